@@ -1,0 +1,77 @@
+# Shared build rules. Each source folder is one static library whose sources
+# are the folder's own .cpp/.h files (CONFIGURE_DEPENDS keeps the glob fresh).
+
+include(GoogleTest OPTIONAL)
+
+set(VANTREL_WARNINGS -Wall -Wextra)
+
+function(vantrel_set_common target)
+  target_compile_options(${target} PRIVATE ${VANTREL_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+endfunction()
+
+# One precompiled header shared by every Qt library and Qt test.
+function(vantrel_setup_qt_pch)
+  if(TARGET vantrel_qt_pch)
+    return()
+  endif()
+  add_library(vantrel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+  target_link_libraries(vantrel_qt_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
+  target_compile_options(vantrel_qt_pch PRIVATE ${VANTREL_WARNINGS})
+  target_precompile_headers(vantrel_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+endfunction()
+
+# vantrel_add_library(<target> [QT] [RECURSE] [SOURCES files...] [EXCLUDE regex...] [LINK libs...])
+#   Without SOURCES, takes every .cpp/.h of the current folder (and below with RECURSE).
+#   QT: links Qt Core/Gui/Widgets, runs moc, reuses the shared precompiled header.
+function(vantrel_add_library target)
+  cmake_parse_arguments(A "QT;RECURSE" "" "SOURCES;EXCLUDE;LINK" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  elseif(A_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(rx IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${rx}")
+  endforeach()
+  add_library(${target} STATIC ${srcs})
+  vantrel_set_common(${target})
+  target_link_libraries(${target} PUBLIC ${A_LINK})
+  if(A_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
+    target_precompile_headers(${target} REUSE_FROM vantrel_qt_pch)
+  endif()
+endfunction()
+
+# vantrel_add_test(<target> [QT] [SOURCES files...] [LINK libs...] [ENV VAR=value...] [TIMEOUT s])
+#   Without SOURCES, takes every .cpp of the current folder. Each test case runs
+#   as its own CTest test, so the suite parallelises with ctest -j.
+#   QT: a QApplication exists (offscreen) for the whole test program.
+function(vantrel_add_test target)
+  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LINK;ENV" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  vantrel_set_common(${target})
+  target_link_libraries(${target} PRIVATE ${A_LINK} vantrel_testsupport GTest::gtest GTest::gmock)
+  if(A_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PRIVATE vantrel_qt_test_main Qt6::Widgets Qt6::Gui Qt6::Core)
+    target_precompile_headers(${target} REUSE_FROM vantrel_qt_pch)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+      VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${A_ENV})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+endfunction()

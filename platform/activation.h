@@ -1,0 +1,33 @@
+#pragma once
+
+// Asking the running instance to show itself. On Windows the registered window
+// message posted to the instance's window; on Linux a message on the local
+// socket "<name>.activate" in runtimeObjectDirectory().
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+class ActivationListener {
+public:
+    ActivationListener() noexcept;
+    ActivationListener(ActivationListener&&) noexcept;
+    ActivationListener& operator=(ActivationListener&&) noexcept;
+    ~ActivationListener();
+
+    // onActivate runs on the listener's own thread. Throws SystemError.
+    static ActivationListener listen(std::string_view name, std::function<void()> onActivate);
+    bool valid() const noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// True when a listener of that name received the request.
+bool postActivation(std::string_view name);
+
+}  // namespace platform

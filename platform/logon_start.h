@@ -1,0 +1,26 @@
+#pragma once
+
+// Starting a program when the user logs on: on Windows the value `entryName`
+// under HKCU\Software\Microsoft\Windows\CurrentVersion\Run holding the command
+// line; on Linux the XDG autostart entry "<entryName lower-cased>.desktop" in
+// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Throws SystemError on failure.
+void setLogonStart(std::string_view entryName, const std::filesystem::path& program,
+                   const std::vector<std::string>& arguments);
+// False when there was no entry.
+bool removeLogonStart(std::string_view entryName);
+// The stored command line (Windows: the Run value; Linux: the Exec line), nullopt when none.
+std::optional<std::string> readLogonStart(std::string_view entryName);
+// Where the Linux entry lives (empty on Windows).
+std::filesystem::path logonStartEntryPath(std::string_view entryName);
+
+}  // namespace platform

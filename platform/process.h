@@ -1,0 +1,106 @@
+#pragma once
+
+// Processes are identified by process id together with creation time, never by
+// the id alone: ids are reused.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kernel_objects.h"
+
+namespace platform {
+
+struct ProcessIdentity {
+    uint32_t pid = 0;
+    uint64_t creationTime = 0;  // FILETIME number; 0 when it could not be read
+    bool operator==(const ProcessIdentity&) const = default;
+};
+
+struct LaunchRequest {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;      // UTF-8, quoted with quoteArgument on Windows
+    std::filesystem::path workingDirectory;  // empty: the program's folder
+    bool hidden = true;                      // SW_HIDE + CREATE_NO_WINDOW
+};
+
+class Process final : public Waitable {
+public:
+    Process() noexcept;
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    ~Process() override;
+
+    // CreateProcessW; throws SystemError("CreateProcess failed: <n>", n).
+    static Process launch(const LaunchRequest& request);
+    // ShellExecuteExW "runas". On Linux a plain launch; setting
+    // VANTREL_TEST_ELEVATION=refuse makes it fail as a declined prompt does
+    // (SystemError with err::kCancelled).
+    static Process launchElevated(const LaunchRequest& request);
+    // OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION).
+    // Invalid when no such process is alive.
+    static Process open(uint32_t pid);
+
+    bool valid() const noexcept;
+    explicit operator bool() const noexcept { return valid(); }
+    void close() noexcept;
+
+    uint32_t pid() const noexcept;
+    uint64_t creationTime() const noexcept;  // read once at launch/open
+    ProcessIdentity identity() const noexcept { return {pid(), creationTime()}; }
+
+    // Signaled once the process has ended.
+    WaitStatus wait(uint32_t timeoutMs) const override;
+    bool running() const;
+    // Exit code once ended; nullopt while running or when the system cannot
+    // tell (on Linux only children we launched report one).
+    std::optional<uint32_t> exitCode() const;
+    // TerminateProcess / SIGKILL.
+    bool terminate(uint32_t exitCode = 1) const;
+    void* nativeHandle() const noexcept override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+uint32_t currentProcessId() noexcept;
+// GetProcessTimes creation time of a live process; 0 when none or unreadable.
+uint64_t processCreationTime(uint32_t pid) noexcept;
+uint64_t currentProcessCreationTime() noexcept;
+// True when a live process has this id and creation time.
+bool isSameProcessAlive(const ProcessIdentity& identity) noexcept;
+bool isProcessAlive(uint32_t pid) noexcept;
+
+struct ProcessEntry {
+    uint32_t pid = 0;
+    uint32_t parentPid = 0;
+    std::string imageName;  // executable file name, e.g. "MediaSDK_Server.exe"
+};
+
+// Toolhelp32 snapshot. On Linux the image name comes from the executable path
+// (/proc/<pid>/exe), not the 15-character comm. Throws SystemError when no
+// snapshot can be taken.
+std::vector<ProcessEntry> listProcesses();
+// Processes whose image name equals `imageName` without regard to ASCII case.
+std::vector<ProcessEntry> findProcessesByImageName(std::string_view imageName);
+// Full path of a live process's executable (QueryFullProcessImageNameW).
+std::optional<std::filesystem::path> processImagePath(uint32_t pid);
+// The running program's own path (GetModuleFileNameW); throws SystemError.
+std::filesystem::path modulePath();
+
+enum class ConsoleSignal { Interrupt, Break, Close, Logoff, Shutdown };
+// SetConsoleCtrlHandler / SIGINT, SIGTERM, SIGHUP. The handler runs on a
+// thread of its own (never inside a signal handler) and returns whether it
+// handled the signal. Installing again replaces the handler; an empty one removes it.
+void setConsoleStopHandler(std::function<bool(ConsoleSignal)> handler);
+// Sends the console stop a user's Ctrl+C or a closed console would (tests).
+bool sendConsoleStop(uint32_t pid);
+
+}  // namespace platform

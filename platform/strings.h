@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Strict conversions: nullopt for malformed input (invalid UTF-8, lone surrogates).
+std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+std::optional<std::string> utf16ToUtf8(std::u16string_view text);
+// wchar_t is UTF-16 on Windows and UTF-32 on Linux; the rules are the same.
+std::optional<std::wstring> utf8ToWideChecked(std::string_view text);
+std::optional<std::string> wideToUtf8Checked(std::wstring_view text);
+
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+// Quotes one argument so that CommandLineToArgvW splits it back unchanged.
+// Every argument is quoted, even an empty one.
+std::string quoteArgument(std::string_view argument);
+std::string buildCommandLine(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// The inverse, with CommandLineToArgvW's rules for arguments after the first.
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
+// ".exe" on Windows, "" elsewhere: sibling programs are found by name plus this.
+const char* executableSuffix() noexcept;
+
+std::string asciiLower(std::string_view text);
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) noexcept;
+
+std::optional<std::string> environmentVariable(const char* name);
+void setEnvironmentVariable(const char* name, const std::optional<std::string>& value);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "tests/support/test_env.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/process.h"
+#include "platform/strings.h"
+
+namespace testsupport {
+namespace {
+
+std::filesystem::path makeUniqueDir(const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << prefix << platform::currentProcessId() << '-' << counter++ << '-' << std::hex << rd();
+        auto dir = base / name.str();
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec)) return dir;
+    }
+    throw std::runtime_error("could not create a temporary folder");
+}
+
+}  // namespace
+
+TestEnvironment::TestEnvironment() : root_(makeUniqueDir("vantrel-test-")) {
+    namespace_ = "t" + std::to_string(platform::currentProcessId()) + "-" + root_.filename().string();
+    for (const char* sub : {"LocalAppData", "RoamingAppData", "ProgramFiles", "ProgramFilesX86", "Temp", "home",
+                            "home/.config", "home/.local/share", "runtime", "registry", "drives"}) {
+        std::filesystem::create_directories(root_ / sub);
+    }
+    const auto p = [this](const char* sub) { return platform::pathToUtf8(root_ / sub); };
+    setEnv("VANTREL_OBJECT_NAMESPACE", namespace_);
+    setEnv("VANTREL_RUNTIME_DIR", p("runtime"));
+    setEnv("VANTREL_LOCAL_APPDATA", p("LocalAppData"));
+    setEnv("VANTREL_ROAMING_APPDATA", p("RoamingAppData"));
+    setEnv("VANTREL_PROGRAM_FILES", p("ProgramFiles"));
+    setEnv("VANTREL_PROGRAM_FILES_X86", p("ProgramFilesX86"));
+    setEnv("VANTREL_TEMP", p("Temp"));
+    setEnv("VANTREL_REGISTRY_DIR", p("registry"));
+    setEnv("VANTREL_FIXED_DRIVES", std::nullopt);
+    setEnv("HOME", p("home"));
+    setEnv("XDG_CONFIG_HOME", p("home/.config"));
+    setEnv("XDG_DATA_HOME", p("home/.local/share"));
+}
+
+TestEnvironment::~TestEnvironment() {
+    for (auto& [name, value] : saved_) platform::setEnvironmentVariable(name.c_str(), value);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void TestEnvironment::setEnv(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) saved_[name] = platform::environmentVariable(name.c_str());
+    platform::setEnvironmentVariable(name.c_str(), value);
+}
+
+TempDir::TempDir() : path_(makeUniqueDir("vantrel-tmp-")) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path binDir() {
+    if (auto dir = platform::environmentVariable("VANTREL_BIN_DIR")) return platform::pathFromUtf8(*dir);
+    return platform::modulePath().parent_path();
+}
+
+std::filesystem::path program(const std::string& name) {
+    return binDir() / (name + platform::executableSuffix());
+}
+
+std::filesystem::path sourceDir() {
+    if (auto dir = platform::environmentVariable("VANTREL_SOURCE_DIR")) return platform::pathFromUtf8(*dir);
+    throw std::runtime_error("VANTREL_SOURCE_DIR is not set");
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pause = std::chrono::microseconds(200);
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + platform::pathToUtf8(path));
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + platform::pathToUtf8(path));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,69 @@
+#pragma once
+
+// Isolation for tests that touch per-user folders, kernel objects, the registry
+// stand-in or child processes: every such test owns a TestEnvironment.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// Points every per-user folder, the runtime object folder, the object
+// namespace and the registry store at a fresh temporary folder, and restores the
+// environment (and removes the folder) when destroyed. Children launched while
+// it lives inherit the same environment.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path localAppData() const { return root_ / "LocalAppData"; }
+    std::filesystem::path roamingAppData() const { return root_ / "RoamingAppData"; }
+    std::filesystem::path programFiles() const { return root_ / "ProgramFiles"; }
+    std::filesystem::path temp() const { return root_ / "Temp"; }
+    std::filesystem::path home() const { return root_ / "home"; }
+    const std::string& objectNamespace() const { return namespace_; }
+
+    // Sets a variable for the rest of this environment's life (restored afterwards).
+    void setEnv(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::filesystem::path root_;
+    std::string namespace_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A fresh, empty temporary folder removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Folder with the built programs (vantrel, the console programs, the simulators).
+std::filesystem::path binDir();
+// A built program by base name, with the platform's executable suffix.
+std::filesystem::path program(const std::string& name);
+std::filesystem::path sourceDir();
+
+// Polls `condition` until it holds or the deadline passes; never a fixed sleep.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace testsupport
