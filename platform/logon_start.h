@@ -20,6 +20,9 @@ void setLogonStart(std::string_view entryName, const std::filesystem::path& prog
 bool removeLogonStart(std::string_view entryName);
 // The stored command line (Windows: the Run value; Linux: the Exec line), nullopt when none.
 std::optional<std::string> readLogonStart(std::string_view entryName);
+// The command line exactly as readLogonStart returns it after setLogonStart
+// with these arguments (Windows: buildCommandLine; Linux: the quoted Exec value).
+std::string logonStartCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 // Where the Linux entry lives (empty on Windows).
 std::filesystem::path logonStartEntryPath(std::string_view entryName);
 

@@ -1,0 +1,81 @@
+#include "platform/errors.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/posix_util.h"
+
+namespace platform {
+namespace posix {
+
+uint32_t win32FromErrno(int e) noexcept {
+    switch (e) {
+        case 0:
+            return err::kSuccess;
+        case ENOENT:
+            return err::kFileNotFound;
+        case ENOTDIR:
+            return err::kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return err::kAccessDenied;
+        case EBADF:
+            return err::kInvalidHandle;
+        case ENOMEM:
+            return err::kNotEnoughMemory;
+        case EBUSY:
+        case ETXTBSY:
+            return err::kSharingViolation;
+        case EEXIST:
+        case ENOTEMPTY:
+            return err::kAlreadyExists;
+        case EINVAL:
+            return err::kInvalidParameter;
+        case EPIPE:
+        case ECONNRESET:
+            return err::kBrokenPipe;
+        case ENAMETOOLONG:
+            return err::kInvalidName;
+        case ECONNREFUSED:
+            return err::kPipeBusy;
+        case ENOTCONN:
+            return err::kPipeNotConnected;
+        case ETIMEDOUT:
+            return err::kTimeout;
+        case ECANCELED:
+            return err::kCancelled;
+        case EINTR:
+            return err::kOperationAborted;
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return err::kNotSupported;
+        case ESRCH:
+            return err::kInvalidParameter;  // OpenProcess on a gone pid
+        default:
+            // Keep unknown values apart from every Win32 number (customer bit).
+            return 0x20000000u | static_cast<uint32_t>(e);
+    }
+}
+
+[[noreturn]] void throwCode(const std::string& context, uint32_t code) {
+    throw SystemError(context + ": " + std::to_string(code), code);
+}
+
+void UniqueFd::reset(int fd) noexcept {
+    if (fd_ >= 0) ::close(fd_);  // never retried: Linux frees the descriptor even on EINTR
+    fd_ = fd;
+}
+
+}  // namespace posix
+
+uint32_t lastError() noexcept {
+    return posix::win32FromErrno(errno);
+}
+
+[[noreturn]] void throwLastError(const std::string& context) {
+    posix::throwCode(context, lastError());
+}
+
+}  // namespace platform

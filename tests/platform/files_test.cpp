@@ -1,0 +1,114 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/errors.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Files, ReplaceFileContentsSwapsWholeFileAndLeavesNoTemporary) {
+    testsupport::TempDir dir;
+    const auto file = dir.path() / "state.json";
+    platform::replaceFileContents(file, "first");
+    platform::replaceFileContents(file, "second, longer");
+    EXPECT_EQ(testsupport::readFile(file), "second, longer");
+    platform::replaceFileContents(file, "");
+    EXPECT_EQ(testsupport::readFile(file), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, ReplaceFileContentsNamesTheFailedStage) {
+    testsupport::TempDir dir;
+    try {
+        platform::replaceFileContents(dir.path() / "missing" / "f", "x");
+        FAIL() << "no error";
+    } catch (const platform::SystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("open_temporary"), std::string::npos) << e.what();
+        EXPECT_EQ(e.code(), platform::err::kFileNotFound);
+    }
+    // A folder in the target's place cannot be replaced by a file.
+    fs::create_directory(dir.path() / "taken");
+    try {
+        platform::replaceFileContents(dir.path() / "taken", "x");
+        FAIL() << "no error";
+    } catch (const platform::SystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("commit_replace"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "taken"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, RenameNoReplaceNeverOverwrites) {
+    testsupport::TempDir dir;
+    const auto a = dir.path() / "a", b = dir.path() / "b", c = dir.path() / "c";
+    testsupport::writeFile(a, "A");
+    testsupport::writeFile(b, "B");
+    try {
+        platform::renameNoReplace(a, b);
+        FAIL() << "replaced an existing file";
+    } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.code(), platform::err::kAlreadyExists);
+    }
+    EXPECT_EQ(testsupport::readFile(a), "A");
+    EXPECT_EQ(testsupport::readFile(b), "B");
+    platform::renameNoReplace(a, c);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(testsupport::readFile(c), "A");
+    EXPECT_THROW(platform::renameNoReplace(a, dir.path() / "d"), platform::SystemError);
+}
+
+TEST(Files, IdentitySurvivesRenameAndTellsFilesApart) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.path() / "one", "1");
+    testsupport::writeFile(dir.path() / "two", "2");
+    const auto before = platform::fileIdentity(dir.path() / "one");
+    ASSERT_TRUE(before);
+    platform::renameNoReplace(dir.path() / "one", dir.path() / "renamed");
+    EXPECT_EQ(platform::fileIdentity(dir.path() / "renamed"), before);
+    EXPECT_NE(platform::fileIdentity(dir.path() / "two"), before);
+    EXPECT_FALSE(platform::fileIdentity(dir.path() / "one"));
+}
+
+TEST(Files, LinksAreRecognisedWithoutFollowing) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.path() / "file", "x");
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink(dir.path() / "file", dir.path() / "link");
+    fs::create_directory_symlink(dir.path() / "folder", dir.path() / "folder-link");
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"file", false}, {"folder", false},     {"missing", false},
+                 {"link", true},  {"folder-link", true}, {"dangling", true}};
+    for (const auto& c : cases) EXPECT_EQ(platform::isLinkOrReparsePoint(dir.path() / c.name), c.link) << c.name;
+}
+
+TEST(Errors, ErrnoMapsToSystemNumbers) {
+    const struct {
+        int e;
+        uint32_t code;
+    } cases[] = {{ENOENT, platform::err::kFileNotFound},  {EACCES, platform::err::kAccessDenied},
+                 {EEXIST, platform::err::kAlreadyExists}, {EINVAL, platform::err::kInvalidParameter},
+                 {EPIPE, platform::err::kBrokenPipe},     {ETIMEDOUT, platform::err::kTimeout}};
+    for (const auto& c : cases) {
+        errno = c.e;
+        EXPECT_EQ(platform::lastError(), c.code) << c.e;
+    }
+    errno = ENOENT;
+    try {
+        platform::throwLastError("opening x");
+    } catch (const platform::SystemError& e) {
+        EXPECT_STREQ(e.what(), "opening x: 2");
+        EXPECT_EQ(e.code(), 2u);
+    }
+}
+
+}  // namespace
