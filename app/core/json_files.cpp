@@ -1,0 +1,121 @@
+#include "app/core/json_files.h"
+
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+
+namespace tovask {
+
+const char* const kStorageFailedText = "无法完整保存文件，请检查目录权限和可用空间";
+
+namespace {
+
+std::mutex hooksMutex;
+std::shared_ptr<const FileTraceHooks> installedHooks = std::make_shared<const FileTraceHooks>();
+
+std::shared_ptr<const FileTraceHooks> currentHooks() {
+    std::lock_guard lock(hooksMutex);
+    return installedHooks;
+}
+
+template <typename Fn, typename... Args>
+void callQuietly(const Fn& fn, Args&&... args) noexcept {
+    if (!fn) return;
+    try {
+        fn(std::forward<Args>(args)...);
+    } catch (...) {
+    }
+}
+
+// Brackets one read so the observer sees its end also when it ends by an exception.
+class ReadTraceScope {
+public:
+    explicit ReadTraceScope(const std::filesystem::path& path)
+        : hooks_(currentHooks()), path_(path), exceptionsAtStart_(std::uncaught_exceptions()) {
+        callQuietly(hooks_->readBegin, path_);
+    }
+    ~ReadTraceScope() { callQuietly(hooks_->readEnd, path_, std::uncaught_exceptions() > exceptionsAtStart_); }
+    ReadTraceScope(const ReadTraceScope&) = delete;
+    ReadTraceScope& operator=(const ReadTraceScope&) = delete;
+
+private:
+    std::shared_ptr<const FileTraceHooks> hooks_;
+    const std::filesystem::path& path_;
+    int exceptionsAtStart_;
+};
+
+std::string_view failedStage(std::string_view errorText) {
+    for (std::string_view stage : {"open_temporary", "write_temporary", "commit_replace"}) {
+        if (errorText.find(stage) != std::string_view::npos) return stage;
+    }
+    return "commit_replace";
+}
+
+}  // namespace
+
+void setFileTraceHooks(FileTraceHooks hooks) {
+    auto next = std::make_shared<const FileTraceHooks>(std::move(hooks));
+    std::lock_guard lock(hooksMutex);
+    installedHooks = std::move(next);
+}
+
+nlohmann::json readJsonFile(const std::filesystem::path& path) {
+    ReadTraceScope trace(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Could not read JSON file: " + platform::pathToUtf8(path));
+    return nlohmann::json::parse(in);
+}
+
+std::optional<nlohmann::json> tryReadJsonFile(const std::filesystem::path& path) {
+    try {
+        if (!std::filesystem::exists(path)) return std::nullopt;
+        return readJsonFile(path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string serializeJson(const nlohmann::json& value) {
+    std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+    text.push_back('\n');
+    return text;
+}
+
+void writeJsonFile(const std::filesystem::path& path, const nlohmann::json& value) {
+    writeFileAtomically(path, serializeJson(value));
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const auto hooks = currentHooks();
+    FileWriteTrace trace;
+    trace.event = "status_write_begin";
+    trace.byteCount = bytes.size();
+    callQuietly(hooks->write, path, trace);
+
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+
+    try {
+        platform::replaceFileContents(path, bytes);
+    } catch (const std::exception& error) {
+        trace.event = "status_write_failed";
+        trace.stage = failedStage(error.what());
+        const auto* systemError = dynamic_cast<const platform::SystemError*>(&error);
+        trace.observedSystemError = systemError ? systemError->code() : platform::lastError();
+        trace.ioErrorCode = trace.observedSystemError;
+        trace.ioErrorText = std::string(error.what()).substr(0, 320);
+        callQuietly(hooks->write, path, trace);
+        throw std::runtime_error(kStorageFailedText);
+    }
+
+    trace.event = "status_write_end";
+    callQuietly(hooks->write, path, trace);
+}
+
+}  // namespace tovask

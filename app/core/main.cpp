@@ -1,0 +1,125 @@
+// Entry of vantrel: one headless mode, or the single GUI instance.
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+
+#include "app/core/startup_modes.h"
+#include "platform/activation.h"
+#include "platform/clock.h"
+#include "platform/kernel_objects.h"
+#include "platform/process_startup.h"
+#include "platform/strings.h"
+
+namespace {
+
+// Wiring of the headless modes. A mode left empty is not in this build yet.
+tovask::HeadlessModes headlessModes() {
+    tovask::HeadlessModes modes = tovask::defaultHeadlessModes();
+    // modes.writeUserDiagnosticSummary = ...;
+    // modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
+    // modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
+    // modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
+    // modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
+    return modes;
+}
+
+// Stand-in for the main window until it exists: a plain window that comes to
+// the front when a second start asks for it.
+class MainWindow : public QWidget {
+public:
+    MainWindow(bool startHidden, uint64_t startTick) : startTick_(startTick) {
+        setWindowTitle(QString::fromUtf8(tovask::kApplicationName.data(),
+                                         static_cast<qsizetype>(tovask::kApplicationName.size())));
+        resize(960, 640);
+        if (!startHidden) show();
+    }
+
+    void bringToFront() {
+        showNormal();
+        raise();
+        activateWindow();
+        update();
+    }
+
+private:
+    uint64_t startTick_;
+};
+
+// Set by tests: on activation, write this file and quit, so a test can see the activation.
+void reportActivationForTests() {
+    const auto marker = platform::environmentVariable("VANTREL_TEST_ACTIVATION_MARKER");
+    if (!marker || marker->empty()) return;
+    std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary) << "activated\n";
+    QCoreApplication::quit();
+}
+
+int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
+    // The lock is only an existence marker; a failure to create it counts as a second instance.
+    bool existed = false;
+    platform::Mutex instanceLock;
+    try {
+        instanceLock = platform::Mutex::create(tovask::kSingleInstanceMutexName, false, &existed);
+    } catch (const std::exception&) {
+    }
+    if (!instanceLock.valid() || existed) {
+        platform::postActivation(tovask::kActivationMessageName);
+        platform::uninitializeComApartment();
+        return 0;
+    }
+
+    int exitCode = 0;
+    {
+        auto app = std::make_unique<QApplication>(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromUtf8(tovask::kApplicationName.data()));
+        QCoreApplication::setOrganizationName(QString::fromUtf8(tovask::kOrganizationName.data()));
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+
+        auto window = std::make_unique<MainWindow>(startHidden, startTick);
+        QPointer<MainWindow> target = window.get();
+        platform::ActivationListener listener;
+        try {
+            listener = platform::ActivationListener::listen(tovask::kActivationMessageName, [target] {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [target] {
+                        if (!target) return;
+                        target->bringToFront();
+                        reportActivationForTests();
+                    },
+                    Qt::QueuedConnection);
+            });
+        } catch (const std::exception&) {
+            // Without the listener a second start cannot bring this one forward; the window still works.
+        }
+        exitCode = QApplication::exec();
+        platform::uninitializeComApartment();
+        listener = platform::ActivationListener();
+        window.reset();
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t startTick = platform::tickCountMs();
+    platform::enablePerMonitorDpiAwareness();
+    if (!platform::initializeComApartment()) {
+        platform::showErrorMessage("Vantrel", "系统组件初始化失败，请重新启动本软件。");
+        return 1;
+    }
+
+    const std::vector<std::wstring> arguments = tovask::commandLineArguments(argc, argv);
+    if (const auto exitCode = tovask::runHeadlessMode(arguments, headlessModes())) {
+        platform::uninitializeComApartment();
+        return *exitCode;
+    }
+    const int exitCode = runMainWindow(argc, argv, tovask::hasArgument(arguments, L"--hidden"), startTick);
+    return exitCode;
+}
