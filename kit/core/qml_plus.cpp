@@ -1,0 +1,27 @@
+#include "kit/core/qml_plus.h"
+
+#include <utility>
+
+namespace fluent {
+
+Anchors::Anchors(Anchors&& other) noexcept { *this = std::move(other); }
+
+Anchors& Anchors::operator=(Anchors&& other) noexcept {
+    if (this != &other) {
+        *this = static_cast<const Anchors&>(other);
+        other.left = other.right = other.top = other.bottom = AnchorLine();
+        other.horizontalCenter = other.verticalCenter = AnchorLine();
+    }
+    return *this;
+}
+
+QMLPlus::QMLPlus() = default;
+
+QMLPlus::~QMLPlus() = default;
+
+Anchors& QMLPlus::anchors() {
+    if (!anchors_) anchors_ = std::make_unique<Anchors>();
+    return *anchors_;
+}
+
+}  // namespace fluent
