@@ -2,11 +2,34 @@
 // the platform tests can act from a second process. Each action is a word
 // followed by its operands; see the table in main().
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/process.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::rename(temp, path);  // readers never see half a file
+}
+
+[[noreturn]] void hang() {
+    while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -18,11 +41,35 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (action == "exit") {
+        if (action == "exit") {  // exit <code>
             return std::atoi(operand().c_str());
-        } else if (action == "hang") {
-            // Stays until the test kills it.
-            while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+        } else if (action == "hang") {  // stays until killed
+            hang();
+        } else if (action == "touch") {  // touch <file>: tells the test a point was reached
+            writeFile(operand(), "");
+        } else if (action == "args") {  // args <file>: every later argument, each followed by NUL
+            const std::string file = operand();
+            std::string all;
+            for (int k = i + 1; k < argc; ++k) all += std::string(argv[k]) + '\0';
+            writeFile(file, all);
+            return 0;
+        } else if (action == "cwd") {  // cwd <file>
+            const std::string file = operand();
+            writeFile(file, std::filesystem::current_path().string());
+        } else if (action == "await-stop") {  // await-stop <ready file>: exits 40 + signal kind on a console stop
+            std::mutex m;
+            std::condition_variable cv;
+            int kind = -1;
+            platform::setConsoleStopHandler([&](platform::ConsoleSignal s) {
+                std::lock_guard lock(m);
+                kind = static_cast<int>(s);
+                cv.notify_all();
+                return true;
+            });
+            writeFile(operand(), "");
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return kind >= 0; });
+            return 40 + kind;
         } else {
             std::fprintf(stderr, "unknown action %s\n", action.c_str());
             return 91;

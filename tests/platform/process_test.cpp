@@ -1,0 +1,151 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/strings.h"
+#include "tests/platform/child_process.h"
+
+namespace fs = std::filesystem;
+using platformtest::startChild;
+
+namespace {
+
+std::vector<std::string> splitNul(const std::string& bytes) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            parts.push_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+TEST(Process, ArgumentsArriveUnchangedAndExitCodeIsReported) {
+    testsupport::TestEnvironment env;
+    const auto file = env.temp() / "args";
+    const std::vector<std::string> args = {"", "two words", "say \"hi\"", "trailing\\", "$HOME", "\xE4\xB8\xAD"};
+    std::vector<std::string> request = {"args", file.string()};
+    request.insert(request.end(), args.begin(), args.end());
+    auto child = startChild(request);
+    ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(child->exitCode(), 0u);
+    EXPECT_EQ(splitNul(testsupport::readFile(file)), args);
+
+    auto failing = startChild({"exit", "37"});
+    ASSERT_EQ(failing->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_FALSE(failing->running());
+    EXPECT_EQ(failing->exitCode(), 37u);
+}
+
+TEST(Process, WorkingDirectoryDefaultsToTheProgramFolder) {
+    testsupport::TestEnvironment env;
+    auto child = startChild({"cwd", (env.temp() / "cwd").string()});
+    ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(fs::path(testsupport::readFile(env.temp() / "cwd")), testsupport::binDir());
+
+    platform::LaunchRequest request{testsupport::program("platform_test_child"), {"cwd", "cwd-here"}, env.temp()};
+    platformtest::Child explicitDir(platform::Process::launch(request));
+    ASSERT_EQ(explicitDir->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(fs::path(testsupport::readFile(env.temp() / "cwd-here")), env.temp());
+}
+
+TEST(Process, IdentityIsStableAndEndsWithTheProcess) {
+    testsupport::TestEnvironment env;
+    auto child = startChild({"hang"});
+    const auto id = child->identity();
+    ASSERT_NE(id.creationTime, 0u);
+    EXPECT_EQ(platform::processCreationTime(id.pid), id.creationTime);
+    EXPECT_TRUE(platform::isSameProcessAlive(id));
+    EXPECT_FALSE(platform::isSameProcessAlive({id.pid, id.creationTime + 1}));
+    // Within a second of now, on the wall clock.
+    const auto now = platform::fileTimeNow();
+    EXPECT_LT(now > id.creationTime ? now - id.creationTime : id.creationTime - now, 20000000u);
+
+    auto opened = platform::Process::open(id.pid);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.identity(), id);
+    EXPECT_EQ(opened.wait(0), platform::WaitStatus::Timeout);
+    EXPECT_TRUE(opened.running());
+
+    EXPECT_TRUE(child->terminate(9));
+    // Both handles see the end; only our own child knows the exit code.
+    EXPECT_EQ(opened.wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(child->exitCode(), 9u);
+    EXPECT_FALSE(opened.exitCode());
+    EXPECT_FALSE(platform::isSameProcessAlive(id));
+    EXPECT_FALSE(platform::Process::open(id.pid));
+    EXPECT_EQ(platform::processCreationTime(id.pid), 0u);
+}
+
+TEST(Process, CurrentProcessKnowsItself) {
+    const auto self = platform::Process::open(platform::currentProcessId());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self.creationTime(), platform::currentProcessCreationTime());
+    EXPECT_EQ(platform::modulePath(), platform::processImagePath(platform::currentProcessId()));
+    EXPECT_EQ(platform::modulePath().filename(), "platform_tests");
+    EXPECT_FALSE(platform::Process::open(0));
+}
+
+TEST(Process, CopyIsFoundByImageNameIgnoringCase) {
+    testsupport::TestEnvironment env;
+    const auto copy = env.temp() / "MediaSDK_Server.exe";
+    fs::copy_file(testsupport::program("platform_test_child"), copy);
+    auto child = startChild({"hang"}, copy);
+    for (const char* name : {"MediaSDK_Server.exe", "mediasdk_server.EXE"}) {
+        const auto found = platform::findProcessesByImageName(name);
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const auto& p) {
+            return p.pid == child->pid() && p.imageName == "MediaSDK_Server.exe" &&
+                   p.parentPid == platform::currentProcessId();
+        })) << name;
+    }
+    EXPECT_EQ(platform::processImagePath(child->pid()), copy);
+    // Removing the file does not rename the process.
+    fs::remove(copy);
+    const auto found = platform::findProcessesByImageName("MediaSDK_Server.exe");
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_TRUE(platform::findProcessesByImageName("MediaSDK_Server").empty());
+}
+
+TEST(Process, LaunchFailuresAreReported) {
+    testsupport::TestEnvironment env;
+    try {
+        platform::Process::launch({env.temp() / "missing-program", {}, {}});
+        FAIL() << "launched nothing";
+    } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.code(), platform::err::kFileNotFound);
+        EXPECT_STREQ(e.what(), "CreateProcess failed: 2");
+    }
+    const auto marker = env.temp() / "started";
+    env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
+    try {
+        platform::Process::launchElevated(
+            {testsupport::program("platform_test_child"), {"touch", marker.string()}, {}});
+        FAIL() << "elevated launch was not refused";
+    } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.code(), platform::err::kCancelled);
+    }
+    env.setEnv("VANTREL_TEST_ELEVATION", std::nullopt);
+    platformtest::Child elevated(platform::Process::launchElevated(
+        {testsupport::program("platform_test_child"), {"touch", marker.string()}, {}}));
+    ASSERT_EQ(elevated->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST(Process, ConsoleStopReachesTheHandlerOnItsOwnThread) {
+    testsupport::TestEnvironment env;
+    const auto ready = env.temp() / "ready";
+    auto child = startChild({"await-stop", ready.string()});
+    ASSERT_TRUE(platformtest::waitForFile(ready));
+    EXPECT_TRUE(platform::sendConsoleStop(child->pid()));
+    ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(child->exitCode(), 40u + static_cast<uint32_t>(platform::ConsoleSignal::Interrupt));
+}
+
+}  // namespace
