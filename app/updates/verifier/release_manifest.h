@@ -1,0 +1,22 @@
+#pragma once
+
+// The release manifest inside a verified offer, checked against fixed
+// expectations and turned into the release offer the update service holds.
+
+#include <optional>
+#include <string_view>
+
+#include "app/updates/verifier/content_records.h"
+#include "app/updates/verifier/release_setup.h"
+#include "app/updates/verifier/signed_manifest.h"
+
+namespace tovask::updates::verifier {
+
+// The ReleaseOffer as JSON; refuses with UPDATE_NOT_PUBLISHED or UPDATE_MANIFEST_INVALID.
+Json validate_release_manifest(const VerifiedManifest& verified, const ReleaseSetup& setup);
+
+bool is_release_version(std::string_view text);
+bool has_disallowed_file_name_char(std::string_view text);
+std::optional<ReleaseContentDescriptor> choose_offer_descriptor(const ReleaseContentIndex& index);
+
+}  // namespace tovask::updates::verifier
