@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/core/app_paths.h"
+#include "app/core/json_files.h"
+#include "app/core/text.h"
+#include "app/core/user_events.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+TEST(TextConversion, EmptyAndMalformedInput) {
+    EXPECT_EQ(tovask::utf8ToWide(""), L"");
+    EXPECT_EQ(tovask::wideToUtf8(L""), "");
+    EXPECT_EQ(tovask::utf8ToWide("\xFF"), L"Invalid UTF-8");
+    EXPECT_EQ(tovask::utf8ToWide("ok \xC3"), L"Invalid UTF-8");  // cut-off sequence
+    EXPECT_EQ(tovask::utf8ToWide("主画布"), L"主画布");
+    EXPECT_EQ(tovask::wideToUtf8(L"主画布 \U0001F600"), "主画布 \xF0\x9F\x98\x80");
+    const std::wstring loneSurrogate(1, static_cast<wchar_t>(0xD800));
+    try {
+        tovask::wideToUtf8(loneSurrogate);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "UTF-8 conversion failed");
+    }
+}
+
+TEST(AppPaths, FixedNamesUnderThePerUserFolder) {
+    testsupport::TestEnvironment env;
+    const fs::path folder = env.localAppData() / "Tovask" / "Vantrel";
+    EXPECT_EQ(tovask::appDataDirectory(), folder);
+    EXPECT_EQ(tovask::outputSessionRecordPath(), folder / "spout-bridge-state.json");
+    EXPECT_EQ(tovask::settingsPath(), folder / "native-tray-settings.json");
+    EXPECT_EQ(tovask::supervisorStatusPath(), folder / "native-supervisor-status.json");
+    EXPECT_EQ(tovask::publisherStatusPath(), folder / "native-publisher-status.json");
+    EXPECT_EQ(tovask::webcast4kBackupDirectory(), folder / "4k-backups");
+    EXPECT_FALSE(fs::exists(folder)) << "computing a path creates nothing";
+}
+
+TEST(JsonFiles, SerialisationConventionsByteForByte) {
+    struct Case {
+        json value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {json{{"b", 1}, {"a", "x"}}, "{\n  \"a\": \"x\",\n  \"b\": 1\n}\n"},
+        {json{{"name", "主画布"}, {"list", {1, true, nullptr}}},
+         "{\n  \"list\": [\n    1,\n    true,\n    null\n  ],\n  \"name\": \"主画布\"\n}\n"},
+        {json{{"nested", {{"z", 0}, {"y", json::object()}}}}, "{\n  \"nested\": {\n    \"y\": {},\n    \"z\": 0\n  }\n}\n"},
+        {json::array(), "[]\n"},
+        {json("tab\there"), "\"tab\\there\"\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tovask::serializeJson(c.value), c.text) << c.text;
+    EXPECT_THROW(tovask::serializeJson(json{{"bad", "\xFF"}}), json::type_error);
+}
+
+TEST(JsonFiles, WriteCreatesTheFolderAndReadsBack) {
+    testsupport::TestEnvironment env;
+    const fs::path path = tovask::appDataDirectory() / "deep" / "state.json";
+    const json value{{"b", 2}, {"a", "é"}};
+    tovask::writeJsonFile(path, value);
+    EXPECT_EQ(testsupport::readFile(path), "{\n  \"a\": \"é\",\n  \"b\": 2\n}\n");
+    EXPECT_EQ(tovask::readJsonFile(path), value);
+    EXPECT_EQ(tovask::tryReadJsonFile(path), value);
+    EXPECT_EQ(fs::directory_iterator(path.parent_path())->path().filename(), "state.json")
+        << "no temporary file is left behind";
+}
+
+TEST(JsonFiles, ReadFailures) {
+    testsupport::TempDir dir;
+    const fs::path missing = dir.path() / "missing.json";
+    try {
+        tovask::readJsonFile(missing);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Could not read JSON file: " + missing.string());
+    }
+    EXPECT_EQ(tovask::tryReadJsonFile(missing), std::nullopt);
+
+    const fs::path broken = dir.path() / "broken.json";
+    testsupport::writeFile(broken, "{\"a\": ");
+    EXPECT_THROW(tovask::readJsonFile(broken), json::parse_error);
+    EXPECT_EQ(tovask::tryReadJsonFile(broken), std::nullopt);
+}
+
+TEST(JsonFiles, FailedReplaceKeepsTheTargetAndThrowsTheStorageText) {
+    testsupport::TempDir dir;
+    // A folder in the target's place cannot be replaced by a file.
+    const fs::path target = dir.path() / "target.json";
+    fs::create_directories(target / "kept");
+    std::vector<std::string> events;
+    std::string stage;
+    tovask::setFileTraceHooks({.write = [&](const fs::path&, const tovask::FileWriteTrace& trace) {
+        events.emplace_back(trace.event);
+        if (trace.stage) stage = *trace.stage;
+    }});
+    try {
+        tovask::writeJsonFile(target, json{{"a", 1}});
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "无法完整保存文件，请检查目录权限和可用空间");
+    }
+    tovask::setFileTraceHooks({});
+    EXPECT_EQ(events, (std::vector<std::string>{"status_write_begin", "status_write_failed"}));
+    EXPECT_EQ(stage, "commit_replace");
+    EXPECT_TRUE(fs::is_directory(target / "kept"));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"target.json"}) << "the temporary file is discarded";
+
+    // A parent that is a file: the folder creation fails with the file-system error.
+    testsupport::writeFile(dir.path() / "plain", "x");
+    EXPECT_THROW(tovask::writeFileAtomically(dir.path() / "plain" / "a.json", "{}"), fs::filesystem_error);
+}
+
+TEST(JsonFiles, TraceHooksBracketReadsAndWrites) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.path() / "status.json";
+    std::vector<std::string> seen;
+    tovask::setFileTraceHooks({
+        .readBegin = [&](const fs::path& p) { seen.push_back("read_begin " + p.filename().string()); },
+        .readEnd = [&](const fs::path&, bool failed) { seen.push_back(failed ? "read_failed" : "read_end"); },
+        .write =
+            [&](const fs::path&, const tovask::FileWriteTrace& trace) {
+                seen.push_back(std::string(trace.event) + " " + std::to_string(trace.byteCount));
+                throw std::runtime_error("an observer's failure never reaches the caller");
+            },
+    });
+    tovask::writeFileAtomically(path, "{}\n");
+    tovask::readJsonFile(path);
+    EXPECT_THROW(tovask::readJsonFile(dir.path() / "none.json"), std::runtime_error);
+    tovask::setFileTraceHooks({});
+    tovask::readJsonFile(path);
+    EXPECT_EQ(seen, (std::vector<std::string>{"status_write_begin 3", "status_write_end 3", "read_begin status.json",
+                                              "read_end", "read_begin none.json", "read_failed"}));
+}
+
+TEST(UserEvents, AppendsTimeStampedUtf8Lines) {
+    testsupport::TestEnvironment env;
+    tovask::appendUserEvent(L"主画布输出启动失败，请打开主界面查看提示。");
+    tovask::appendUserEvent(L"second");
+    const std::string log = testsupport::readFile(env.localAppData() / "Tovask" / "Vantrel" / "user-events.log");
+    const std::regex expected(
+        "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 主画布输出启动失败，请打开主界面查看提示。\n"
+        "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} second\n");
+    EXPECT_TRUE(std::regex_match(log, expected)) << log;
+
+    // A text that cannot be converted loses its line and nothing else.
+    tovask::appendUserEvent(std::wstring(1, static_cast<wchar_t>(0xDC00)));
+    EXPECT_EQ(testsupport::readFile(env.localAppData() / "Tovask" / "Vantrel" / "user-events.log"), log);
+}

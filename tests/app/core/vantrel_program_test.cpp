@@ -1,0 +1,127 @@
+// The built vantrel program, run for real in an isolated environment.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/auto_start.h"
+#include "app/core/startup_modes.h"
+#include "platform/kernel_objects.h"
+#include "platform/logon_start.h"
+#include "platform/process.h"
+#include "platform/strings.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+platform::Process startVantrel(const std::vector<std::string>& arguments) {
+    platform::LaunchRequest request;
+    request.program = testsupport::program("vantrel");
+    request.arguments = arguments;
+    return platform::Process::launch(request);
+}
+
+std::optional<uint32_t> runVantrel(const std::vector<std::string>& arguments) {
+    platform::Process process = startVantrel(arguments);
+    if (process.wait(60000) != platform::WaitStatus::Signaled) {
+        process.terminate();
+        process.wait(10000);
+        return std::nullopt;
+    }
+    return process.exitCode();
+}
+
+// Ends a child the test started, also when the test fails early.
+struct EndOnExit {
+    platform::Process& process;
+    ~EndOnExit() {
+        if (process.valid() && process.running()) {
+            process.terminate();
+            process.wait(10000);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(AutoStart, SwitchingAndReadingBackInProcess) {
+    testsupport::TestEnvironment env;
+    EXPECT_FALSE(tovask::isAutoStartEnabled());
+    EXPECT_NO_THROW(tovask::setAutoStart(false)) << "switching off without an entry succeeds";
+
+    platform::setLogonStart(tovask::kLegacyAutoStartEntryName, "/old/bridge", {"--hidden"});
+    tovask::setAutoStart(true);
+    EXPECT_TRUE(tovask::isAutoStartEnabled());
+    EXPECT_EQ(platform::readLogonStart(tovask::kLegacyAutoStartEntryName), std::nullopt);
+
+    // An entry of another copy of the program, or without --hidden, reads as off.
+    platform::setLogonStart(tovask::kAutoStartEntryName, "/elsewhere/vantrel", {"--hidden"});
+    EXPECT_FALSE(tovask::isAutoStartEnabled());
+    platform::setLogonStart(tovask::kAutoStartEntryName, platform::modulePath(), {});
+    EXPECT_FALSE(tovask::isAutoStartEnabled());
+
+    tovask::setAutoStart(false);
+    EXPECT_FALSE(tovask::isAutoStartEnabled());
+    EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName), std::nullopt);
+}
+
+TEST(VantrelProgram, SetAutoStartWritesAndRemovesTheEntry) {
+    testsupport::TestEnvironment env;
+    const fs::path entry = env.home() / ".config" / "autostart" / "vantrel.desktop";
+    platform::setLogonStart(tovask::kLegacyAutoStartEntryName, "/old/bridge", {});
+
+    EXPECT_EQ(runVantrel({"--set-auto-start", "enable"}), 0u);
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName),
+              platform::logonStartCommand(testsupport::program("vantrel"), {"--hidden"}));
+    EXPECT_EQ(platform::readLogonStart(tovask::kLegacyAutoStartEntryName), std::nullopt);
+
+    EXPECT_EQ(runVantrel({"--set-auto-start", "disable"}), 0u);
+    EXPECT_FALSE(fs::exists(entry));
+
+    const fs::path log = env.localAppData() / "Tovask" / "Vantrel" / "user-events.log";
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(runVantrel({"--set-auto-start", "Enable"}), 1u);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(testsupport::readFile(log).ends_with(" 应用自启动设置更新失败，请在主界面重试。\n"));
+}
+
+TEST(VantrelProgram, RefusedAndMissingModes) {
+    testsupport::TestEnvironment env;
+    EXPECT_EQ(runVantrel({"--ui-foo"}), 2u);
+    EXPECT_EQ(runVantrel({"--hidden", "--startup-delay"}), 2u);
+    EXPECT_EQ(runVantrel({"--write-user-diagnostic-summary", (env.root() / "s.txt").string()}), 1u);
+}
+
+TEST(VantrelProgram, SecondStartActivatesTheRunningInstanceAndExitsZero) {
+    testsupport::TestEnvironment env;
+    const fs::path marker = env.root() / "activated";
+    env.setEnv("VANTREL_TEST_ACTIVATION_MARKER", platform::pathToUtf8(marker));
+    env.setEnv("QT_QPA_PLATFORM", "offscreen");
+
+    platform::Process first = startVantrel({"--hidden"});
+    EndOnExit endFirst{first};
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return platform::Mutex::open(tovask::kSingleInstanceMutexName, platform::ObjectAccess::Synchronize).valid();
+    })) << "the first instance never took its lock";
+
+    // Headless modes run beside the window without touching it.
+    EXPECT_EQ(runVantrel({"--set-auto-start", "disable"}), 0u);
+
+    // The lock exists a moment before the window listens; repeat the second start until it is heard.
+    bool everyExitZero = true;
+    const bool activated = testsupport::waitUntil([&] {
+        everyExitZero = everyExitZero && runVantrel({}) == 0u;
+        return fs::exists(marker);
+    });
+    EXPECT_TRUE(everyExitZero);
+    EXPECT_TRUE(activated);
+    // The test hook makes the activated instance quit normally.
+    EXPECT_EQ(first.wait(30000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(first.exitCode(), 0u);
+}
