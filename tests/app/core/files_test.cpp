@@ -96,10 +96,12 @@ TEST(JsonFiles, FailedReplaceKeepsTheTargetAndThrowsTheStorageText) {
     fs::create_directories(target / "kept");
     std::vector<std::string> events;
     std::string stage;
-    tovask::setFileTraceHooks({.write = [&](const fs::path&, const tovask::FileWriteTrace& trace) {
+    tovask::FileTraceHooks hooks;
+    hooks.write = [&](const fs::path&, const tovask::FileWriteTrace& trace) {
         events.emplace_back(trace.event);
         if (trace.stage) stage = *trace.stage;
-    }});
+    };
+    tovask::setFileTraceHooks(hooks);
     try {
         tovask::writeJsonFile(target, json{{"a", 1}});
         FAIL() << "no exception";
