@@ -1,0 +1,296 @@
+#include "publisher/publisher_main.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "platform/kernel_objects.h"
+#include "platform/process.h"
+#include "platform/spout.h"
+#include "platform/strings.h"
+#include "publisher/publisher_context.h"
+#include "publisher/publisher_options.h"
+#include "publisher/publisher_status.h"
+#include "publisher/spout_connection.h"
+
+namespace tovask::vcam {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr auto kPollInterval = std::chrono::seconds(1);
+// A stop request ends the run at the latest this long after it was seen, even
+// when a copy never resolves; the system releases the locks with the process.
+constexpr auto kInFlightStopGrace = std::chrono::milliseconds(3000);
+// A proof that cannot be written is tried this often, 100 ms apart.
+constexpr int kProofAttempts = 20;
+
+constexpr char kDetailMismatch[] = "The producer is online; reopen the camera client to negotiate the current canvas mode";
+constexpr char kDetailOccupied[] = "Another producer owns this Loomcam instance";
+constexpr char kDetailConnectFailed[] = "Could not open the Spout D3D11 texture";
+constexpr char kDetailSpoutFailed[] = "SpoutLibrary initialization failed";
+
+std::atomic<bool> gRunning{true};
+
+bool signaled(const platform::Event& e) { return e.valid() && e.wait(0) == platform::WaitStatus::Signaled; }
+
+// Opens a session event for waiting only. An absent option is not watched.
+bool openStopEvent(const std::string& name, platform::Event& out) {
+    if (name.empty()) return true;
+    try {
+        out = platform::Event::open(name, platform::ObjectAccess::Synchronize);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return out.valid();
+}
+
+// Writes the proof, giving up after a bounded number of attempts: it can
+// never succeed with an invalid session id or a missing folder.
+bool writeProofBounded(const PublisherOptions& o) {
+    if (o.safeExitProof.empty()) return true;
+    if (!loomcam::isValidSessionId(o.safeExitSession)) return false;
+    for (int attempt = 0; attempt < kProofAttempts; ++attempt) {
+        if (writeSafeExitProof(o.safeExitProof, o.safeExitSession)) return true;
+        if (attempt + 1 < kProofAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Nothing of the program reaches the console on any path.
+void silenceConsole() {
+    std::cout.setstate(std::ios::failbit);
+    std::cerr.setstate(std::ios::failbit);
+    std::clog.setstate(std::ios::failbit);
+}
+
+class Run {
+public:
+    explicit Run(const PublisherOptions& o) : o_(o) {}
+
+    int execute() {
+        PublisherContext& ctx = ctx_;
+        initPublisherContext(ctx, o_.instanceIndex, o_.fps);
+        ctx.publisherStop = &publisherStop_;
+        ctx.userStop = &userStop_;
+        ctx.spoutStop = &spoutStop_;
+        ctx.running = &gRunning;
+
+        std::string loadError;
+        spout_ = platform::SpoutLibrary::load(platform::pathFromUtf8(o_.spoutLibrary), &loadError);
+        if (!spout_) {
+            writeHealthStatus(ctx, o_.publisherStatus, "error", 0, 0, fps(), kDetailSpoutFailed);
+            finish();
+            return kExitSpoutLibrary;
+        }
+        writeHealthStatus(ctx, o_.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
+
+        const auto start = Clock::now();
+        const std::optional<Clock::time_point> deadline =
+            o_.seconds == 0 ? std::nullopt : std::optional(start + std::chrono::seconds(o_.seconds));
+        auto nextPoll = start;
+        auto schedule = start;
+        std::optional<Clock::time_point> stopSeenInFlight;
+
+        for (;;) {
+            if (copyInFlight(ctx)) {
+                if (resolveInFlightCopy(ctx)) {
+                    stopSeenInFlight.reset();
+                    loseOutput();
+                    nextPoll = schedule = Clock::now();
+                    continue;
+                }
+                // The stop conditions still count while a copy hangs, but only
+                // after a grace period, so a slow copy can finish in order.
+                if (stopCondition(deadline)) {
+                    if (!stopSeenInFlight) stopSeenInFlight = Clock::now();
+                    if (Clock::now() - *stopSeenInFlight >= kInFlightStopGrace) {
+                        ctx.copyAbandoned = true;
+                        break;
+                    }
+                }
+                std::this_thread::sleep_for(kIdleWait);
+                continue;
+            }
+            if (stopCondition(deadline)) break;
+
+            const auto now = Clock::now();
+            if (now >= nextPoll) {
+                poll();
+                nextPoll = now + kPollInterval;
+            }
+
+            if (isConnected(ctx)) {
+                if (publishFrame(ctx)) {
+                    rollStatisticsWindow(ctx, false);
+                    pace(schedule);
+                } else if (!copyInFlight(ctx)) {
+                    rollStatisticsWindow(ctx, false);
+                    loseOutput();
+                    writeHealthStatus(ctx, o_.publisherStatus, "reconnecting", 0, 0, fps(), "");
+                }
+            } else {
+                rollStatisticsWindow(ctx, false);
+                if (publisherStop_.valid()) {
+                    publisherStop_.wait(uint32_t(kIdleWait.count()));
+                } else {
+                    std::this_thread::sleep_for(kIdleWait);
+                }
+                schedule = Clock::now();
+            }
+        }
+
+        rollStatisticsWindow(ctx, true);
+        if (signaled(userStop_) && acquireProducerLease(lease_, o_.instanceIndex) && !copyInFlight(ctx)) {
+            releaseOnUserStop(ctx, lease_.held);
+        }
+        retireSharedFrameState(ctx);
+        releaseProducerLease(lease_);
+        writeHealthStatus(ctx, o_.publisherStatus, "stopped", 0, 0, fps(), "");
+        finish();
+        return kExitOk;
+    }
+
+    // Events of the session; false (with the exit code) when one cannot be opened.
+    bool openEvents(int& exitCode) {
+        if (!openStopEvent(o_.upstreamStopEvent, spoutStop_)) {
+            exitCode = kExitBadArguments;
+            return false;
+        }
+        if (!openStopEvent(o_.stopEvent, publisherStop_) || !openStopEvent(o_.userStopEvent, userStop_)) {
+            spoutStop_.close();
+            publisherStop_.close();
+            userStop_.close();
+            exitCode = kExitRefused;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    uint32_t fps() const { return ctx_.fps; }
+
+    bool stopCondition(const std::optional<Clock::time_point>& deadline) const {
+        return !gRunning.load(std::memory_order_relaxed) || (deadline && Clock::now() >= *deadline) ||
+               signaled(publisherStop_) || signaled(spoutStop_);
+    }
+
+    // Every way back to the unconnected state: retire, then give up the lease.
+    void loseOutput() {
+        retireSharedFrameState(ctx_);
+        releaseProducerLease(lease_);
+    }
+
+    void poll() {
+        PublisherContext& ctx = ctx_;
+        if (auto rate = supervisorFrameRate(readSupervisorStatus(o_.supervisorStatus))) ctx.fps = *rate;
+
+        SpoutSenderInfo sender;
+        if (!findSpoutSender(spout_, o_.spoutName, sender)) {
+            ++misses_;
+            if (misses_ >= 2 && isConnected(ctx)) loseOutput();
+            if (!isConnected(ctx)) writeHealthStatus(ctx, o_.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
+            return;
+        }
+        misses_ = 0;
+        const bool match = readConsumerRequest(o_.instanceIndex, sender.width, sender.height, fps());
+        if (isConnected(ctx) && !senderMatchesConnection(ctx, sender)) loseOutput();  // texture replaced
+        if (isConnected(ctx)) {
+            setPublisherFps(ctx, fps());
+        } else {
+            if (!acquireProducerLease(lease_, o_.instanceIndex)) {
+                writeHealthStatus(ctx, o_.publisherStatus, "instance-occupied", sender.width, sender.height, fps(),
+                                  kDetailOccupied);
+                return;
+            }
+            if (!connectSpoutSender(ctx, sender)) {
+                releaseProducerLease(lease_);
+                writeHealthStatus(ctx, o_.publisherStatus, "connect-failed", sender.width, sender.height, fps(),
+                                  kDetailConnectFailed);
+                return;
+            }
+            setPublisherFps(ctx, fps());
+        }
+        if (match) {
+            writeHealthStatus(ctx, o_.publisherStatus, "online", sender.width, sender.height, fps(), "");
+        } else {
+            writeHealthStatus(ctx, o_.publisherStatus, "online-consumer-mode-mismatch", sender.width, sender.height,
+                              fps(), kDetailMismatch);
+        }
+    }
+
+    // Sleeps until the next period; more than two periods late drops the backlog.
+    void pace(Clock::time_point& schedule) {
+        const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(fps(), 1));
+        schedule += period;
+        auto now = Clock::now();
+        if (schedule > now) {
+            while (Clock::now() < schedule) {
+                const auto left = schedule - Clock::now();
+                std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(left));
+            }
+        } else if (now - schedule > 2 * period) {
+            schedule = now;
+        }
+    }
+
+    void finish() {
+        spout_.unload();
+        teardownOutput(ctx_);
+        releaseProducerLease(lease_);
+        publisherStop_.close();
+        userStop_.close();
+        spoutStop_.close();
+    }
+
+    const PublisherOptions& o_;
+    PublisherContext ctx_;
+    ProducerLease lease_;
+    platform::SpoutLibrary spout_;
+    platform::Event publisherStop_;
+    platform::Event userStop_;
+    platform::Event spoutStop_;
+    uint32_t misses_ = 0;
+};
+
+}  // namespace
+
+int publisherMain(const std::vector<std::string>& args) {
+    silenceConsole();
+    platform::setConsoleStopHandler([](platform::ConsoleSignal signal) {
+        if (signal == platform::ConsoleSignal::Interrupt || signal == platform::ConsoleSignal::Break ||
+            signal == platform::ConsoleSignal::Close) {
+            gRunning.store(false, std::memory_order_relaxed);
+            return true;
+        }
+        return false;
+    });
+
+    bool numbersValid = false;
+    const PublisherOptions options = readPublisherOptions(args, numbersValid);
+    int code = kExitOk;
+    try {
+        if (hasDiagnosticOption(args)) {
+            code = kExitRefused;
+        } else if (options.spoutName.empty() || options.spoutLibrary.empty() || !numbersValid) {
+            code = kExitBadArguments;
+        } else {
+            Run run(options);
+            if (run.openEvents(code)) code = run.execute();
+        }
+    } catch (...) {
+        // The proof below is still written; the run ended in an unexpected way.
+        code = kExitBadArguments;
+    }
+    // Last, on every way out: the safe-exit proof. When it cannot be written
+    // the run cannot be proven safe, so a clean run reports failure.
+    if (!writeProofBounded(options) && code == kExitOk) code = kExitBadArguments;
+    return code;
+}
+
+}  // namespace tovask::vcam
