@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/object_store.h"
 #include "platform/posix/posix_util.h"
 
 namespace platform {
@@ -70,8 +71,19 @@ void UniqueFd::reset(int fd) noexcept {
 
 }  // namespace posix
 
+namespace {
+constexpr int kOverrideErrno = 0x7A11;  // never produced by the system
+thread_local uint32_t tlOverride = 0;
+}  // namespace
+
+void posix::setLastErrorCode(uint32_t code) noexcept {
+    tlOverride = code;
+    errno = kOverrideErrno;
+}
+
 uint32_t lastError() noexcept {
-    return posix::win32FromErrno(errno);
+    const int e = errno;
+    return e == kOverrideErrno ? tlOverride : posix::win32FromErrno(e);
 }
 
 [[noreturn]] void throwLastError(const std::string& context) {

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/kernel_objects.h"
 #include "platform/process.h"
 
 namespace {
@@ -32,6 +34,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Objects stay held until the program ends.
+    std::vector<platform::Event> events;
+    std::vector<platform::Mutex> mutexes;
+    std::vector<platform::FileMapping> mappings;
     for (int i = 1; i < argc; ++i) {
         const std::string action = argv[i];
         const auto operand = [&]() -> std::string {
@@ -70,6 +76,23 @@ int main(int argc, char** argv) {
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return kind >= 0; });
             return 40 + kind;
+        } else if (action == "create-event") {  // create-event <name>
+            events.push_back(platform::Event::create(operand(), platform::Event::Reset::Manual, false));
+        } else if (action == "set-event") {  // set-event <name>
+            auto event = platform::Event::open(operand());
+            if (!event) return 80;
+            event.set();
+        } else if (action == "hold-mutex") {  // hold-mutex <name>: creates or opens it and acquires it
+            mutexes.push_back(platform::Mutex::create(operand(), false));
+            if (mutexes.back().wait(platform::kWaitInfinite) == platform::WaitStatus::Failed) return 81;
+        } else if (action == "create-map") {  // create-map <name> <size>
+            const std::string name = operand();
+            mappings.push_back(platform::FileMapping::create(name, std::stoul(operand())));
+        } else if (action == "write-map") {  // write-map <name> <text>: into an existing mapping
+            auto mapping = platform::FileMapping::open(operand());
+            const std::string text = operand();
+            if (!mapping || mapping.size() < text.size()) return 82;
+            std::copy(text.begin(), text.end(), reinterpret_cast<char*>(mapping.data()));
         } else {
             std::fprintf(stderr, "unknown action %s\n", action.c_str());
             return 91;

@@ -1,0 +1,133 @@
+#include "platform/posix/object_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel_objects.h"
+#include "platform/strings.h"
+
+namespace platform {
+namespace {
+
+std::string escapeName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || c == '%' || c == 0 || (i == 0 && c == '.')) {
+            static const char hex[] = "0123456789ABCDEF";
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throwLastError("runtime folder " + dir.string());
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) throwLastError("runtime folder " + dir.string());
+    // In a shared temporary folder anyone could have made the folder first.
+    if (!S_ISDIR(st.st_mode) || (mustOwn && (st.st_uid != ::getuid() || (st.st_mode & 077) != 0))) {
+        posix::throwCode("runtime folder is not private: " + dir.string(), err::kAccessDenied);
+    }
+}
+
+}  // namespace
+
+std::string objectNamespace() {
+    auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
+    return ns && !ns->empty() ? *ns : "default";
+}
+
+std::filesystem::path runtimeObjectDirectory() {
+    std::filesystem::path base;
+    bool shared = false;
+    if (auto dir = environmentVariable("VANTREL_RUNTIME_DIR"); dir && !dir->empty()) {
+        base = pathFromUtf8(*dir);
+        std::error_code ec;
+        if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
+        makePrivateFolder(base, false);
+    } else if (auto xdg = environmentVariable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
+        base = pathFromUtf8(*xdg) / "tovask";
+        makePrivateFolder(base, false);
+    } else {
+        base = std::filesystem::temp_directory_path() / ("tovask-" + std::to_string(::getuid()));
+        shared = true;
+        makePrivateFolder(base, true);
+    }
+    const auto dir = base / escapeName(objectNamespace());
+    makePrivateFolder(dir, shared);
+    return dir;
+}
+
+namespace posix {
+
+std::string objectFileStem(std::string_view name) {
+    for (std::string_view prefix : {"Local\\", "Global\\"}) {
+        if (name.size() >= prefix.size() && equalsIgnoreAsciiCase(name.substr(0, prefix.size()), prefix)) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (name.empty()) throwCode("object name", err::kInvalidName);
+    return escapeName(name);
+}
+
+NamespaceLock::NamespaceLock() {
+    const auto path = runtimeObjectDirectory() / ".lock";
+    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd_) throwLastError("namespace lock");
+    if (retryEintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
+    if (this != &o) {
+        release();
+        fd_ = std::move(o.fd_);
+        path_ = std::move(o.path_);
+    }
+    return *this;
+}
+
+HeldFile HeldFile::acquire(const std::filesystem::path& path, Mode mode, bool writable, bool* fresh) {
+    HeldFile held;
+    const int access = writable ? O_RDWR : O_RDONLY;
+    const int create = mode == Mode::Create ? O_CREAT : 0;
+    UniqueFd fd(retryEintr([&] { return ::open(path.c_str(), access | create | O_CLOEXEC | O_NOFOLLOW, 0600); }));
+    if (!fd) {
+        if (mode == Mode::Open && errno == ENOENT) return held;
+        throwLastError("open " + path.filename().string());
+    }
+    // Exclusive without waiting succeeds exactly when no one else holds the file.
+    const bool unheld = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    if (!unheld && errno != EWOULDBLOCK) throwLastError("lock " + path.filename().string());
+    if (unheld && mode == Mode::Open) {
+        ::unlink(path.c_str());  // left behind by a holder that crashed
+        return held;
+    }
+    // Converting to shared is not atomic, which is fine: all converters hold the namespace lock.
+    if (retryEintr([&] { return ::flock(fd.get(), LOCK_SH); }) != 0) throwLastError("lock " + path.filename().string());
+    if (fresh) *fresh = unheld;
+    held.fd_ = std::move(fd);
+    held.path_ = path;
+    return held;
+}
+
+void HeldFile::release() noexcept {
+    if (!fd_) return;
+    try {
+        NamespaceLock lock;
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
+        fd_.reset();
+    } catch (...) {
+        fd_.reset();  // the file stays; the next creator finds it stale
+    }
+}
+
+}  // namespace posix
+}  // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+// Where named objects live on Linux and how their lifetime is kept: every
+// holder keeps a shared flock on the object's file through an open file
+// description of its own; a namespace-wide lock file serialises create, open
+// and close; a file no one holds is stale, i.e. the object does not exist.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/posix_util.h"
+
+namespace platform::posix {
+
+// "Local\X", "Global\X" or "X" -> the file-name stem for X ('/' and '%' escaped,
+// a leading '.' escaped). Throws SystemError(kInvalidName) for an empty name.
+std::string objectFileStem(std::string_view name);
+
+// Holds the namespace lock while alive.
+class NamespaceLock {
+public:
+    NamespaceLock();
+
+private:
+    UniqueFd fd_;
+};
+
+// A holder's reference to an object file: the shared flock through its own
+// open file description. Dropping it (close) unlinks the file when it was the
+// last holder.
+class HeldFile {
+public:
+    HeldFile() = default;
+    HeldFile(HeldFile&&) noexcept = default;
+    HeldFile& operator=(HeldFile&& o) noexcept;
+    ~HeldFile() { release(); }
+
+    enum class Mode { Create, Open };
+    // Create: opens or creates the file; `fresh` tells whether no one held it
+    // (the caller then initialises it while the namespace lock is held).
+    // Open: an invalid HeldFile when the file is missing or stale.
+    // The caller holds the NamespaceLock.
+    static HeldFile acquire(const std::filesystem::path& path, Mode mode, bool writable, bool* fresh);
+
+    bool valid() const noexcept { return fd_.valid(); }
+    int fd() const noexcept { return fd_.get(); }
+    const std::filesystem::path& path() const noexcept { return path_; }
+    void release() noexcept;
+
+private:
+    UniqueFd fd_;
+    std::filesystem::path path_;
+};
+
+// A private stand-in for the thread's last error (errors the system reports
+// in Win32 numbers only, such as kNotOwner).
+void setLastErrorCode(uint32_t code) noexcept;
+
+}  // namespace platform::posix
