@@ -1,0 +1,40 @@
+#pragma once
+
+// Shared painting helpers of the kit: the rounded surface, rounded paths and
+// regions, and the QFont of a type-ramp spec.
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <QRegion>
+
+#include "kit/core/theme_tokens.h"
+
+class QPainter;
+
+namespace fluent {
+
+struct SurfaceStyle {
+    QColor fillColor;
+    QColor strokeColor;
+    double strokeWidth = 0.0;
+    double cornerRadius = 0.0;
+};
+
+// Fills and/or outlines a rounded rectangle snapped to device pixels. Draws
+// nothing (and leaves the painter untouched) when neither fill nor stroke is
+// visible or the rectangle is invalid or empty.
+void paintSurface(QPainter* painter, const QRectF& rect, const SurfaceStyle& style);
+
+// Rounded rectangle path with arcs only at the selected corners; the radius is
+// limited to half the smaller side.
+QPainterPath roundedRectPath(const QRectF& rect, double radius, bool topLeft = true, bool topRight = true,
+                             bool bottomRight = true, bool bottomLeft = true);
+
+// Integer region of a rounded rectangle (window masks).
+QRegion roundedRegion(const QRect& rect, int radius);
+
+QFont typographyFont(const FontSpec& spec);
+
+}  // namespace fluent
