@@ -78,6 +78,10 @@ std::string objectFileStem(std::string_view name) {
     return escapeName(name);
 }
 
+std::string escapeObjectName(std::string_view name) {
+    return escapeName(name);
+}
+
 NamespaceLock::NamespaceLock() {
     const auto path = runtimeObjectDirectory() / ".lock";
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

@@ -16,6 +16,8 @@ namespace platform::posix {
 // "Local\X", "Global\X" or "X" -> the file-name stem for X ('/' and '%' escaped,
 // a leading '.' escaped). Throws SystemError(kInvalidName) for an empty name.
 std::string objectFileStem(std::string_view name);
+// The escaping alone, for names without a session prefix (pipes).
+std::string escapeObjectName(std::string_view name);
 
 // Holds the namespace lock while alive.
 class NamespaceLock {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel_objects.h"
+#include "platform/pipe.h"
 #include "platform/process.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     std::vector<platform::Event> events;
     std::vector<platform::Mutex> mutexes;
     std::vector<platform::FileMapping> mappings;
+    std::vector<platform::PipeServer> servers;
     for (int i = 1; i < argc; ++i) {
         const std::string action = argv[i];
         const auto operand = [&]() -> std::string {
@@ -93,6 +95,20 @@ int main(int argc, char** argv) {
             const std::string text = operand();
             if (!mapping || mapping.size() < text.size()) return 82;
             std::copy(text.begin(), text.end(), reinterpret_cast<char*>(mapping.data()));
+        } else if (action == "listen-pipe") {  // listen-pipe <name>: a server that never accepts
+            servers.push_back(platform::PipeServer::listen(operand()));
+        } else if (action == "echo-pipe") {  // echo-pipe <name>: answers each chunk with "echo:" + chunk until closed
+            auto server = platform::PipeServer::listen(operand());
+            auto connection = server.accept(platform::kWaitInfinite);
+            if (!connection) return 83;
+            char buffer[4096];
+            while (true) {
+                const auto r = connection.read(buffer, sizeof buffer, platform::kWaitInfinite);
+                if (r.status == platform::IoStatus::Closed) break;
+                if (r.status != platform::IoStatus::Ok) return 84;
+                const std::string answer = "echo:" + std::string(buffer, r.bytes);
+                if (connection.write(answer.data(), answer.size(), 10000).status != platform::IoStatus::Ok) return 85;
+            }
         } else {
             std::fprintf(stderr, "unknown action %s\n", action.c_str());
             return 91;
