@@ -1,0 +1,309 @@
+#include "app/webcast4k/file_primitives.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/strings.h"
+
+namespace tovask::webcast4k {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kRedirectedPathMessage[] = "资源或备份路径含重定向链接，请使用实际安装目录";
+
+// Decodes one code point at i; false (i untouched) on a malformed sequence.
+bool decodeOne(std::string_view text, std::size_t& i, char32_t& out) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        out = b0;
+        ++i;
+        return true;
+    }
+    std::size_t extra;
+    char32_t cp;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const unsigned char b = byte(i + k);
+        if ((b & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    out = cp;
+    i += extra + 1;
+    return true;
+}
+
+void appendWide(char32_t cp, std::wstring& out) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+            return;
+        }
+    }
+    out.push_back(static_cast<wchar_t>(cp));
+}
+
+std::vector<char32_t> codePoints(std::wstring_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+                const char32_t low = static_cast<char32_t>(text[i + 1]);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::u16string utf16Units(std::wstring_view text) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return std::u16string(text.begin(), text.end());
+    } else {
+        std::u16string out;
+        out.reserve(text.size());
+        for (const wchar_t w : text) {
+            char32_t c = static_cast<char32_t>(w);
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                c -= 0x10000;
+                out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            } else {
+                out.push_back(static_cast<char16_t>(c));
+            }
+        }
+        return out;
+    }
+}
+
+std::string processIdText() {
+    return std::to_string(platform::currentProcessId());
+}
+
+fs::path withSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path out = path;
+    out += platform::pathFromUtf8(suffix);
+    return out;
+}
+
+// A temporary name that already is a link would redirect the write.
+void refuseLinkedTemporary(const fs::path& temporary) {
+    if (platform::isLinkOrReparsePoint(temporary)) throw std::runtime_error(kRedirectedPathMessage);
+}
+
+}  // namespace
+
+fs::path normalizePath(const fs::path& path) {
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(path, ec);
+    if (ec) result = path.lexically_normal();
+    // The system reports folders without a trailing separator.
+    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
+    return result;
+}
+
+void refuseRedirectedPath(const fs::path& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path prefix;
+    for (const fs::path& component : absolute) {
+        prefix /= component;
+        if (component.empty() || component == ".") continue;
+        if (platform::isLinkOrReparsePoint(prefix)) throw std::runtime_error(kRedirectedPathMessage);
+    }
+}
+
+std::string readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("无法读取文件: " + pathText(path));
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<unsigned long long>(size) > kMaxFileBytes) {
+        throw std::runtime_error("无法读取文件大小: " + pathText(path));
+    }
+    if (size == 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0, std::ios::beg);
+    in.read(bytes.data(), size);
+    if (!in || in.gcount() != size) throw std::runtime_error("无法完整读取文件: " + pathText(path));
+    return bytes;
+}
+
+nlohmann::json readJsonDocument(const fs::path& path) {
+    return nlohmann::json::parse(readWholeFile(path), nullptr, true, false);
+}
+
+void writeJsonAtomically(const fs::path& path, const nlohmann::json& value) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    const fs::path temporary = withSuffix(path, "." + processIdText() + ".tmp");
+    // Serialise first: a text that is not valid UTF-8 is refused before any file exists.
+    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";
+    refuseLinkedTemporary(temporary);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("无法写入 JSON: " + pathText(temporary));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    std::error_code ec;
+    if (!out) {
+        out.close();
+        fs::remove(temporary, ec);
+        throw std::runtime_error("无法完整保存配置文件");
+    }
+    out.close();
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        throw std::runtime_error("无法原子替换 JSON 文件");
+    }
+}
+
+void replaceResourceFile(const fs::path& path, std::string_view bytes) {
+    refuseRedirectedPath(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    const fs::path temporary = withSuffix(path, ".tovask4k." + processIdText() + ".tmp");
+    refuseLinkedTemporary(temporary);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("无法创建临时文件: " + pathText(temporary));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw std::runtime_error("无法完整写入临时文件: " + pathText(temporary));
+    out.close();
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        throw std::runtime_error("无法替换 Webcast Mate 资源文件: " + pathText(path));
+    }
+}
+
+std::wstring decodeUtf8(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t cp;
+        if (decodeOne(bytes, i, cp)) {
+            appendWide(cp, out);
+        } else {
+            out.push_back(static_cast<wchar_t>(0xFFFD));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string encodeUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : codePoints(text)) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    if (out.empty()) throw std::runtime_error("UTF-8 conversion failed");
+    return out;
+}
+
+std::string pathText(const fs::path& path) {
+    return platform::pathToUtf8(path);
+}
+
+fs::path pathFromWide(std::wstring_view text) {
+#ifdef _WIN32
+    return fs::path(std::wstring(text));
+#else
+    return platform::pathFromUtf8(encodeUtf8(text));
+#endif
+}
+
+std::wstring pathWide(const fs::path& path) {
+#ifdef _WIN32
+    return path.wstring();
+#else
+    return decodeUtf8(path.native());
+#endif
+}
+
+bool equalsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+std::wstring asciiLower(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out) {
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return out;
+}
+
+bool hasScriptExtension(std::wstring_view fileName) noexcept {
+    const std::size_t dot = fileName.rfind(L'.');
+    if (dot == std::wstring_view::npos || dot == 0) return false;
+    return equalsIgnoreAsciiCase(fileName.substr(dot), L".js");
+}
+
+bool utf16Less(std::wstring_view a, std::wstring_view b) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return a < b;
+    } else {
+        return utf16Units(a) < utf16Units(b);
+    }
+}
+
+std::size_t utf16Length(std::wstring_view text) noexcept {
+    std::size_t n = 0;
+    for (const wchar_t c : text) n += (sizeof(wchar_t) == 4 && static_cast<char32_t>(c) >= 0x10000) ? 2 : 1;
+    return n;
+}
+
+}  // namespace tovask::webcast4k
