@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/activation.h"
 #include "platform/kernel_objects.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
                 const std::string answer = "echo:" + std::string(buffer, r.bytes);
                 if (connection.write(answer.data(), answer.size(), 10000).status != platform::IoStatus::Ok) return 85;
             }
+        } else if (action == "activate") {  // activate <name>: exits 0 when a listener took the request
+            return platform::postActivation(operand()) ? 0 : 1;
         } else {
             std::fprintf(stderr, "unknown action %s\n", action.c_str());
             return 91;
