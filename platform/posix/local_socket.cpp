@@ -34,7 +34,8 @@ UniqueFd newSocket() {
 
 SocketPath socketPath(std::string_view stem, const char* suffix) {
     SocketPath path;
-    path.folder.reset(::open(runtimeObjectDirectory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    path.folderPath = runtimeObjectDirectory();
+    path.folder.reset(::open(path.folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!path.folder) throwLastError("runtime folder");
     path.fileName = std::string(stem) + suffix;
     path.address = "/proc/self/fd/" + std::to_string(path.folder.get()) + "/" + path.fileName;
@@ -53,7 +54,7 @@ UniqueFd connectSocket(const SocketPath& path) {
 }
 
 UniqueFd listenSocket(const SocketPath& path, uint64_t* inode) {
-    NamespaceLock lock;  // two servers replacing the same stale file take turns
+    NamespaceLock lock(path.folderPath);  // two servers replacing the same stale file take turns
     socklen_t length = 0;
     const sockaddr_un addr = addressOf(path, &length);
     UniqueFd fd = newSocket();
@@ -80,7 +81,7 @@ UniqueFd listenSocket(const SocketPath& path, uint64_t* inode) {
 
 void removeSocketFile(const SocketPath& path, uint64_t inode) noexcept {
     try {
-        NamespaceLock lock;
+        NamespaceLock lock(path.folderPath);
         struct stat st {};
         if (::fstatat(path.folder.get(), path.fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == inode) {
             ::unlinkat(path.folder.get(), path.fileName.c_str(), 0);

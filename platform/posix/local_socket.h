@@ -4,6 +4,7 @@
 // activation. Paths are reached through /proc/self/fd/<folder> so a long
 // folder path still fits the socket address.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 namespace platform::posix {
 
 struct SocketPath {
+    std::filesystem::path folderPath;
     UniqueFd folder;       // the namespace folder, held open while the address is used
     std::string fileName;  // "<stem><suffix>"
     std::string address;   // "/proc/self/fd/<folder>/<fileName>"

@@ -82,8 +82,10 @@ std::string escapeObjectName(std::string_view name) {
     return escapeName(name);
 }
 
-NamespaceLock::NamespaceLock() {
-    const auto path = runtimeObjectDirectory() / ".lock";
+NamespaceLock::NamespaceLock() : NamespaceLock(runtimeObjectDirectory()) {}
+
+NamespaceLock::NamespaceLock(const std::filesystem::path& folder) {
+    const auto path = folder / ".lock";
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd_) throwLastError("namespace lock");
     if (retryEintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
@@ -125,7 +127,7 @@ HeldFile HeldFile::acquire(const std::filesystem::path& path, Mode mode, bool wr
 void HeldFile::release() noexcept {
     if (!fd_) return;
     try {
-        NamespaceLock lock;
+        NamespaceLock lock(path_.parent_path());
         if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
         fd_.reset();
     } catch (...) {

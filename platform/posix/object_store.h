@@ -23,6 +23,8 @@ std::string escapeObjectName(std::string_view name);
 class NamespaceLock {
 public:
     NamespaceLock();
+    // The lock of a namespace folder found earlier (objects remember theirs).
+    explicit NamespaceLock(const std::filesystem::path& folder);
 
 private:
     UniqueFd fd_;

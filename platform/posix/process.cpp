@@ -253,6 +253,9 @@ Process Process::launch(const LaunchRequest& request) {
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    // Only the standard streams are inherited, as without bInheritHandles,
+    // whatever other code opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with default signal handling and nothing blocked,
     // whatever this process has set up for itself.
     sigset_t none, defaults;

@@ -1,8 +1,12 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -82,6 +86,21 @@ TEST(Process, IdentityIsStableAndEndsWithTheProcess) {
     EXPECT_FALSE(platform::isSameProcessAlive(id));
     EXPECT_FALSE(platform::Process::open(id.pid));
     EXPECT_EQ(platform::processCreationTime(id.pid), 0u);
+}
+
+TEST(Process, ChildrenInheritOnlyTheStandardStreams) {
+    testsupport::TestEnvironment env;
+    const int leaky = ::open(env.temp().c_str(), O_RDONLY | O_DIRECTORY);  // no O_CLOEXEC on purpose
+    ASSERT_GE(leaky, 3);
+    auto child = startChild({"fds", (env.temp() / "fds").string()});
+    ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    ::close(leaky);
+    std::set<std::string> fds;
+    std::istringstream lines(testsupport::readFile(env.temp() / "fds"));
+    for (std::string line; std::getline(lines, line);) fds.insert(line);
+    EXPECT_TRUE(fds.count("0") && fds.count("1") && fds.count("2"));
+    EXPECT_FALSE(fds.count(std::to_string(leaky)));
+    EXPECT_LE(fds.size(), 4u);  // the standard streams and the listing's own descriptor
 }
 
 TEST(Process, CurrentProcessKnowsItself) {

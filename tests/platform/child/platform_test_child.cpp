@@ -62,6 +62,13 @@ int main(int argc, char** argv) {
             for (int k = i + 1; k < argc; ++k) all += std::string(argv[k]) + '\0';
             writeFile(file, all);
             return 0;
+        } else if (action == "fds") {  // fds <file>: the open descriptors, one per line
+            const std::string file = operand();
+            std::string list;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+                list += entry.path().filename().string() + "\n";
+            }
+            writeFile(file, list);
         } else if (action == "cwd") {  // cwd <file>
             const std::string file = operand();
             writeFile(file, std::filesystem::current_path().string());
