@@ -11,6 +11,9 @@ std::optional<Json> parseJsonText(std::string_view bytes) {
         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
         return std::nullopt;
     }
+    // The reader takes a NUL byte for the end of the input and would ignore what
+    // follows it; JSON text never holds one, so it is refused outright.
+    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
