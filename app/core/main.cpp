@@ -75,7 +75,9 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
     int exitCode = 0;
     {
+        // The window's high-DPI preparation goes here, before the application object exists.
         auto app = std::make_unique<QApplication>(argc, argv);
+        // ... and its start-up theme here, right after it.
         QCoreApplication::setApplicationName(QString::fromUtf8(tovask::kApplicationName.data()));
         QCoreApplication::setOrganizationName(QString::fromUtf8(tovask::kOrganizationName.data()));
         QGuiApplication::setQuitOnLastWindowClosed(false);
