@@ -52,6 +52,7 @@ void enable4KCanvas(const fs::path& versionDirectory, const fs::path& backupRoot
 
 void restore4KCanvas(const fs::path& versionDirectory, const fs::path& backupRoot, const RunningCheck& running) {
     if (running()) throw std::runtime_error("必须先完全关闭 Webcast Mate 及 MediaSDK_Server，才能恢复官方文件");
+    refuseRedirectedPath(scriptDirectoryOf(versionDirectory));
     const fs::path backup = backupDirectoryFor(backupRoot, versionDirectory);
     const nlohmann::json manifest = loadVerifiedManifest(versionDirectory, backup);
     for (const nlohmann::json& entry : manifest["files"]) {
