@@ -197,10 +197,13 @@ WaitStatus Event::wait(uint32_t timeoutMs) const {
     auto& word = impl_->block->word;
     const bool autoReset = !impl_->block->manualReset;
     const timespec deadline = deadlineAfter(timeoutMs == kWaitInfinite ? 0 : timeoutMs);
+    const uint32_t start = word.load();
     while (true) {
         uint32_t w = word.load();
-        if (w & 1u) {
-            if (!autoReset) return WaitStatus::Signaled;
+        if (!autoReset) {
+            // A set since we began releases us even when a reset followed at once.
+            if ((w & 1u) || (w >> 1) != (start >> 1)) return WaitStatus::Signaled;
+        } else if (w & 1u) {
             // An auto-reset event releases exactly one waiter.
             if (word.compare_exchange_strong(w, (w + 2) & ~1u)) return WaitStatus::Signaled;
             continue;
@@ -208,7 +211,9 @@ WaitStatus Event::wait(uint32_t timeoutMs) const {
         if (timeoutMs == 0) return WaitStatus::Timeout;
         const int rc = futexWaitUntil(&word, w, timeoutMs == kWaitInfinite ? nullptr : &deadline);
         if (rc != 0 && errno == ETIMEDOUT) {
-            return (word.load() & 1u) ? wait(0) : WaitStatus::Timeout;
+            w = word.load();
+            if (!autoReset && ((w & 1u) || (w >> 1) != (start >> 1))) return WaitStatus::Signaled;
+            return autoReset && (w & 1u) ? wait(0) : WaitStatus::Timeout;
         }
         if (rc != 0 && errno != EAGAIN && errno != EINTR) return WaitStatus::Failed;
     }

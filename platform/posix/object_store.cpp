@@ -102,23 +102,40 @@ HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
 
 HeldFile HeldFile::acquire(const std::filesystem::path& path, Mode mode, bool writable, bool* fresh) {
     HeldFile held;
-    const int access = writable ? O_RDWR : O_RDONLY;
-    const int create = mode == Mode::Create ? O_CREAT : 0;
-    UniqueFd fd(retryEintr([&] { return ::open(path.c_str(), access | create | O_CLOEXEC | O_NOFOLLOW, 0600); }));
-    if (!fd) {
-        if (mode == Mode::Open && errno == ENOENT) return held;
-        throwLastError("open " + path.filename().string());
-    }
-    // Exclusive without waiting succeeds exactly when no one else holds the file.
-    const bool unheld = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!unheld && errno != EWOULDBLOCK) throwLastError("lock " + path.filename().string());
-    if (unheld && mode == Mode::Open) {
-        ::unlink(path.c_str());  // left behind by a holder that crashed
-        return held;
+    const int access = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW;
+    const auto openFile = [&](int flags) { return retryEintr([&] { return ::open(path.c_str(), flags, 0600); }); };
+    const auto fail = [&](const char* what) { throwLastError(std::string(what) + " " + path.filename().string()); };
+    UniqueFd fd;
+    bool created = false;
+    for (int attempt = 0; !fd; ++attempt) {
+        if (mode == Mode::Create) {
+            fd.reset(openFile(access | O_CREAT | O_EXCL));
+            created = fd.valid();
+            if (!fd && errno != EEXIST) fail("create");
+        }
+        if (!fd) {
+            fd.reset(openFile(access));
+            if (!fd && errno == ENOENT) {
+                if (mode == Mode::Open) return held;
+                if (attempt < 3) continue;  // removed by someone not taking the namespace lock
+            }
+            if (!fd) fail("open");
+        }
+        if (created) break;
+        // Exclusive without waiting succeeds exactly when no one else holds the file.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) fail("lock");
+            break;  // held: the object exists
+        }
+        // Left behind by a holder that died. Remove it rather than reuse it, so
+        // no stale mapping of the old file ever sees the new object.
+        ::unlink(path.c_str());
+        fd.reset();
+        if (mode == Mode::Open) return held;
     }
     // Converting to shared is not atomic, which is fine: all converters hold the namespace lock.
-    if (retryEintr([&] { return ::flock(fd.get(), LOCK_SH); }) != 0) throwLastError("lock " + path.filename().string());
-    if (fresh) *fresh = unheld;
+    if (retryEintr([&] { return ::flock(fd.get(), LOCK_SH); }) != 0) fail("lock");
+    if (fresh) *fresh = created;
     held.fd_ = std::move(fd);
     held.path_ = path;
     return held;

@@ -166,6 +166,21 @@ TEST(KernelObjects, MappingBytesWrittenByAChildAreReadByTheParent) {
     EXPECT_THROW(FileMapping::create("Local\\Empty", 0), platform::SystemError);
 }
 
+TEST(KernelObjects, MappingLeftByAKilledHolderComesBackZeroFilled) {
+    testsupport::TestEnvironment env;
+    const auto ready = env.temp() / "ready";
+    auto child = startChild({"create-map", "Local\\Left", "64", "write-map", "Local\\Left", "stale bytes", "touch",
+                             ready.string(), "hang"});
+    ASSERT_TRUE(platformtest::waitForFile(ready));
+    child->terminate();
+    ASSERT_EQ(child->wait(10000), WaitStatus::Signaled);
+    bool existed = true;
+    auto mapping = FileMapping::create("Local\\Left", 32, &existed);
+    EXPECT_FALSE(existed);
+    ASSERT_EQ(mapping.size(), 32u);
+    EXPECT_TRUE(std::all_of(mapping.data(), mapping.data() + 32, [](std::byte b) { return b == std::byte{0}; }));
+}
+
 TEST(KernelObjects, NamespacesDoNotSeeEachOther) {
     testsupport::TestEnvironment env;
     auto event = Event::create("Local\\Shared", Event::Reset::Manual, true);
