@@ -51,8 +51,8 @@ private:
 };
 
 // WaitNamedPipeW for up to waitMs, then CreateFileW. Throws SystemError:
-// err::kFileNotFound when no server exists, err::kSemTimeout when none became
-// free in time.
+// err::kFileNotFound at once when no server exists (the wait is only for a
+// busy server), err::kSemTimeout when none became free in time.
 PipeConnection connectPipe(std::string_view name, uint32_t waitMs);
 
 class PipeServer {

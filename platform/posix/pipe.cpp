@@ -122,13 +122,16 @@ PipeConnection connectPipe(std::string_view name, uint32_t waitMs) {
             impl->cancelFd = newCancelFd();
             return PipeConnection(std::move(impl));
         }
-        // No file or a file without a listener: no server. A full backlog: busy.
-        const bool busy = errno == EAGAIN;
-        if (!busy && errno != ENOENT && errno != ECONNREFUSED) throwLastError("CreateFile " + path.fileName);
-        if (!infinite && tickCountMs() >= deadline) {
-            posix::throwCode("WaitNamedPipe " + path.fileName, busy ? err::kSemTimeout : err::kFileNotFound);
+        // No file, or a file without a listener: no server exists, and as
+        // WaitNamedPipeW does, that is reported at once. A full backlog means
+        // the server is busy: wait for it to accept.
+        if (errno == ENOENT || errno == ECONNREFUSED) {
+            posix::throwCode("WaitNamedPipe " + path.fileName, err::kFileNotFound);
         }
-        // Servers appear without notice: look again shortly.
+        if (errno != EAGAIN) throwLastError("CreateFile " + path.fileName);
+        if (!infinite && tickCountMs() >= deadline) {
+            posix::throwCode("WaitNamedPipe " + path.fileName, err::kSemTimeout);
+        }
         const uint64_t left = infinite ? 5 : deadline - tickCountMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(left, 5)));
     }

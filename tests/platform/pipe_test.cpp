@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
 #include "tests/platform/child_process.h"
@@ -35,8 +36,9 @@ TEST(Pipe, RoundTripWithATimeoutAndACancel) {
     testsupport::TestEnvironment env;
     // A long folder path must not matter: socket addresses are short.
     env.setEnv("VANTREL_RUNTIME_DIR", platform::pathToUtf8(env.root() / std::string(150, 'r')));
-    auto server = startChild({"echo-pipe", "\\\\.\\pipe\\mate-test-pipe"});
-    // The child may not listen yet: connecting waits for it.
+    const auto ready = env.temp() / "ready";
+    auto server = startChild({"echo-pipe", "\\\\.\\pipe\\mate-test-pipe", ready.string()});
+    ASSERT_TRUE(platformtest::waitForFile(ready));
     auto connection = platform::connectPipe("\\\\.\\pipe\\mate-test-pipe", 10000);
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection.peerProcessId(), server->pid());
@@ -97,7 +99,9 @@ TEST(Pipe, ServerSideSeesClientAndClosing) {
 
 TEST(Pipe, NamesAreHeldByLiveServersOnly) {
     testsupport::TestEnvironment env;
-    EXPECT_EQ(connectError("\\\\.\\pipe\\nobody", 30), platform::err::kFileNotFound);
+    const auto before = platform::tickCountMs();
+    EXPECT_EQ(connectError("\\\\.\\pipe\\nobody", 60000), platform::err::kFileNotFound);
+    EXPECT_LT(platform::tickCountMs() - before, 30000u);  // no waiting when no server exists
     {
         auto server = PipeServer::listen("\\\\.\\pipe\\taken");
         try {

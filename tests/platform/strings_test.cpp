@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_env.h"
+
 namespace {
 
 TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
@@ -79,7 +81,9 @@ TEST(Utf, ValidTextRoundTrips) {
 }
 
 TEST(Environment, SetReadAndRemove) {
+    testsupport::TestEnvironment env;
     const char* name = "VANTREL_PLATFORM_TEST_VARIABLE";
+    env.setEnv(name, std::nullopt);  // restored when the test ends
     platform::setEnvironmentVariable(name, "x=y z");
     EXPECT_EQ(platform::environmentVariable(name), "x=y z");
     platform::setEnvironmentVariable(name, std::nullopt);

@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
             std::copy(text.begin(), text.end(), reinterpret_cast<char*>(mapping.data()));
         } else if (action == "listen-pipe") {  // listen-pipe <name>: a server that never accepts
             servers.push_back(platform::PipeServer::listen(operand()));
-        } else if (action == "echo-pipe") {  // echo-pipe <name>: answers each chunk with "echo:" + chunk until closed
+        } else if (action == "echo-pipe") {  // echo-pipe <name> <ready file>: answers each chunk with "echo:" + chunk
+                                             // until closed
             auto server = platform::PipeServer::listen(operand());
+            writeFile(operand(), "");
             auto connection = server.accept(platform::kWaitInfinite);
             if (!connection) return 83;
             char buffer[4096];
