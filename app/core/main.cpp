@@ -51,12 +51,11 @@ private:
     uint64_t startTick_;
 };
 
-// Set by tests: on activation, write this file and quit, so a test can see the activation.
+// Set by tests: every activation appends a line to this file, so a test can see it.
 void reportActivationForTests() {
     const auto marker = platform::environmentVariable("VANTREL_TEST_ACTIVATION_MARKER");
     if (!marker || marker->empty()) return;
-    std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary) << "activated\n";
-    QCoreApplication::quit();
+    std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary | std::ios::app) << "activated\n";
 }
 
 int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {

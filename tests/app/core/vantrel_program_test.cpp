@@ -120,8 +120,6 @@ TEST(VantrelProgram, SecondStartActivatesTheRunningInstanceAndExitsZero) {
         return fs::exists(marker);
     });
     EXPECT_TRUE(everyExitZero);
-    EXPECT_TRUE(activated);
-    // The test hook makes the activated instance quit normally.
-    EXPECT_EQ(first.wait(30000), platform::WaitStatus::Signaled);
-    EXPECT_EQ(first.exitCode(), 0u);
+    ASSERT_TRUE(activated);
+    EXPECT_TRUE(first.running()) << "activation only brings the window forward";
 }
