@@ -48,6 +48,7 @@ public:
 
 // Waits until any one object is signalled (WaitForMultipleObjects, bWaitAll FALSE).
 // Returns the index of the first signalled object, or -1 on time-out or failure (see status).
+// On Linux the objects are tried in turn with a pause of at most 2 ms between rounds.
 int waitAny(std::span<const Waitable* const> objects, uint32_t timeoutMs, WaitStatus* status = nullptr);
 
 class Event final : public Waitable {

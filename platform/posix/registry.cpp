@@ -26,7 +26,13 @@ using posix::UniqueFd;
 
 std::filesystem::path storeFolder() {
     if (auto dir = environmentVariable("VANTREL_REGISTRY_DIR"); dir && !dir->empty()) return pathFromUtf8(*dir);
-    return knownFolder(KnownFolder::RoamingAppData) / "tovask" / "registry";
+    if (auto config = environmentVariable("XDG_CONFIG_HOME"); config && !config->empty()) {
+        return pathFromUtf8(*config) / "tovask" / "registry";
+    }
+    if (auto home = environmentVariable("HOME"); home && !home->empty()) {
+        return pathFromUtf8(*home) / ".config" / "tovask" / "registry";
+    }
+    throw SystemError("registry store has no folder: HOME is not set", err::kPathNotFound);
 }
 
 const char* hiveName(RegistryHive hive) {

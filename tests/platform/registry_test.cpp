@@ -75,6 +75,14 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, "K").size(), 40u);
 }
 
+TEST(Registry, StoreDefaultsToTheUserConfigFolder) {
+    testsupport::TestEnvironment env;
+    env.setEnv("VANTREL_REGISTRY_DIR", std::nullopt);
+    platform::writeRegistryValue(RegistryHive::LocalMachine, "K", "v", uint32_t{7});
+    EXPECT_TRUE(std::filesystem::exists(env.home() / ".config/tovask/registry/HKEY_LOCAL_MACHINE.json"));
+    EXPECT_EQ(platform::readRegistryValue(RegistryHive::LocalMachine, "k", "V"), RegistryValue{7u});
+}
+
 TEST(Registry, DamagedStoreIsNeitherTrustedNorOverwritten) {
     testsupport::TestEnvironment env;
     const auto store = env.root() / "registry" / "HKEY_CURRENT_USER.json";
