@@ -1,7 +1,6 @@
 #include "kit/core/anchor_layout.h"
 
 #include <QWidget>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -96,7 +95,9 @@ Groups stronglyConnected(const QList<QList<int>>& deps) {
 
 }  // namespace
 
-AnchorLayout::AnchorLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+AnchorLayout::AnchorLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
 
 AnchorLayout::~AnchorLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
@@ -134,7 +135,9 @@ QLayoutItem* AnchorLayout::takeAt(int index) {
     return item;
 }
 
-int AnchorLayout::count() const { return static_cast<int>(items_.size()); }
+int AnchorLayout::count() const {
+    return static_cast<int>(items_.size());
+}
 
 int AnchorLayout::indexOfWidget(const QWidget* widget) const {
     if (!widget) return -1;
@@ -183,9 +186,8 @@ QList<QRect> AnchorLayout::resolveGeometries(const QRect& area, bool useMinimum,
         QList<QList<int>> cyclic;
         for (const QList<int>& group : groups.members)
             if (isCyclic(group)) cyclic.append(group);
-        std::sort(cyclic.begin(), cyclic.end(), [](const QList<int>& a, const QList<int>& b) {
-            return a.first() < b.first();
-        });
+        std::sort(cyclic.begin(), cyclic.end(),
+                  [](const QList<int>& a, const QList<int>& b) { return a.first() < b.first(); });
         QStringList parts;
         for (const QList<int>& group : cyclic) {
             QStringList members;
@@ -336,8 +338,7 @@ QSize AnchorLayout::layoutSize(bool useMinimum) const {
     const QList<QRect> probe = resolveGeometries(QRect(0, 0, kProbeExtent, kProbeExtent), useMinimum, false);
     for (int i = 0; i < n; ++i) {
         const QRect& r = probe[i];
-        fits[i] = {r.width() >= sizes[i].width(),     r.height() >= sizes[i].height(),
-                   r.x() >= 0,                          r.y() >= 0,
+        fits[i] = {r.width() >= sizes[i].width(),     r.height() >= sizes[i].height(),   r.x() >= 0, r.y() >= 0,
                    r.x() + r.width() <= kProbeExtent, r.y() + r.height() <= kProbeExtent};
     }
 
@@ -360,8 +361,12 @@ QSize AnchorLayout::layoutSize(bool useMinimum) const {
     return candidate + margins;
 }
 
-QSize AnchorLayout::minimumSize() const { return layoutSize(true); }
+QSize AnchorLayout::minimumSize() const {
+    return layoutSize(true);
+}
 
-QSize AnchorLayout::sizeHint() const { return layoutSize(false).expandedTo(minimumSize()); }
+QSize AnchorLayout::sizeHint() const {
+    return layoutSize(false).expandedTo(minimumSize());
+}
 
 }  // namespace fluent

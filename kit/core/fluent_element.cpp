@@ -29,9 +29,13 @@ std::optional<Theme> themeFromOverrideValue(const QVariant& value) {
     return std::nullopt;
 }
 
-FluentElement::FluentElement() { FluentThemeManager::instance().registerElement(this); }
+FluentElement::FluentElement() {
+    FluentThemeManager::instance().registerElement(this);
+}
 
-FluentElement::~FluentElement() { FluentThemeManager::instance().unregisterElement(this); }
+FluentElement::~FluentElement() {
+    FluentThemeManager::instance().unregisterElement(this);
+}
 
 Theme FluentElement::effectiveTheme() const {
     const auto* widget = dynamic_cast<const QWidget*>(this);
@@ -46,9 +50,13 @@ bool FluentElement::isDarkTheme() const {
     return theme == Theme::Dark || theme == Theme::HighContrast;
 }
 
-bool FluentElement::hasThemeOverrides() const { return overrides_ && !overrides_->overrides.isEmpty(); }
+bool FluentElement::hasThemeOverrides() const {
+    return overrides_ && !overrides_->overrides.isEmpty();
+}
 
-QJsonObject FluentElement::themeOverrides() const { return overrides_ ? overrides_->overrides : QJsonObject(); }
+QJsonObject FluentElement::themeOverrides() const {
+    return overrides_ ? overrides_->overrides : QJsonObject();
+}
 
 void FluentElement::syncTokens() const {
     if (!overrides_) return;
@@ -87,9 +95,13 @@ RadiusTokens FluentElement::radiusTokens() const {
     return overrides_->tokens.definition.radius;
 }
 
-ElevationSpec FluentElement::elevationSpec(int level) const { return elevationForLevel(level, isDarkTheme()); }
+ElevationSpec FluentElement::elevationSpec(int level) const {
+    return elevationForLevel(level, isDarkTheme());
+}
 
-SmokeSpec FluentElement::smokeSpec() const { return smokeForTheme(isDarkTheme()); }
+SmokeSpec FluentElement::smokeSpec() const {
+    return smokeForTheme(isDarkTheme());
+}
 
 QColor FluentElement::solidSurfaceColor(bool active) const {
     const ThemeColors& colors = themeColors();

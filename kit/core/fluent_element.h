@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QJsonObject>
 #include <QVariant>
-
 #include <memory>
 #include <optional>
 

@@ -20,11 +20,17 @@ FluentThemeManager& FluentThemeManager::instance() {
     return *manager;
 }
 
-int FluentThemeManager::generation() { return instance().generation_; }
+int FluentThemeManager::generation() {
+    return instance().generation_;
+}
 
-void FluentThemeManager::registerElement(FluentElement* element) { elements_.insert(element); }
+void FluentThemeManager::registerElement(FluentElement* element) {
+    elements_.insert(element);
+}
 
-void FluentThemeManager::unregisterElement(FluentElement* element) { elements_.remove(element); }
+void FluentThemeManager::unregisterElement(FluentElement* element) {
+    elements_.remove(element);
+}
 
 void FluentThemeManager::setTheme(Theme theme) {
     if (theme == theme_) return;

@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QtGlobal>
-
 #include <mutex>
 
 #include "kit/core/logging_categories.h"

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace fluent {
 
 // Call before any application object exists.

@@ -4,7 +4,9 @@
 
 namespace fluent {
 
-Anchors::Anchors(Anchors&& other) noexcept { *this = std::move(other); }
+Anchors::Anchors(Anchors&& other) noexcept {
+    *this = std::move(other);
+}
 
 Anchors& Anchors::operator=(Anchors&& other) noexcept {
     if (this != &other) {

@@ -6,7 +6,6 @@
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 
 namespace fluent {

@@ -1,7 +1,6 @@
 #include "kit/core/theme_override.h"
 
 #include <QJsonValue>
-
 #include <algorithm>
 #include <cmath>
 
@@ -69,7 +68,9 @@ int radiusValue(const QJsonObject& radius, const char* key, int current) {
 
 }  // namespace
 
-bool isThemeColorKey(const QString& key) { return fieldForKey(key) != nullptr; }
+bool isThemeColorKey(const QString& key) {
+    return fieldForKey(key) != nullptr;
+}
 
 QColor parseThemeColor(const QString& text) {
     const QString trimmed = text.trimmed();

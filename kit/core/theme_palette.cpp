@@ -19,9 +19,13 @@ ThemeDefinition ThemePalette::defaultDefinition() {
     return builtin.definition();
 }
 
-ThemeDefinition ThemePalette::definition() const { return {light_, dark_, radius_, fontFamily_, fontScale_}; }
+ThemeDefinition ThemePalette::definition() const {
+    return {light_, dark_, radius_, fontFamily_, fontScale_};
+}
 
-ThemePaletteSnapshot ThemePalette::snapshot() const { return {definition(), contrast_}; }
+ThemePaletteSnapshot ThemePalette::snapshot() const {
+    return {definition(), contrast_};
+}
 
 bool ThemePalette::apply(const ThemeDefinition& definition) {
     const RadiusTokens& r = definition.radius;

@@ -8,7 +8,6 @@
 #include <QEasingCurve>
 #include <QList>
 #include <QString>
-
 #include <span>
 
 namespace fluent {

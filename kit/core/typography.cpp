@@ -27,7 +27,9 @@ constexpr std::array<RampRow, 9> kRamp = {{
     {kDisplayFontFamily, "Semibold", 68, 600, 92},  // Display
 }};
 
-int scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+int scaled(int value, double scale) {
+    return static_cast<int>(std::lround(value * scale));
+}
 
 }  // namespace
 
