@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -117,19 +118,22 @@ TEST(Process, CopyIsFoundByImageNameIgnoringCase) {
     const auto copy = env.temp() / "MediaSDK_Server.exe";
     fs::copy_file(testsupport::program("platform_test_child"), copy);
     auto child = startChild({"hang"}, copy);
+    // Other tests may run simulators of that name at the same time: look for ours.
+    const auto isOurs = [&](const platform::ProcessEntry& p) {
+        return p.pid == child->pid() && p.imageName == "MediaSDK_Server.exe" &&
+               p.parentPid == platform::currentProcessId();
+    };
     for (const char* name : {"MediaSDK_Server.exe", "mediasdk_server.EXE"}) {
         const auto found = platform::findProcessesByImageName(name);
-        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const auto& p) {
-            return p.pid == child->pid() && p.imageName == "MediaSDK_Server.exe" &&
-                   p.parentPid == platform::currentProcessId();
-        })) << name;
+        EXPECT_EQ(std::count_if(found.begin(), found.end(), isOurs), 1) << name;
     }
     EXPECT_EQ(platform::processImagePath(child->pid()), copy);
     // Removing the file does not rename the process.
     fs::remove(copy);
     const auto found = platform::findProcessesByImageName("MediaSDK_Server.exe");
-    EXPECT_EQ(found.size(), 1u);
-    EXPECT_TRUE(platform::findProcessesByImageName("MediaSDK_Server").empty());
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), isOurs), 1);
+    const auto prefix = platform::findProcessesByImageName("MediaSDK_Server");
+    EXPECT_EQ(std::count_if(prefix.begin(), prefix.end(), isOurs), 0);
 }
 
 TEST(Process, LaunchFailuresAreReported) {
