@@ -24,19 +24,28 @@ auto resource(std::size_t index, const char* name, Json value) {
 auto video(const char* name, Json value) {
     return [=](Json& d) { d["resources"][1]["video"][name] = value; };
 }
-Json imageBlock(std::string_view id = kImageId) { return {{"type", "image"}, {"resourceId", id}, {"alt", "a"}}; }
+Json imageBlock(std::string_view id = kImageId) {
+    return {{"type", "image"}, {"resourceId", id}, {"alt", "a"}};
+}
 Json videoBlock(std::string_view id = kVideoId, std::string_view poster = kImageId) {
     return {{"type", "video"}, {"resourceId", id}, {"posterId", poster}, {"title", "t"}, {"summary", "s"}};
 }
-Json list(bool ordered, Json items) { return {{"type", "list"}, {"ordered", ordered}, {"items", std::move(items)}}; }
-Json item(std::string_view text) { return {{"content", runs(text)}}; }
-Json item(std::string_view text, Json children) { return {{"content", runs(text)}, {"children", std::move(children)}}; }
+Json list(bool ordered, Json items) {
+    return {{"type", "list"}, {"ordered", ordered}, {"items", std::move(items)}};
+}
+Json item(std::string_view text) {
+    return {{"content", runs(text)}};
+}
+Json item(std::string_view text, Json children) {
+    return {{"content", runs(text)}, {"children", std::move(children)}};
+}
 
 TEST_F(ContentDocumentTest, AnsweredAsParsedWithSortedMembers) {
     // Written out of order, spaced, with escapes; answered compact and sorted.
-    const std::string bytes = std::string("{ \"blocks\" : [ {\"type\":\"paragraph\",\"content\":[{\"text\":\"x\\u0041\\n\"}]} ],") +
-                              R"("schemaVersion":1.0,"resources":[],"profile":")" + kProfile + R"(","locale":"zh-CN",)" +
-                              R"("revision":3,"contentId":")" + kContentId + R"(","binding":)" + validBinding().dump() + "}\n";
+    const std::string bytes =
+        std::string("{ \"blocks\" : [ {\"type\":\"paragraph\",\"content\":[{\"text\":\"x\\u0041\\n\"}]} ],") +
+        R"("schemaVersion":1.0,"resources":[],"profile":")" + kProfile + R"(","locale":"zh-CN",)" +
+        R"("revision":3,"contentId":")" + kContentId + R"(","binding":)" + validBinding().dump() + "}\n";
     const std::string expected = std::string(R"({"ok":true,"value":{"binding":{"architecture":"x64","fileId":")") +
                                  kFileId + R"(","platform":"windows","productId":"companion","sha256":")" +
                                  kInstallerSha + R"(","sizeBytes":123456789,"version":"1.0.3"},)" +
@@ -89,22 +98,24 @@ TEST_F(ContentDocumentTest, TopLevelMembers) {
         {"resources not a list", [](Json& d) { d["resources"] = Json::object(); }, kFormat},
         {"no blocks in list", [](Json& d) { d["blocks"] = Json::array(); }, kFormat},
         {"no resources", onlyBlocks({paragraph("x")}), ""},
-        {"resources of another product", [](Json& d) {
+        {"resources of another product",
+         [](Json& d) {
              for (Json& r : d["resources"]) {
                  r["productId"] = "other-app";
                  r["url"] = std::string(kDownloadOrigin) + "/assets/other-app/" + r["id"].get<std::string>() + "/" +
                             r["sha256"].get<std::string>() + (r["kind"] == "image" ? ".webp" : ".mp4");
              }
-         }, kInvalid},
+         },
+         kInvalid},
     });
 }
 
 TEST_F(ContentDocumentTest, Resources) {
     static const char* const kIds[] = {"00000000-0000-4000-8000-000000000001", "00000000-0000-4000-8000-000000000002",
-                          "00000000-0000-4000-8000-000000000003", "00000000-0000-4000-8000-000000000004",
-                          "00000000-0000-4000-8000-000000000005", "00000000-0000-4000-8000-000000000006",
-                          "00000000-0000-4000-8000-000000000007", "00000000-0000-4000-8000-000000000008",
-                          "00000000-0000-4000-8000-000000000009", "00000000-0000-4000-8000-00000000000a"};
+                                       "00000000-0000-4000-8000-000000000003", "00000000-0000-4000-8000-000000000004",
+                                       "00000000-0000-4000-8000-000000000005", "00000000-0000-4000-8000-000000000006",
+                                       "00000000-0000-4000-8000-000000000007", "00000000-0000-4000-8000-000000000008",
+                                       "00000000-0000-4000-8000-000000000009", "00000000-0000-4000-8000-00000000000a"};
     auto images = [](std::size_t count) {
         return [count](Json& d) {
             d["resources"] = Json::array();
@@ -120,32 +131,69 @@ TEST_F(ContentDocumentTest, Resources) {
         {"nine images, eight references at most", images(9), kFormat},
         {"ten resources", images(10), kFormat},
         {"same id twice", [](Json& d) { d["resources"].push_back(d["resources"][0]); }, kFormat},
-        {"image 4000 by 4000", [](Json& d) { resource(0, "width", 4000)(d); resource(0, "height", 4000)(d); }, ""},
-        {"image 4096 by 4096", [](Json& d) { resource(0, "width", 4096)(d); resource(0, "height", 4096)(d); }, kFormat},
+        {"image 4000 by 4000",
+         [](Json& d) {
+             resource(0, "width", 4000)(d);
+             resource(0, "height", 4000)(d);
+         },
+         ""},
+        {"image 4096 by 4096",
+         [](Json& d) {
+             resource(0, "width", 4096)(d);
+             resource(0, "height", 4096)(d);
+         },
+         kFormat},
         {"image 4097 wide", resource(0, "width", 4097), kFormat},
         {"image of 10 MiB", resource(0, "sizeBytes", 10485760), ""},
         {"image over 10 MiB", resource(0, "sizeBytes", 10485761), kFormat},
         {"image as png", resource(0, "mimeType", "image/png"), kFormat},
         {"image with video member", resource(0, "video", Json::object()), kFormat},
         {"image revision 2", resource(0, "revision", 2), kFormat},
-        {"image url of another origin", resource(0, "url", std::string("https://dl.example.tesx/assets/vantrel/") + kImageId + "/" + kImageSha + ".webp"), kFormat},
-        {"image url as mp4", resource(0, "url", std::string(kDownloadOrigin) + "/assets/vantrel/" + kImageId + "/" + kImageSha + ".mp4"), kFormat},
+        {"image url of another origin",
+         resource(0, "url",
+                  std::string("https://dl.example.tesx/assets/vantrel/") + kImageId + "/" + kImageSha + ".webp"),
+         kFormat},
+        {"image url as mp4",
+         resource(0, "url", std::string(kDownloadOrigin) + "/assets/vantrel/" + kImageId + "/" + kImageSha + ".mp4"),
+         kFormat},
         {"kind audio", resource(0, "kind", "audio"), kFormat},
-        {"video 1080 by 1920", [](Json& d) { resource(1, "width", 1080)(d); resource(1, "height", 1920)(d); }, ""},
+        {"video 1080 by 1920",
+         [](Json& d) {
+             resource(1, "width", 1080)(d);
+             resource(1, "height", 1920)(d);
+         },
+         ""},
         {"video 1920 by 1200", resource(1, "height", 1200), kFormat},
         {"video 2048 wide", resource(1, "width", 2048), kFormat},
         {"video of 50 MiB", resource(1, "sizeBytes", 52428800), ""},
         {"video over 50 MiB", resource(1, "sizeBytes", 52428801), kFormat},
-        {"media over 100 MiB", [](Json& d) {
+        {"media over 100 MiB",
+         [](Json& d) {
              d["resources"][1]["sizeBytes"] = 52428800;
              Json second = videoResource("66666666-7777-4888-8999-aaaaaaaaaaab");
              second["sizeBytes"] = 52428800;
              d["resources"].push_back(second);
-         }, kFormat},
+         },
+         kFormat},
         {"30000/1001 fps", {}, ""},
-        {"30/1 fps", [](Json& d) { video("frameRateNumerator", 30)(d); video("frameRateDenominator", 1)(d); }, ""},
-        {"31/1 fps", [](Json& d) { video("frameRateNumerator", 31)(d); video("frameRateDenominator", 1)(d); }, kFormat},
-        {"60/1 fps", [](Json& d) { video("frameRateNumerator", 60)(d); video("frameRateDenominator", 1)(d); }, kFormat},
+        {"30/1 fps",
+         [](Json& d) {
+             video("frameRateNumerator", 30)(d);
+             video("frameRateDenominator", 1)(d);
+         },
+         ""},
+        {"31/1 fps",
+         [](Json& d) {
+             video("frameRateNumerator", 31)(d);
+             video("frameRateDenominator", 1)(d);
+         },
+         kFormat},
+        {"60/1 fps",
+         [](Json& d) {
+             video("frameRateNumerator", 60)(d);
+             video("frameRateDenominator", 1)(d);
+         },
+         kFormat},
         {"no audio codec", [](Json& d) { d["resources"][1]["video"].erase("audioCodec"); }, kFormat},
         {"audio codec null", video("audioCodec", nullptr), ""},
         {"audio codec opus", video("audioCodec", "opus"), kFormat},
@@ -183,18 +231,23 @@ TEST_F(ContentDocumentTest, Blocks) {
         {"ordered as text", onlyBlocks({{{"type", "list"}, {"ordered", "yes"}, {"items", {item("a")}}}}), kFormat},
         {"item with extra member", onlyBlocks({list(true, {{{"content", runs("a")}, {"x", 1}}})}), kFormat},
         {"image twice counts twice", [](Json& d) { d["blocks"].push_back(imageBlock()); }, ""},
-        {"nine references to one image", [](Json& d) {
+        {"nine references to one image",
+         [](Json& d) {
              d["resources"] = {imageResource()};
              d["blocks"] = Json::array();
              for (int i = 0; i < 9; ++i) d["blocks"].push_back(imageBlock());
-         }, kFormat},
-        {"two video blocks", [](Json& d) {
+         },
+         kFormat},
+        {"two video blocks",
+         [](Json& d) {
              d["resources"].push_back(videoResource("66666666-7777-4888-8999-aaaaaaaaaaab"));
              d["blocks"].push_back(videoBlock("66666666-7777-4888-8999-aaaaaaaaaaab"));
-         }, kFormat},
+         },
+         kFormat},
         {"poster a video", [](Json& d) { d["blocks"][4]["posterId"] = kVideoId; }, kFormat},
         {"image block naming the video", [](Json& d) { d["blocks"][3]["resourceId"] = kVideoId; }, kFormat},
-        {"unknown resource", [](Json& d) { d["blocks"][3]["resourceId"] = "00000000-0000-4000-8000-000000000001"; }, kFormat},
+        {"unknown resource", [](Json& d) { d["blocks"][3]["resourceId"] = "00000000-0000-4000-8000-000000000001"; },
+         kFormat},
         {"image without caption", [](Json& d) { d["blocks"][3].erase("caption"); }, ""},
         {"image alt a blank", [](Json& d) { d["blocks"][3]["alt"] = " "; }, kFormat},
         {"image alt of BOM only", [](Json& d) { d["blocks"][3]["alt"] = "\uFEFF"; }, kFormat},
@@ -261,7 +314,8 @@ TEST_F(ContentDocumentTest, NodeLimit) {
         {"99 paragraphs", onlyBlocks(paragraphs(99)), ""},
         {"100 paragraphs", onlyBlocks(paragraphs(100)), kFormat},
         {"list items count", onlyBlocks({list(false, Json::array({item("a"), item("b")})), paragraphOfRuns(193)}), ""},
-        {"list items count, one over", onlyBlocks({list(false, Json::array({item("a"), item("b")})), paragraphOfRuns(194)}), kFormat},
+        {"list items count, one over",
+         onlyBlocks({list(false, Json::array({item("a"), item("b")})), paragraphOfRuns(194)}), kFormat},
     });
 }
 
@@ -278,7 +332,10 @@ TEST_F(ContentDocumentTest, PlainTextLengthCountsListLinesExactly) {
     auto media = [](std::size_t fill) {
         return [fill](Json& d) {
             d["blocks"] = {{{"type", "image"}, {"resourceId", kImageId}, {"alt", "al"}, {"caption", "ca"}},
-                           {{"type", "video"}, {"resourceId", kVideoId}, {"posterId", kImageId}, {"title", "ti"},
+                           {{"type", "video"},
+                            {"resourceId", kVideoId},
+                            {"posterId", kImageId},
+                            {"title", "ti"},
                             {"summary", "su"}},
                            paragraph(std::string(fill, 'p'))};
         };

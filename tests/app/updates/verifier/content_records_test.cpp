@@ -39,11 +39,20 @@ TEST_F(ContentRecordsTest, Descriptor) {
         {"revision 2147483647", revision(2147483647), "", describeAs(2147483647)},
         {"revision 2147483648", revision(2147483648u), kFormat, describeAs(2147483648u)},
         {"revision 5.0 is 5", revision(5), "",
-         [](Json& r) { describeAs(5)(r); r["descriptor"]["revision"] = 5.0; }},
+         [](Json& r) {
+             describeAs(5)(r);
+             r["descriptor"]["revision"] = 5.0;
+         }},
         {"revision 5.5", revision(5), kFormat,
-         [](Json& r) { describeAs(5)(r); r["descriptor"]["revision"] = 5.5; }},
+         [](Json& r) {
+             describeAs(5)(r);
+             r["descriptor"]["revision"] = 5.5;
+         }},
         {"revision as text", revision(5), kFormat,
-         [](Json& r) { describeAs(5)(r); r["descriptor"]["revision"] = "5"; }},
+         [](Json& r) {
+             describeAs(5)(r);
+             r["descriptor"]["revision"] = "5";
+         }},
         {"size 65537", {}, kFormat, descriptorMember("sizeBytes", 65537)},
         {"size 0", {}, kFormat, descriptorMember("sizeBytes", 0)},
         {"eighth member null", {}, kFormat, descriptorMember("extra", nullptr)},
@@ -51,11 +60,15 @@ TEST_F(ContentRecordsTest, Descriptor) {
         {"no descriptor", {}, kFormat, [](Json& r) { r.erase("descriptor"); }},
         {"descriptor null", {}, kFormat, [](Json& r) { r["descriptor"] = nullptr; }},
         {"url of another host", {}, kFormat, url([](std::string& u) { u.replace(8, 3, "cdn"); })},
-        {"url with upper-case digest", {}, kFormat,
-         url([](std::string& u) { for (std::size_t i = u.size() - 69; i < u.size() - 5; ++i) u[i] = static_cast<char>(std::toupper(u[i])); })},
+        {"url with upper-case digest", {}, kFormat, url([](std::string& u) {
+             for (std::size_t i = u.size() - 69; i < u.size() - 5; ++i) u[i] = static_cast<char>(std::toupper(u[i]));
+         })},
         {"url with trailing slash", {}, kFormat, url([](std::string& u) { u += "/"; })},
         {"url with query", {}, kFormat, url([](std::string& u) { u += "?v=1"; })},
-        {"digest in upper case", {}, kFormat, [](Json& r) {
+        {"digest in upper case",
+         {},
+         kFormat,
+         [](Json& r) {
              std::string sha = r["descriptor"]["sha256"];
              for (char& c : sha) c = static_cast<char>(std::toupper(c));
              r["descriptor"] = descriptorJson("zh-CN", sha, r["descriptor"]["sizeBytes"].get<std::uint64_t>());

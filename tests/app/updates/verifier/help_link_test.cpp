@@ -7,7 +7,9 @@ namespace {
 
 using HelpLinkTest = VerifierTest;
 
-std::string linkAnswer(const std::string& url) { return call(Json{{"op", "link"}, {"url", url}}); }
+std::string linkAnswer(const std::string& url) {
+    return call(Json{{"op", "link"}, {"url", url}});
+}
 
 TEST_F(HelpLinkTest, AcceptsOnlyHelpAndSoftwarePagesOfTheWebOrigin) {
     const std::string o = kHelpOrigin;

@@ -1,8 +1,9 @@
+#include "app/updates/release_verifier_client.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/updates/release_verifier_client.h"
 #include "tests/app/updates/verifier/verifier_test_support.h"
 
 namespace verifiertest {

@@ -55,22 +55,33 @@ TEST_F(SignedManifestTest, TokenRules) {
         // Segments.
         {"four segments", [](Offer& o) { o.afterSigning = [](Segments, Segments, Segments s) { s += ".e30"; }; }},
         {"trailing dot", [](Offer& o) { o.afterSigning = [](Segments, Segments, Segments s) { s += "."; }; }},
-        {"padded header", [](Offer& o) { o.beforeSigning = [](Segments h, Segments) { while (h.size() % 4) h += "="; h += "===="; }; }},
+        {"padded header",
+         [](Offer& o) {
+             // A header whose encoding needs padding, padded as standard Base64 would be.
+             while (base64url(o.header.dump()).size() % 4 == 0) o.header["n"] = o.header.value("n", "") + "x";
+             o.beforeSigning = [](Segments h, Segments) {
+                 while (h.size() % 4) h += "=";
+             };
+         }},
         {"padded payload", [](Offer& o) { o.beforeSigning = [](Segments, Segments p) { p += "="; }; }},
         {"padded signature", [](Offer& o) { o.afterSigning = [](Segments, Segments, Segments s) { s += "=="; }; }},
-        {"standard alphabet in header", [](Offer& o) {
+        {"standard alphabet in header",
+         [](Offer& o) {
              o.header["note"] = ">>>>>>??????";
              o.beforeSigning = [](Segments h, Segments) { h = replaceAll(replaceAll(h, '-', '+'), '_', '/'); };
          }},
         {"url-safe symbols are fine", [](Offer& o) { o.header["note"] = ">>>>>>??????"; }, kNow, true},
-        {"stray bits in payload", [](Offer& o) {
+        {"stray bits in payload",
+         [](Offer& o) {
              // Claims whose encoding ends in a symbol with four unused bits; one of them is set.
              while (o.claims.dump().size() % 3 != 1) o.claims["pad"] = o.claims.value("pad", "") + "x";
              o.beforeSigning = [](Segments, Segments p) { p.back() = setLowBit(p.back()); };
          }},
-        {"no stray bits", [](Offer& o) {
+        {"no stray bits",
+         [](Offer& o) {
              while (o.claims.dump().size() % 3 != 1) o.claims["pad"] = o.claims.value("pad", "") + "x";
-         }, kNow, true},
+         },
+         kNow, true},
         // Header.
         {"alg with a space", [](Offer& o) { o.header["alg"] = "EdDSA "; }},
         {"alg lower case", [](Offer& o) { o.header["alg"] = "eddsa"; }},
@@ -84,12 +95,28 @@ TEST_F(SignedManifestTest, TokenRules) {
         {"header an array", [](Offer& o) { o.headerText = "[]"; }},
         {"header not JSON", [](Offer& o) { o.headerText = "{\"alg\":\"EdDSA\""; }},
         {"header with BOM", [](Offer& o) { o.headerText = "\xEF\xBB\xBF" + o.header.dump(); }},
-        {"repeated alg keeps the last", [](Offer& o) { o.headerText = R"({"alg":"none","alg":"EdDSA","kid":")" + std::string(kKeyId) + R"(","typ":"JWT"})"; }, kNow, true},
-        {"repeated alg keeps the last, bad", [](Offer& o) { o.headerText = R"({"alg":"EdDSA","alg":"none","kid":")" + std::string(kKeyId) + R"(","typ":"JWT"})"; }},
+        {"repeated alg keeps the last",
+         [](Offer& o) {
+             o.headerText = R"({"alg":"none","alg":"EdDSA","kid":")" + std::string(kKeyId) + R"(","typ":"JWT"})";
+         },
+         kNow, true},
+        {"repeated alg keeps the last, bad",
+         [](Offer& o) {
+             o.headerText = R"({"alg":"EdDSA","alg":"none","kid":")" + std::string(kKeyId) + R"(","typ":"JWT"})";
+         }},
         // Signature.
-        {"63-byte signature", [](Offer& o) { o.afterSigning = [](Segments h, Segments p, Segments s) { (void)h; (void)p; s = base64url(std::string(63, 'a')); }; }},
-        {"flipped payload byte", [](Offer& o) { o.afterSigning = [](Segments, Segments p, Segments) { p[10] = p[10] == 'A' ? 'B' : 'A'; }; }},
-        {"flipped header byte", [](Offer& o) { o.afterSigning = [](Segments h, Segments, Segments) { h[5] = h[5] == 'A' ? 'B' : 'A'; }; }},
+        {"63-byte signature",
+         [](Offer& o) {
+             o.afterSigning = [](Segments h, Segments p, Segments s) {
+                 (void)h;
+                 (void)p;
+                 s = base64url(std::string(63, 'a'));
+             };
+         }},
+        {"flipped payload byte",
+         [](Offer& o) { o.afterSigning = [](Segments, Segments p, Segments) { p[10] = p[10] == 'A' ? 'B' : 'A'; }; }},
+        {"flipped header byte",
+         [](Offer& o) { o.afterSigning = [](Segments h, Segments, Segments) { h[5] = h[5] == 'A' ? 'B' : 'A'; }; }},
         {"empty signature", [](Offer& o) { o.afterSigning = [](Segments, Segments, Segments s) { s.clear(); }; }},
         // Claims.
         {"lifetime 299", [](Offer& o) { o.claims["exp"] = kIat + 299; }},
@@ -100,10 +127,27 @@ TEST_F(SignedManifestTest, TokenRules) {
         {"last valid second", [](Offer&) {}, kIat + 299, true},
         {"expired", [](Offer&) {}, kIat + 300},
         {"largest now", [](Offer&) {}, std::numeric_limits<std::uint64_t>::max()},
-        {"iat as 1.7e9", [](Offer& o) { o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1.765e9)"}}; }},
-        {"iat as -0", [](Offer& o) { o.claims["iat"] = 0; o.claims["exp"] = 300; o.claimsSpelling = {{R"("iat":0)", R"("iat":-0)"}}; }, 10},
-        {"iat 0 is fine", [](Offer& o) { o.claims["iat"] = 0; o.claims["exp"] = 300; }, 10, true},
-        {"exp as 2^64", [](Offer& o) { o.claimsSpelling = {{R"("exp":1765000300)", R"("exp":18446744073709551616)"}}; }},
+        {"iat as 1.7e9",
+         [](Offer& o) {
+             o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1.765e9)"}};
+         }},
+        {"iat as -0",
+         [](Offer& o) {
+             o.claims["iat"] = 0;
+             o.claims["exp"] = 300;
+             o.claimsSpelling = {{R"("iat":0)", R"("iat":-0)"}};
+         },
+         10},
+        {"iat 0 is fine",
+         [](Offer& o) {
+             o.claims["iat"] = 0;
+             o.claims["exp"] = 300;
+         },
+         10, true},
+        {"exp as 2^64",
+         [](Offer& o) {
+             o.claimsSpelling = {{R"("exp":1765000300)", R"("exp":18446744073709551616)"}};
+         }},
         {"exp as text", [](Offer& o) { o.claims["exp"] = std::to_string(kIat + 300); }},
         {"exp missing", [](Offer& o) { o.claims.erase("exp"); }},
         {"iss of another origin", [](Offer& o) { o.claims["iss"] = "https://api.example.tesT"; }},
@@ -111,8 +155,15 @@ TEST_F(SignedManifestTest, TokenRules) {
         {"aud as array", [](Offer& o) { o.claims["aud"] = Json::array({kAudience}); }},
         {"aud with a trailing space", [](Offer& o) { o.claims["aud"] = std::string(kAudience) + " "; }},
         {"extra claim", [](Offer& o) { o.claims["jti"] = "x"; }, kNow, true},
-        {"repeated iat keeps the last", [](Offer& o) { o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1,"iat":1765000000)"}}; }, kNow, true},
-        {"repeated iat keeps the last, bad", [](Offer& o) { o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1765000000,"iat":1)"}}; }},
+        {"repeated iat keeps the last",
+         [](Offer& o) {
+             o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1,"iat":1765000000)"}};
+         },
+         kNow, true},
+        {"repeated iat keeps the last, bad",
+         [](Offer& o) {
+             o.claimsSpelling = {{R"("iat":1765000000)", R"("iat":1765000000,"iat":1)"}};
+         }},
         {"claims with BOM", [](Offer& o) { o.claimsText = "\xEF\xBB\xBF" + o.claims.dump(); }},
         {"claims an array", [](Offer& o) { o.claimsText = "[" + o.claims.dump() + "]"; }},
         {"no manifest claim", [](Offer& o) { o.claims.erase("manifest"); }},
@@ -128,9 +179,7 @@ TEST_F(SignedManifestTest, TokenRules) {
 
 TEST_F(SignedManifestTest, SixtyFiveByteSignatureAndTwoSegmentsFail) {
     Offer offer;
-    offer.afterSigning = [](std::string&, std::string&, std::string& s) {
-        s = base64url(std::string(65, 'a'));
-    };
+    offer.afterSigning = [](std::string&, std::string&, std::string& s) { s = base64url(std::string(65, 'a')); };
     EXPECT_EQ(answer(offer, key), kInvalid);
     const std::string token = Offer().token(key);
     const std::string twoSegments = token.substr(0, token.rfind('.'));

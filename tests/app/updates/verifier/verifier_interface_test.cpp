@@ -42,7 +42,9 @@ TEST_F(VerifierInterfaceTest, RequestsThatAreNotAKnownOperation) {
         {R"({"op":"link ","url":"x"})", kInvalid},
         {R"({"op":"verify","url":"x"})", kInvalid},
         {R"({"op":"link","url":"x"})", success(false)},
-        {R"({"op":"link","url":"x"} )" "\n\t", success(false)},
+        {R"({"op":"link","url":"x"} )"
+         "\n\t",
+         success(false)},
         {R"({"op":"link","url":"x"} x)", kInvalid},
         {R"({"op":"link","url":"x"}{})", kInvalid},
         {R"({"op":"link","url":"x",})", kInvalid},
@@ -145,8 +147,9 @@ TEST_F(VerifierInterfaceTest, AnUnreadableSigningKeyFailsEveryManifest) {
         return setup;
     };
     const std::string pem = pemFromRawKey(key.publicKey);
-    for (const std::string& broken : {std::string(), pem.substr(0, 60), std::string("-----BEGIN PUBLIC KEY-----\n") +
-                                                                            "MCowBQYDK2VuAyEA" + pem.substr(43)}) {
+    for (const std::string& broken :
+         {std::string(), pem.substr(0, 60),
+          std::string("-----BEGIN PUBLIC KEY-----\n") + "MCowBQYDK2VuAyEA" + pem.substr(43)}) {
         tovask::updates::verifier::ScopedReleaseSetup scoped(setupWith(broken));
         EXPECT_EQ(call(manifestRequest(body)), kInvalid);
     }

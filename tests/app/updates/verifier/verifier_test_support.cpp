@@ -41,8 +41,12 @@ std::string encode(std::string_view bytes, int variant) {
 
 }  // namespace
 
-std::string base64(std::string_view bytes) { return encode(bytes, sodium_base64_VARIANT_ORIGINAL); }
-std::string base64url(std::string_view bytes) { return encode(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING); }
+std::string base64(std::string_view bytes) {
+    return encode(bytes, sodium_base64_VARIANT_ORIGINAL);
+}
+std::string base64url(std::string_view bytes) {
+    return encode(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+}
 
 std::string sha256Hex(std::string_view bytes) {
     unsigned char digest[crypto_hash_sha256_BYTES];
@@ -60,11 +64,17 @@ std::string call(std::string_view request) {
     return text;
 }
 
-std::string call(const Json& request) { return call(request.dump()); }
+std::string call(const Json& request) {
+    return call(request.dump());
+}
 
-std::string failure(std::string_view code) { return R"({"error":")" + std::string(code) + R"(","ok":false})"; }
+std::string failure(std::string_view code) {
+    return R"({"error":")" + std::string(code) + R"(","ok":false})";
+}
 
-std::string success(const Json& value) { return R"({"ok":true,"value":)" + value.dump() + "}"; }
+std::string success(const Json& value) {
+    return R"({"ok":true,"value":)" + value.dump() + "}";
+}
 
 tovask::updates::verifier::ReleaseSetup testSetup(const KeyPair& key) {
     return {pemFromRawKey(key.publicKey), kKeyId, kApiOrigin, kAudience, kAppId, kDownloadOrigin, kHelpOrigin};
@@ -86,32 +96,31 @@ Json validManifest() {
         {"defaultLocale", "zh-CN"},
         {"documents",
          {{"zh-CN", descriptorJson("zh-CN", kImageSha, 2048)}, {"en", descriptorJson("en", kVideoSha, 1024)}}}};
-    return {
-        {"schemaVersion", 1},
-        {"productId", "companion"},
-        {"windows",
-         {{"status", "PUBLISHED"},
-          {"version", "1.0.3"},
-          {"fileName", "vantrel-1.0.3-setup-x64.exe"},
-          {"fileId", kFileId},
-          {"sha256", kInstallerSha},
-          {"sizeBytes", 123456789},
-          {"url", installerUrl()},
-          {"platform", "windows"},
-          {"architecture", "x64"},
-          {"anonymousDownload", true},
-          {"installer",
-           {{"type", "INNO_SETUP"},
-            {"appId", kAppId},
-            {"scope", "USER"},
-            {"requiresElevation", false},
-            {"executableRelativePath", "vantrel.exe"},
-            {"upgradeBehavior", "SAME_APP_ID_IN_PLACE"}}},
-          {"codeSignature", "VALID"},
-          {"signerThumbprint", "0123456789ABCDEFabcdef0123456789ABCDEF01"},
-          {"releaseNotes", {{"zh-CN", "修复若干问题。"}, {"en", "Fixes."}}},
-          {"releaseContent", releaseContent},
-          {"publishedAt", "2026-12-01T08:00:00Z"}}}};
+    return {{"schemaVersion", 1},
+            {"productId", "companion"},
+            {"windows",
+             {{"status", "PUBLISHED"},
+              {"version", "1.0.3"},
+              {"fileName", "vantrel-1.0.3-setup-x64.exe"},
+              {"fileId", kFileId},
+              {"sha256", kInstallerSha},
+              {"sizeBytes", 123456789},
+              {"url", installerUrl()},
+              {"platform", "windows"},
+              {"architecture", "x64"},
+              {"anonymousDownload", true},
+              {"installer",
+               {{"type", "INNO_SETUP"},
+                {"appId", kAppId},
+                {"scope", "USER"},
+                {"requiresElevation", false},
+                {"executableRelativePath", "vantrel.exe"},
+                {"upgradeBehavior", "SAME_APP_ID_IN_PLACE"}}},
+              {"codeSignature", "VALID"},
+              {"signerThumbprint", "0123456789ABCDEFabcdef0123456789ABCDEF01"},
+              {"releaseNotes", {{"zh-CN", "修复若干问题。"}, {"en", "Fixes."}}},
+              {"releaseContent", releaseContent},
+              {"publishedAt", "2026-12-01T08:00:00Z"}}}};
 }
 
 std::string expectedOfferText(std::uint64_t expires) {
@@ -129,14 +138,13 @@ std::string expectedOfferText(std::uint64_t expires) {
            installerUrl() + R"(","version":"1.0.3"})";
 }
 
-std::string acceptedOffer(std::uint64_t expires) { return R"({"ok":true,"value":)" + expectedOfferText(expires) + "}"; }
+std::string acceptedOffer(std::uint64_t expires) {
+    return R"({"ok":true,"value":)" + expectedOfferText(expires) + "}";
+}
 
 Offer::Offer()
-    : claims{{"iat", kIat},
-             {"exp", kIat + 300},
-             {"iss", kApiOrigin},
-             {"aud", kAudience},
-             {"manifest", validManifest()}} {}
+    : claims{
+          {"iat", kIat}, {"exp", kIat + 300}, {"iss", kApiOrigin}, {"aud", kAudience}, {"manifest", validManifest()}} {}
 
 std::string Offer::token(const KeyPair& key) const {
     std::string claimsJson = claimsText.value_or(claims.dump());
@@ -153,7 +161,9 @@ std::string Offer::token(const KeyPair& key) const {
     return headerSegment + "." + payloadSegment + "." + signature;
 }
 
-std::string Offer::body(const KeyPair& key) const { return Json{{"signedManifest", token(key)}}.dump(); }
+std::string Offer::body(const KeyPair& key) const {
+    return Json{{"signedManifest", token(key)}}.dump();
+}
 
 Json manifestRequest(std::string_view body, std::uint64_t now) {
     return {{"op", "manifest"}, {"bytes", base64(body)}, {"now", now}};
@@ -162,60 +172,63 @@ Json manifestRequest(std::string_view body, std::uint64_t now) {
 // ---- release-content documents ----
 
 Json validBinding() {
-    return {{"productId", "companion"}, {"platform", "windows"},  {"architecture", "x64"},
-            {"version", "1.0.3"},       {"fileId", kFileId},      {"sha256", kInstallerSha},
-            {"sizeBytes", 123456789}};
+    return {{"productId", "companion"}, {"platform", "windows"},   {"architecture", "x64"}, {"version", "1.0.3"},
+            {"fileId", kFileId},        {"sha256", kInstallerSha}, {"sizeBytes", 123456789}};
 }
 
 Json descriptorJson(std::string_view locale, std::string_view sha256, std::uint64_t sizeBytes, std::uint64_t revision,
                     std::string_view contentId) {
     const std::string url = std::string(kApiOrigin) + "/v1/public/release-content/" + std::string(contentId) + "/" +
                             std::to_string(revision) + "/" + std::string(locale) + "/" + std::string(sha256) + ".json";
-    return {{"profile", kProfile}, {"contentId", contentId}, {"revision", revision}, {"locale", locale},
+    return {{"profile", kProfile}, {"contentId", contentId}, {"revision", revision},  {"locale", locale},
             {"url", url},          {"sha256", sha256},       {"sizeBytes", sizeBytes}};
 }
 
 Json imageResource(std::string_view id, std::string_view sha) {
-    return {{"id", id},
-            {"revision", 1},
-            {"kind", "image"},
-            {"productId", "vantrel"},
-            {"url", std::string(kDownloadOrigin) + "/assets/vantrel/" + std::string(id) + "/" + std::string(sha) +
-                        ".webp"},
-            {"sha256", sha},
-            {"sizeBytes", 20000},
-            {"mimeType", "image/webp"},
-            {"width", 1280},
-            {"height", 720}};
+    return {
+        {"id", id},
+        {"revision", 1},
+        {"kind", "image"},
+        {"productId", "vantrel"},
+        {"url", std::string(kDownloadOrigin) + "/assets/vantrel/" + std::string(id) + "/" + std::string(sha) + ".webp"},
+        {"sha256", sha},
+        {"sizeBytes", 20000},
+        {"mimeType", "image/webp"},
+        {"width", 1280},
+        {"height", 720}};
 }
 
 Json videoResource(std::string_view id, std::string_view sha) {
-    return {{"id", id},
-            {"revision", 1},
-            {"kind", "video"},
-            {"productId", "vantrel"},
-            {"url",
-             std::string(kDownloadOrigin) + "/assets/vantrel/" + std::string(id) + "/" + std::string(sha) + ".mp4"},
-            {"sha256", sha},
-            {"sizeBytes", 5000000},
-            {"mimeType", "video/mp4"},
-            {"width", 1920},
-            {"height", 1080},
-            {"video",
-             {{"codec", "h264"},
-              {"profile", "high"},
-              {"level", 41},
-              {"pixelFormat", "yuv420p"},
-              {"colorSpace", "sdr"},
-              {"audioCodec", "aac"},
-              {"durationMs", 30000},
-              {"frameRateNumerator", 30000},
-              {"frameRateDenominator", 1001}}}};
+    return {
+        {"id", id},
+        {"revision", 1},
+        {"kind", "video"},
+        {"productId", "vantrel"},
+        {"url", std::string(kDownloadOrigin) + "/assets/vantrel/" + std::string(id) + "/" + std::string(sha) + ".mp4"},
+        {"sha256", sha},
+        {"sizeBytes", 5000000},
+        {"mimeType", "video/mp4"},
+        {"width", 1920},
+        {"height", 1080},
+        {"video",
+         {{"codec", "h264"},
+          {"profile", "high"},
+          {"level", 41},
+          {"pixelFormat", "yuv420p"},
+          {"colorSpace", "sdr"},
+          {"audioCodec", "aac"},
+          {"durationMs", 30000},
+          {"frameRateNumerator", 30000},
+          {"frameRateDenominator", 1001}}}};
 }
 
-Json runs(std::string_view text) { return Json::array({{{"text", text}}}); }
+Json runs(std::string_view text) {
+    return Json::array({{{"text", text}}});
+}
 
-Json paragraph(std::string_view text) { return {{"type", "paragraph"}, {"content", runs(text)}}; }
+Json paragraph(std::string_view text) {
+    return {{"type", "paragraph"}, {"content", runs(text)}};
+}
 
 Json validDocument() {
     Json linkedRun = {{"text", "帮助"}, {"marks", {"em", "strong"}}, {"href", std::string(kHelpOrigin) + "help/faq"}};
@@ -238,7 +251,10 @@ Json validDocument() {
               {{"type", "paragraph"}, {"content", {{{"text", "见"}}, linkedRun}}},
               list,
               {{"type", "image"}, {"resourceId", kImageId}, {"alt", "截图"}, {"caption", "主窗口"}},
-              {{"type", "video"}, {"resourceId", kVideoId}, {"posterId", kImageId}, {"title", "演示"},
+              {{"type", "video"},
+               {"resourceId", kVideoId},
+               {"posterId", kImageId},
+               {"title", "演示"},
                {"summary", "一分钟演示"}}}}};
 }
 

@@ -3,17 +3,17 @@
 // Keys, signed offers and release-content documents made inside the tests,
 // and the verifier's C interface called with them.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/updates/verifier/release_setup.h"
 
@@ -21,9 +21,9 @@ namespace verifiertest {
 
 using Json = nlohmann::json;
 
-inline constexpr char kKeyId[] = "test-signing-key-0123456789abcdefg";     // 34
-inline constexpr char kApiOrigin[] = "https://api.example.test";           // 24, also the issuer
-inline constexpr char kAudience[] = "test-audience-companion-1";           // 25
+inline constexpr char kKeyId[] = "test-signing-key-0123456789abcdefg";      // 34
+inline constexpr char kApiOrigin[] = "https://api.example.test";            // 24, also the issuer
+inline constexpr char kAudience[] = "test-audience-companion-1";            // 25
 inline constexpr char kAppId[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";  // 38
 inline constexpr char kDownloadOrigin[] = "https://dl.example.test";
 inline constexpr char kHelpOrigin[] = "https://www.example.test/";  // 25
@@ -56,8 +56,12 @@ std::string sha256Hex(std::string_view bytes);
 
 // The C interface, with the answer copied and freed.
 std::string call(std::string_view request);
-inline std::string call(const std::string& request) { return call(std::string_view(request)); }
-inline std::string call(const char* request) { return call(std::string_view(request)); }
+inline std::string call(const std::string& request) {
+    return call(std::string_view(request));
+}
+inline std::string call(const char* request) {
+    return call(std::string_view(request));
+}
 std::string call(const Json& request);
 std::string failure(std::string_view code);
 std::string success(const Json& value);
