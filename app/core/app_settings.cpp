@@ -47,7 +47,8 @@ AppSettings loadSettings() {
         // value; either ends the reading with what was read so far.
         settings.instance = std::clamp(doc.value("instance", settings.instance), 1, 4);
         const int32_t timeout = doc.value("offlineTimeoutSeconds", settings.offlineTimeoutSeconds);
-        settings.offlineTimeoutSeconds = (timeout == 60 || timeout == 300 || timeout == 900 || timeout == 0) ? timeout : 300;
+        settings.offlineTimeoutSeconds =
+            (timeout == 60 || timeout == 300 || timeout == 900 || timeout == 0) ? timeout : 300;
         settings.vcamFollowWebcast = doc.value("vcamFollowWebcast", settings.vcamFollowWebcast);
         settings.recordingIntervalMinutes =
             std::clamp(doc.value("recordingIntervalMinutes", settings.recordingIntervalMinutes), 1, 180);

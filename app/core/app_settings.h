@@ -5,19 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tovask {
 
 struct AppSettings {
-    int32_t instance = 2;                  // Loomcam instance 1..4
-    int32_t offlineTimeoutSeconds = 300;   // 60, 300, 900 or 0 (no limit)
+    int32_t instance = 2;                 // Loomcam instance 1..4
+    int32_t offlineTimeoutSeconds = 300;  // 60, 300, 900 or 0 (no limit)
     bool vcamFollowWebcast = false;
     int32_t recordingIntervalMinutes = 5;  // 1..180
     bool recordingFollowLive = true;
-    nlohmann::json recordingNaming;        // the naming rules, stored unchanged
+    nlohmann::json recordingNaming;  // the naming rules, stored unchanged
     std::wstring webcastInstallRoot;
 
     bool operator==(const AppSettings&) const = default;

@@ -18,7 +18,9 @@ void removeQuietly(std::string_view entry) noexcept {
 
 }  // namespace
 
-std::string expectedAutoStartCommand() { return platform::logonStartCommand(modulePath(), {"--hidden"}); }
+std::string expectedAutoStartCommand() {
+    return platform::logonStartCommand(modulePath(), {"--hidden"});
+}
 
 bool isAutoStartEnabled() noexcept {
     try {

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
-
 #include <cstdint>
 #include <fstream>
 #include <memory>

@@ -70,8 +70,7 @@ OutputHealthText outputHealthText(bool connected, bool confirmedFrame, bool wait
 
 std::wstring outputParameterText(int32_t width, int32_t height, int32_t fps) {
     if (width < 1 || height < 1 || fps < 1) return {};
-    return std::to_wstring(width) + L" × " + std::to_wstring(height) + L" · " + std::to_wstring(fps) +
-           L" fps · RGB";
+    return std::to_wstring(width) + L" × " + std::to_wstring(height) + L" · " + std::to_wstring(fps) + L" fps · RGB";
 }
 
 }  // namespace tovask

@@ -39,7 +39,9 @@ std::wstring buildCommandLine(const std::filesystem::path& program, const std::v
     return utf8ToWide(platform::buildCommandLine(program, toUtf8(arguments)));
 }
 
-uint64_t processCreationTime(uint32_t pid) noexcept { return platform::processCreationTime(pid); }
+uint64_t processCreationTime(uint32_t pid) noexcept {
+    return platform::processCreationTime(pid);
+}
 
 StartedProcess startProcess(const std::filesystem::path& program, const std::vector<std::wstring>& arguments) {
     platform::LaunchRequest request;

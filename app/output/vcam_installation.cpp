@@ -50,7 +50,8 @@ struct StringRead {
 StringRead readClassesRootString(const std::string& subKey, std::string_view valueName, bool& probeError) {
     StringRead result;
     try {
-        const auto value = platform::readRegistryValue(RegistryHive::ClassesRoot, subKey, valueName, RegistryView::Force64);
+        const auto value =
+            platform::readRegistryValue(RegistryHive::ClassesRoot, subKey, valueName, RegistryView::Force64);
         if (!value) return result;
         if (const auto* text = std::get_if<std::string>(&*value)) {
             result.text = *text;
@@ -105,7 +106,8 @@ bool Installation::isInstanceUsable(int32_t instance) const {
 InstallationFacts readInstallationFacts() noexcept {
     InstallationFacts facts;
     try {
-        facts.keyFound = platform::registryKeyExists(RegistryHive::LocalMachine, kCameraSettingsKey, RegistryView::Force64);
+        facts.keyFound =
+            platform::registryKeyExists(RegistryHive::LocalMachine, kCameraSettingsKey, RegistryView::Force64);
     } catch (...) {
         facts.probeError = true;
     }
@@ -166,27 +168,36 @@ Installation probeInstallation() noexcept {
 
 std::wstring installationStatusText(Installation::State state) {
     switch (state) {
-        case Installation::State::Checking: return L"正在检测 Loomcam";
-        case Installation::State::NotInstalled: return L"未安装 Loomcam";
-        case Installation::State::Incomplete: return L"Loomcam 安装不完整";
-        case Installation::State::NoInstanceEnabled: return L"Loomcam 实例未启用";
-        case Installation::State::Unknown: return L"暂时无法检测 Loomcam";
-        case Installation::State::Available: return L"已检测到 Loomcam";
+        case Installation::State::Checking:
+            return L"正在检测 Loomcam";
+        case Installation::State::NotInstalled:
+            return L"未安装 Loomcam";
+        case Installation::State::Incomplete:
+            return L"Loomcam 安装不完整";
+        case Installation::State::NoInstanceEnabled:
+            return L"Loomcam 实例未启用";
+        case Installation::State::Unknown:
+            return L"暂时无法检测 Loomcam";
+        case Installation::State::Available:
+            return L"已检测到 Loomcam";
     }
     return {};
 }
 
 std::wstring installationGuidanceText(Installation::State state) {
     switch (state) {
-        case Installation::State::Checking: return L"正在检查虚拟摄像机是否已安装。";
+        case Installation::State::Checking:
+            return L"正在检查虚拟摄像机是否已安装。";
         case Installation::State::NotInstalled:
             return L"主画布输出需要安装 Loomcam。请前往官网查看安装说明，安装完成后点击“重新检测”。";
         case Installation::State::Incomplete:
             return L"未找到完整可用的 Loomcam 虚拟摄像机。请前往官网查看安装说明，修复安装后重新检测。";
         case Installation::State::NoInstanceEnabled:
             return L"请在 Loomcam 中启用并显示至少一个虚拟摄像机，再点击“重新检测”。";
-        case Installation::State::Unknown: return L"暂时无法读取虚拟摄像机的安装状态，请稍后重新检测。";
-        case Installation::State::Available: return L"已检测到可用的 Loomcam 虚拟摄像机。";
+        case Installation::State::Unknown:
+            return L"暂时无法读取虚拟摄像机的安装状态，请稍后重新检测。";
+        case Installation::State::Available:
+            return L"已检测到可用的 Loomcam 虚拟摄像机。";
     }
     return {};
 }

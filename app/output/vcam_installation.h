@@ -37,7 +37,7 @@ struct InstallationFacts {
     };
 
     bool keyFound = false;
-    bool probeError = false;  // any read failure other than a missing key, value or file
+    bool probeError = false;    // any read failure other than a missing key, value or file
     uint32_t enabledMask = 15;  // bit n-1 for instance n
     uint32_t visibleMask = 15;
     std::array<InstanceFacts, 4> instances{};

@@ -1,8 +1,8 @@
 #include "platform/process_startup.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "platform/strings.h"
 
@@ -22,9 +22,13 @@ void enablePerMonitorDpiAwareness() noexcept {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
-bool initializeComApartment() noexcept { return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+bool initializeComApartment() noexcept {
+    return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
 
-void uninitializeComApartment() noexcept { CoUninitialize(); }
+void uninitializeComApartment() noexcept {
+    CoUninitialize();
+}
 
 void showErrorMessage(std::string_view caption, std::string_view text) noexcept {
     const std::wstring wideCaption = utf8ToWideChecked(caption).value_or(std::wstring());

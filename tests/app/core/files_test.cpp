@@ -52,7 +52,8 @@ TEST(JsonFiles, SerialisationConventionsByteForByte) {
         {json{{"b", 1}, {"a", "x"}}, "{\n  \"a\": \"x\",\n  \"b\": 1\n}\n"},
         {json{{"name", "主画布"}, {"list", {1, true, nullptr}}},
          "{\n  \"list\": [\n    1,\n    true,\n    null\n  ],\n  \"name\": \"主画布\"\n}\n"},
-        {json{{"nested", {{"z", 0}, {"y", json::object()}}}}, "{\n  \"nested\": {\n    \"y\": {},\n    \"z\": 0\n  }\n}\n"},
+        {json{{"nested", {{"z", 0}, {"y", json::object()}}}},
+         "{\n  \"nested\": {\n    \"y\": {},\n    \"z\": 0\n  }\n}\n"},
         {json::array(), "[]\n"},
         {json("tab\there"), "\"tab\\there\"\n"},
     };

@@ -1,3 +1,5 @@
+#include "app/core/output_state_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/output_state_texts.h"
-
 TEST(OutputStateTexts, UserFacingErrorRulesInOrder) {
-    const std::wstring loomcam = L"Loomcam 暂不可用，请在主画布输出页面重新检测，并按提示启用实例或前往官网查看安装说明。";
+    const std::wstring loomcam =
+        L"Loomcam 暂不可用，请在主画布输出页面重新检测，并按提示启用实例或前往官网查看安装说明。";
     const std::wstring occupied = L"所选虚拟摄像机已被其他画面来源占用，请选择其他实例或先停止占用。";
-    const std::wstring fallback = L"操作未完成，请检查 Webcast Mate 状态和安装目录后重试；如仍失败，请提供用户诊断摘要。";
+    const std::wstring fallback =
+        L"操作未完成，请检查 Webcast Mate 状态和安装目录后重试；如仍失败，请提供用户诊断摘要。";
     struct Case {
         std::wstring failure;
         std::wstring expected;

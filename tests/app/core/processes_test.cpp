@@ -1,3 +1,5 @@
+#include "app/core/processes.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/processes.h"
 #include "app/core/text.h"
 #include "platform/strings.h"
 #include "tests/support/test_env.h"

@@ -1,3 +1,5 @@
+#include "app/core/startup_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/startup_modes.h"
 #include "tests/support/test_env.h"
 
 namespace {

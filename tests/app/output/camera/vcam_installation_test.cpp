@@ -1,3 +1,5 @@
+#include "app/output/vcam_installation.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app/output/vcam_identifiers.h"
-#include "app/output/vcam_installation.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "tests/support/test_env.h"
@@ -181,12 +182,9 @@ TEST(VcamInstallation, StateQueriesAndTexts) {
         const wchar_t* status;
     };
     const std::vector<Case> cases = {
-        {State::Checking, false, L"正在检测 Loomcam"},
-        {State::NotInstalled, true, L"未安装 Loomcam"},
-        {State::Incomplete, true, L"Loomcam 安装不完整"},
-        {State::NoInstanceEnabled, false, L"Loomcam 实例未启用"},
-        {State::Unknown, false, L"暂时无法检测 Loomcam"},
-        {State::Available, false, L"已检测到 Loomcam"},
+        {State::Checking, false, L"正在检测 Loomcam"},    {State::NotInstalled, true, L"未安装 Loomcam"},
+        {State::Incomplete, true, L"Loomcam 安装不完整"}, {State::NoInstanceEnabled, false, L"Loomcam 实例未启用"},
+        {State::Unknown, false, L"暂时无法检测 Loomcam"}, {State::Available, false, L"已检测到 Loomcam"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ((Installation{c.state, {}}.needsInstallation()), c.needsInstallation);
