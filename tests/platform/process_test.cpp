@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,13 @@ TEST(Process, ConsoleStopReachesTheHandlerOnItsOwnThread) {
     EXPECT_TRUE(platform::sendConsoleStop(child->pid()));
     ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
     EXPECT_EQ(child->exitCode(), 40u + static_cast<uint32_t>(platform::ConsoleSignal::Interrupt));
+
+    // Without a handler the stop ends the process, which reports the signal.
+    auto plain = startChild({"hang"});
+    EXPECT_EQ(plain->wait(20), platform::WaitStatus::Timeout);
+    EXPECT_TRUE(platform::sendConsoleStop(plain->pid()));
+    ASSERT_EQ(plain->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(plain->exitCode(), 128u + SIGINT);
 }
 
 }  // namespace
