@@ -126,9 +126,15 @@ TEST(Webcast4kDiscovery, SearchesProgramFoldersThenFixedDrives) {
     const fs::path drive = env.root() / "drives" / "C";
     const auto unusual = fakewebcast::createFakeWebcastInstallation(env.root() / "apps");
     const auto standard = fakewebcast::createFakeWebcastInstallation(drive / "Program Files");
+    env.setEnv("ProgramFiles(x86)", std::nullopt);
     env.setEnv("ProgramFiles", (drive / "Program Files").string());
-    EXPECT_EQ(discoverWebcastInstallRoot(), standard.installRoot);
-    EXPECT_EQ(discoverWebcastVersionDirectory(), standard.versionDirectory);
+    // Processes of other tests are left out: this checks the folders only.
+    const auto foldersOnly = [] {
+        DiscoverySources sources = currentDiscoverySources();
+        sources.processImages.clear();
+        return firstResolvingInstallRoot(installRootCandidates(sources), resolveWebcastVersionDirectory);
+    };
+    EXPECT_EQ(foldersOnly(), standard.installRoot);
 
     // A running Webcast Mate comes before every standard folder.
     DiscoverySources sources;
@@ -138,6 +144,7 @@ TEST(Webcast4kDiscovery, SearchesProgramFoldersThenFixedDrives) {
               unusual.installRoot);
 
     env.setEnv("ProgramFiles", "");
+    EXPECT_EQ(errorOf(foldersOnly), kNotFound);
     env.setEnv("VANTREL_FIXED_DRIVES", drive.string());
-    EXPECT_EQ(discoverWebcastInstallRoot(), standard.installRoot);
+    EXPECT_EQ(foldersOnly(), standard.installRoot);
 }
