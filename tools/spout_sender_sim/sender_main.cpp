@@ -96,9 +96,8 @@ int main(int argc, char** argv) {
     entry.format = format;
     entry.processId = platform::currentProcessId();
     entry.processCreationTime = platform::currentProcessCreationTime();
-    spoutstub::registerSender(entry);
-
     std::vector<uint8_t> frame(std::size_t(width) * height * 4);
+    bool registered = false;
     const auto period = std::chrono::nanoseconds(1000000000LL / fps);
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
@@ -112,6 +111,11 @@ int main(int argc, char** argv) {
             context->updateSubresource(*texture, frame.data(), width * 4);
             access.release();
             ++counter;
+            // As a Spout sender does, it becomes visible with its first frame.
+            if (!registered) {
+                spoutstub::registerSender(entry);
+                registered = true;
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (now - lastStatus >= std::chrono::milliseconds(100)) {
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
             next = now;
         }
     }
-    spoutstub::unregisterSender(name);
+    if (registered) spoutstub::unregisterSender(name);
     writeStatus(statusPath, counter, false);
     return 0;
 }
