@@ -1,94 +1,70 @@
 #!/usr/bin/env python3
 """Regenerates the kit's text, heading and display faces in res/fonts/.
 
-The faces are Inter (SIL Open Font License 1.1) renamed to the kit's families,
-with the cubic outlines converted to TrueType quadratics. Source faces come
-from Debian's fonts-inter package by default.
+The faces are Inter 4.001 (SIL Open Font License 1.1) from the npm package
+"inter-ui" 4.1.1, renamed to the kit's families. Without --source the script
+fetches the package with `npm pack` into a temporary folder.
 
-    python3 tools/fonts/make_kit_fonts.py [--source DIR] [--output DIR]
+    python3 tools/fonts/make_kit_fonts.py [--source EXTRACTED_PACKAGE_DIR] [--output DIR]
 
-Needs fontTools (Debian: python3-fonttools). The generated faces are committed,
-so building the program needs neither this script nor its tools.
+Needs fontTools with Brotli (Debian: python3-fonttools, python3-brotli) and,
+without --source, npm. The generated faces are committed, so building the
+program needs neither this script nor its tools.
 """
 
 import argparse
 import os
+import subprocess
 import sys
+import tarfile
+import tempfile
 
-from fontTools.pens.cu2quPen import Cu2QuPen
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib import TTFont
 
-# (source file, kit family, style, output file)
+PACKAGE = "inter-ui@4.1.1"
+
+# (file in the package, kit family, style, output file). The heading face has
+# the text Semibold outlines; the display face has Inter Display's own.
 FACES = [
-    ("Inter-Regular.otf", "Ombrekit UI Text", "Regular", "OmbrekitUIText-Regular.ttf"),
-    ("Inter-SemiBold.otf", "Ombrekit UI Text", "Semibold", "OmbrekitUIText-Semibold.ttf"),
-    ("Inter-SemiBold.otf", "Ombrekit UI Heading", "Semibold", "OmbrekitUIHeading-Semibold.ttf"),
-    ("InterDisplay-SemiBold.otf", "Ombrekit UI Display", "Semibold", "OmbrekitUIDisplay-Semibold.ttf"),
+    ("web/Inter-Regular.woff2", "Ombrekit UI Text", "Regular", "OmbrekitUIText-Regular.ttf"),
+    ("web/Inter-SemiBold.woff2", "Ombrekit UI Text", "Semibold", "OmbrekitUIText-Semibold.ttf"),
+    ("web/Inter-SemiBold.woff2", "Ombrekit UI Heading", "Semibold", "OmbrekitUIHeading-Semibold.ttf"),
+    ("display/InterDisplay-SemiBold.woff2", "Ombrekit UI Display", "Semibold", "OmbrekitUIDisplay-Semibold.ttf"),
 ]
 
 # Names that identify the face; every other record (copyright, version,
-# licence, designer) is kept as the source has it.
+# trademark, designer, licence) stays as the source has it.
 IDENTITY_NAME_IDS = (1, 2, 3, 4, 6, 16, 17, 18, 21, 22)
 
+LICENCE_HEADER = """The faces in this folder (OmbrekitUIText-Regular.ttf, OmbrekitUIText-Semibold.ttf,
+OmbrekitUIHeading-Semibold.ttf, OmbrekitUIDisplay-Semibold.ttf) are Modified
+Versions of Inter 4.001, renamed to the Ombrekit families by
+tools/fonts/make_kit_fonts.py. They remain under the SIL Open Font License,
+Version 1.1, reproduced below with the original copyright notice.
 
-def to_quadratic(font, max_err=1.0):
-    """Replaces the CFF outlines with TrueType glyf outlines."""
-    glyph_order = font.getGlyphOrder()
-    glyph_set = font.getGlyphSet()
-    glyphs = {}
-    for name in glyph_order:
-        pen = TTGlyphPen(glyph_set)
-        glyph_set[name].draw(Cu2QuPen(pen, max_err, reverse_direction=True))
-        glyphs[name] = pen.glyph()
+"""
 
-    font["loca"] = newTable("loca")
-    glyf = font["glyf"] = newTable("glyf")
-    glyf.glyphOrder = glyph_order
-    glyf.glyphs = glyphs
-    del font["CFF "]
-    if "VORG" in font:
-        del font["VORG"]
-    glyf.compile(font)
 
-    hmtx = font["hmtx"]
-    for name, glyph in glyf.glyphs.items():
-        if hasattr(glyph, "xMin"):
-            hmtx[name] = (hmtx[name][0], glyph.xMin)
-
-    maxp = font["maxp"] = newTable("maxp")
-    maxp.tableVersion = 0x00010000
-    maxp.maxZones = 1
-    maxp.maxTwilightPoints = 0
-    maxp.maxStorage = 0
-    maxp.maxFunctionDefs = 0
-    maxp.maxInstructionDefs = 0
-    maxp.maxStackElements = 0
-    maxp.maxSizeOfInstructions = 0
-    maxp.maxComponentElements = max(len(getattr(g, "components", [])) for g in glyphs.values())
-    maxp.compile(font)
-
-    post = font["post"]
-    post.formatType = 2.0
-    post.extraNames = []
-    post.mapping = {}
-    post.glyphOrder = glyph_order
-    font["head"].glyphDataFormat = 0
-    font.sfntVersion = "\000\001\000\000"
+def fetch_package(workdir):
+    subprocess.run(["npm", "pack", PACKAGE, "--silent"], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+    archive = next(name for name in os.listdir(workdir) if name.endswith(".tgz"))
+    with tarfile.open(os.path.join(workdir, archive)) as tar:
+        members = [m for m in tar.getmembers() if m.isfile() and ".." not in m.name and not m.name.startswith("/")]
+        tar.extractall(workdir, members=members)
+    return os.path.join(workdir, "package")
 
 
 def rename(font, family, style):
     name = font["name"]
     version = name.getDebugName(5) or ""
     postscript = family.replace(" ", "") + "-" + style
-    full = family + " " + style
     for name_id in IDENTITY_NAME_IDS:
         name.removeNames(nameID=name_id)
     records = {
         1: family,
         2: style,
         3: postscript + ";" + version,
-        4: full,
+        4: family + " " + style,
         6: postscript,
         16: family,
         17: style,
@@ -96,27 +72,36 @@ def rename(font, family, style):
     for name_id, value in records.items():
         name.setName(value, name_id, 3, 1, 0x409)
         name.setName(value, name_id, 1, 0, 0)
-    name.setName(
-        "Derived from Inter by renaming the faces to the Ombrekit families; SIL Open Font License 1.1.",
-        10, 3, 1, 0x409)
+    name.setName("Inter renamed to the Ombrekit families; SIL Open Font License 1.1.", 10, 3, 1, 0x409)
+
+
+def generate(source, output):
+    os.makedirs(output, exist_ok=True)
+    for path, family, style, target_name in FACES:
+        font = TTFont(os.path.join(source, path))
+        font.flavor = None  # plain sfnt out of the web container
+        rename(font, family, style)
+        target = os.path.join(output, target_name)
+        font.save(target)
+        print(f"{target}: {family} {style}, {os.path.getsize(target)} bytes")
+    with open(os.path.join(source, "LICENSE.txt"), encoding="utf-8") as licence:
+        text = licence.read()
+    with open(os.path.join(output, "OFL.txt"), "w", encoding="utf-8") as out:
+        out.write(LICENCE_HEADER + text)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--source", default="/usr/share/fonts/opentype/inter")
+    parser.add_argument("--source", help="an extracted inter-ui package folder")
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--output", default=os.path.normpath(os.path.join(here, "..", "..", "res", "fonts")))
     args = parser.parse_args()
 
-    os.makedirs(args.output, exist_ok=True)
-    for source, family, style, output in FACES:
-        font = TTFont(os.path.join(args.source, source))
-        if font.sfntVersion == "OTTO":
-            to_quadratic(font)
-        rename(font, family, style)
-        target = os.path.join(args.output, output)
-        font.save(target)
-        print(f"{target}: {family} {style}, {os.path.getsize(target)} bytes")
+    if args.source:
+        generate(args.source, args.output)
+    else:
+        with tempfile.TemporaryDirectory() as workdir:
+            generate(fetch_package(workdir), args.output)
     return 0
 
 
