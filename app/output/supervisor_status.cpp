@@ -1,0 +1,65 @@
+#include "app/output/supervisor_status.h"
+
+#include "app/core/json_files.h"
+#include "platform/clock.h"
+
+namespace tovask {
+
+nlohmann::json supervisorStatusDocument(const SupervisorStatusContent& content) {
+    nlohmann::json document = {
+        {"schema", kSupervisorStatusSchema},
+        {"state", content.state},
+        {"supervisorPid", content.supervisorPid},
+        {"sessionGeneration", content.sessionGeneration},
+        {"offlineTimeoutSeconds", content.offlineTimeoutSeconds},
+    };
+    if (content.canvas) {
+        document["width"] = content.canvas->width;
+        document["height"] = content.canvas->height;
+        document["fps"] = content.canvas->fps;
+    }
+    if (!content.error.empty()) document["error"] = content.error;
+    if (content.offlineSinceMs != 0) document["offlineSinceMs"] = content.offlineSinceMs;
+    return document;
+}
+
+std::optional<SupervisorStatus> parseSupervisorStatus(const nlohmann::json& document) {
+    try {
+        if (!document.is_object() || document.value("schema", 0) != kSupervisorStatusSchema) return std::nullopt;
+        SupervisorStatus status;
+        auto& c = status.content;
+        c.state = document.at("state").get<std::string>();
+        if (c.state != kSupervisorWaiting && c.state != kSupervisorOnline && c.state != kSupervisorOfflineTimeout &&
+            c.state != kSupervisorStopped) {
+            return std::nullopt;
+        }
+        c.supervisorPid = document.value("supervisorPid", uint32_t{0});
+        c.sessionGeneration = document.value("sessionGeneration", uint64_t{0});
+        c.offlineTimeoutSeconds = document.value("offlineTimeoutSeconds", int32_t{0});
+        if (document.contains("width") && document.contains("height") && document.contains("fps")) {
+            c.canvas = CanvasInfo{document.at("width").get<int32_t>(), document.at("height").get<int32_t>(),
+                                  document.at("fps").get<int32_t>()};
+        }
+        c.error = document.value("error", std::string());
+        c.offlineSinceMs = document.value("offlineSinceMs", uint64_t{0});
+        status.updatedAtMs = document.value("updatedAtMs", uint64_t{0});
+        return status;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+SupervisorStatusWriter::SupervisorStatusWriter(std::filesystem::path path, std::function<int64_t()> wallClockMs)
+    : path_(std::move(path)), wallClockMs_(wallClockMs ? std::move(wallClockMs) : platform::wallClockMs) {}
+
+bool SupervisorStatusWriter::write(const SupervisorStatusContent& content) {
+    nlohmann::json document = supervisorStatusDocument(content);
+    std::string compact = document.dump();
+    if (last_ && *last_ == compact) return false;
+    document["updatedAtMs"] = static_cast<uint64_t>(wallClockMs_());
+    writeJsonFile(path_, document);
+    last_ = std::move(compact);
+    return true;
+}
+
+}  // namespace tovask
