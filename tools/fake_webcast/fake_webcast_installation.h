@@ -33,8 +33,9 @@ struct FakeWebcastOptions {
     std::string version = "1.0.0";
     // File name -> bytes, written into the js folder.
     std::map<std::string, std::string> jsFiles = standardScripts();
-    // Written as "launcher_config.json" when set; empty optional: no file.
-    std::optional<std::string> launcherConfigText;  // default {"cur_path": "<version>"}
+    // "launcher_config.json": these bytes when set, else {"cur_path": "<version>"};
+    // no file at all when writeLauncherConfig is false.
+    std::optional<std::string> launcherConfigText;
     bool writeLauncherConfig = true;
     // The Spout library: copied from spoutLibrarySource when that is set,
     // else written with these bytes; no file when both are empty optionals.
@@ -61,6 +62,8 @@ FakeWebcastInstallation createFakeWebcastInstallation(const std::filesystem::pat
 // A running process with the given image name ("MediaSDK_Server.exe",
 // "Webcast Mate.exe", ...): a copy of a small program that waits, placed in
 // `folder` under that name. Terminated and waited for on destruction.
+// Process lists are not scoped per test: every test on the machine sees it,
+// so keep it short-lived and inside one test case.
 class FakeWebcastProcess {
 public:
     // `program` is copied; by default /bin/sleep, started with "600".
