@@ -1,0 +1,467 @@
+// Stand-in for Webcast Mate's media service: serves the pipe
+// "\\.\pipe\mate-mediasdk-pipe" under the executable name MediaSDK_Server.exe,
+// answers invoke requests from a small scriptable state, injects scripted
+// faults and logs every request as one JSON line. See README.md beside this file.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/pipe.h"
+#include "platform/process.h"
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kMarker = "#socketWrite";
+constexpr std::string_view kDefaultPipe = "\\\\.\\pipe\\mate-mediasdk-pipe";
+constexpr std::string_view kPbCall = "MEDIASDK_PBCALL_FROM_RENDERER_ASYNC";
+constexpr std::string_view kRendererCall = "MEDIASDK_CALL_FROM_RENDERER_ASYNC";
+constexpr int64_t kInactiveCode = 0x8042FFFF;
+constexpr int64_t kInvalidArgCode = 0x80070057;
+constexpr int64_t kNotImplementedCode = 0x80004001;
+constexpr int64_t kFailCode = 0x80004005;
+
+std::atomic<bool> gRunning{true};
+
+std::string option(int argc, char** argv, const std::string& name, const std::string& fallback = {}) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == name) return argv[i + 1];
+    }
+    return fallback;
+}
+
+class RequestLog {
+public:
+    explicit RequestLog(const std::string& path) {
+        if (!path.empty()) out_.open(platform::pathFromUtf8(path), std::ios::binary | std::ios::app);
+    }
+    void write(json line) {
+        std::lock_guard lock(mutex_);
+        line["seq"] = ++seq_;
+        line["timeMs"] = platform::wallClockMs();
+        if (out_.is_open()) {
+            out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+            out_.flush();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::ofstream out_;
+    uint64_t seq_ = 0;
+};
+
+struct Fault {
+    std::string operation;      // PBCALL name or renderer call name; empty matches all
+    std::optional<json> path;   // for CANVAS_CALL
+    std::string action;         // see README.md
+    uint32_t delayMs = 0;
+    int64_t skip = 0;           // matches to let through first
+    int64_t times = -1;         // applications; -1 without limit
+    int64_t errorCode = kFailCode;
+    int exitCode = 3;
+    json result;                // "result": the answer's value
+    int64_t matched = 0;
+    int64_t applied = 0;
+};
+
+struct Request {
+    std::string channel;
+    std::string callId;
+    std::string operation;
+    json params;  // PBCALL "param", or the renderer call's argument array
+    json canvas;  // the CANVAS_CALL object, when it is one
+};
+
+// What the service answers: either data for an "invoke-res" or an error member.
+struct Answer {
+    json data;
+    std::optional<json> error;
+};
+
+class Service {
+public:
+    Service(std::string scriptPath, std::string statePath) : scriptPath_(std::move(scriptPath)),
+                                                             statePath_(std::move(statePath)) {
+        reloadIfChanged();
+        saveState();
+    }
+
+    // Re-reads the script when its text changed: tests change the companion mid-run this way.
+    void reloadIfChanged() {
+        if (scriptPath_.empty()) return;
+        std::ifstream in(platform::pathFromUtf8(scriptPath_), std::ios::binary);
+        if (!in) return;
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str() == scriptText_) return;
+        json script = json::parse(text.str(), nullptr, false);
+        if (!script.is_object()) return;
+        scriptText_ = text.str();
+        video_ = script.value("video", json::object());
+        keepVideo_ = script.value("keepVideoParameters", false);
+        renderer_ = script.value("renderer", json::object());
+        apply_ = script.value("apply", json::object());
+        canvasScene_ = script.value("canvasScene", json{{"scenes", json::array()}});
+        faults_.clear();
+        for (const json& f : script.value("faults", json::array())) {
+            Fault fault;
+            fault.operation = f.value("operation", "");
+            if (f.contains("path")) fault.path = f["path"];
+            fault.action = f.value("action", "");
+            fault.delayMs = f.value("delayMs", 0u);
+            fault.skip = f.value("skip", int64_t{0});
+            fault.times = f.value("times", int64_t{-1});
+            fault.errorCode = f.value("errorCode", kFailCode);
+            fault.exitCode = f.value("exitCode", 3);
+            fault.result = f.value("result", json());
+            faults_.push_back(std::move(fault));
+        }
+    }
+
+    std::optional<Fault> takeFault(const Request& request) {
+        for (Fault& fault : faults_) {
+            if (!fault.operation.empty() && fault.operation != request.operation) continue;
+            if (fault.path && (!request.canvas.is_object() || request.canvas.value("path", json()) != *fault.path)) {
+                continue;
+            }
+            if (fault.matched++ < fault.skip) continue;
+            if (fault.times >= 0 && fault.applied >= fault.times) continue;
+            ++fault.applied;
+            return fault;
+        }
+        return std::nullopt;
+    }
+
+    Answer handle(const Request& request) {
+        Answer answer = request.channel == kPbCall ? serviceCall(request) : rendererCall(request);
+        saveState();
+        return answer;
+    }
+
+private:
+    static Answer ok(json result) { return {{{"ok", true}, {"deserializedData", std::move(result)}}, std::nullopt}; }
+    static Answer refused(int64_t code, const std::string& message) {
+        return {{{"ok", false}, {"error", {{"errorCode", code}, {"message", message}}}}, std::nullopt};
+    }
+
+    Answer serviceCall(const Request& request) {
+        const json& p = request.params;
+        const std::string& op = request.operation;
+        if (op == "msapi.GetVideoParameter") {
+            const std::string index = std::to_string(p.value("ioIndex", -1));
+            if (!video_.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
+            return ok({{"video", video_[index]}});
+        }
+        if (op == "msapi.SetVideoParameter") {
+            if (!p.value("ioIndex", json()).is_array() || !p.value("video", json()).is_array()) {
+                return refused(kInvalidArgCode, "ioIndex and video must be arrays");
+            }
+            const std::string index = std::to_string(p["ioIndex"].at(0).get<int>());
+            if (!video_.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
+            if (!keepVideo_) video_[index] = p["video"].at(0);
+            return ok(json::object());
+        }
+        if (op == "msapi.SpoutOutput.StartSpoutOutputStream") {
+            const std::string name = p.value("spoutName", "");
+            const int track = p.value("inputTrack", -1);
+            if (name.empty() || !video_.contains(std::to_string(track))) return refused(kInvalidArgCode, "bad start");
+            spoutOutputs_[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", track}};
+            return ok({{"spoutName", name}});
+        }
+        if (op == "msapi.SpoutOutput.UpdateSpoutOutputStream") {
+            const std::string name = p.value("spoutName", "");
+            if (!spoutOutputs_.contains(name)) return refused(kInvalidArgCode, "no such Spout output");
+            spoutOutputs_[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", p.value("newInputTrack", -1)}};
+            return ok(json::object());
+        }
+        if (op == "msapi.SpoutOutput.StopSpoutOutputStream") {
+            const std::string name = p.value("spoutName", "");
+            if (spoutOutputs_.erase(name) == 0) return refused(kInvalidArgCode, "no such Spout output");
+            return ok(json::object());
+        }
+        if (op == "msapi.GetActiveStatistic") {
+            if (p.value("streamId", "") != "recording_output" || !recording_) {
+                return refused(kInactiveCode, "stream not active");
+            }
+            return ok({{"streamId", "recording_output"}, {"viewIndex", p.value("viewIndex", 0)}, {"active", true}});
+        }
+        return refused(kNotImplementedCode, "unknown operation");
+    }
+
+    json recordStreamInfo() const {
+        if (!recording_) return nullptr;
+        return {{"file", recordFile_}, {"id", "recording_output"}};
+    }
+
+    json settings() const {
+        if (apply_.contains("getSettings")) return apply_["getSettings"];
+        const json* node = &renderer_;
+        for (const char* key : {"sourceStore", "settings"}) {
+            if (!node->is_object() || !node->contains(key)) return nullptr;
+            node = &(*node)[key];
+        }
+        return *node;
+    }
+
+    Answer rendererCall(const Request& request) {
+        const std::string& op = request.operation;
+        if (op == "CANVAS_CALL") {
+            const json& call = request.canvas;
+            if (!call.is_object() || !call.value("path", json()).is_array()) {
+                return {nullptr, json{{"message", "bad CANVAS_CALL"}}};
+            }
+            std::string joined;
+            for (const json& part : call["path"]) joined += (joined.empty() ? "" : ".") + part.get<std::string>();
+            if (call.value("type", "") == "APPLY") {
+                if (apply_.contains(joined)) return {apply_[joined], std::nullopt};
+                if (joined == "getSettings") return {settings(), std::nullopt};
+                if (joined == "getStreamInfo" || joined == "videoCoder.getStreamInfo") {
+                    return {recordStreamInfo(), std::nullopt};
+                }
+                return {nullptr, json{{"message", "unknown APPLY " + joined}}};
+            }
+            const json* node = &renderer_;
+            for (const json& part : call["path"]) {
+                if (!node->is_object() || !node->contains(part.get<std::string>())) return {nullptr, std::nullopt};
+                node = &(*node)[part.get<std::string>()];
+            }
+            return {*node, std::nullopt};
+        }
+        if (op == "getCanvasScene") return {canvasScene_, std::nullopt};
+        if (op == "startRecord") {
+            const json s = settings();
+            const std::string folder = s.is_object() ? s.value("recordFolder", "") : "";
+            const std::string format = s.is_object() ? s.value("videoSaveFormat", "mp4") : "mp4";
+            recording_ = true;
+            recordFile_ = folder.empty() ? "" : (fs::path(folder) / ("sim-record-" + std::to_string(++recordCount_) +
+                                                                      "." + format)).string();
+            if (!recordFile_.empty() && fs::is_directory(folder)) std::ofstream(recordFile_, std::ios::binary) << "rec";
+            return {nullptr, std::nullopt};
+        }
+        if (op == "stopRecord") {
+            recording_ = false;
+            return {nullptr, std::nullopt};
+        }
+        return {nullptr, json{{"message", "unknown call " + op}}};
+    }
+
+    void saveState() const {
+        if (statePath_.empty()) return;
+        const json state = {{"video", video_},
+                            {"spoutOutputs", spoutOutputs_},
+                            {"recording", recording_},
+                            {"recordFile", recordFile_}};
+        try {
+            platform::replaceFileContents(platform::pathFromUtf8(statePath_), state.dump(2) + "\n");
+        } catch (const std::exception&) {
+        }
+    }
+
+    std::string scriptPath_;
+    std::string statePath_;
+    std::string scriptText_;
+    json video_ = json::object();
+    bool keepVideo_ = false;
+    json renderer_ = json::object();
+    json apply_ = json::object();
+    json canvasScene_;
+    std::vector<Fault> faults_;
+    json spoutOutputs_ = json::object();
+    bool recording_ = false;
+    std::string recordFile_;
+    int recordCount_ = 0;
+};
+
+std::optional<Request> parseRequest(const json& message) {
+    if (!message.is_object() || message.value("type", json()) != "invoke") return std::nullopt;
+    Request request;
+    request.channel = message.value("channel", "");
+    request.callId = message.value("callId", "");
+    const json data = message.value("data", json());
+    if (request.channel == kPbCall && data.is_array() && !data.empty() && data[0].is_object()) {
+        const json& header = data[0].value("requestHeader", json::object());
+        request.operation = header.is_object() ? header.value("name", "") : "";
+        request.params = data[0].value("param", json());
+    } else if (request.channel == kRendererCall && data.is_array() && data.size() == 2 && data[0].is_string()) {
+        request.operation = data[0].get<std::string>();
+        request.params = data[1];
+        if (request.operation == "CANVAS_CALL" && data[1].is_array() && !data[1].empty()) request.canvas = data[1][0];
+    }
+    return request;
+}
+
+class Connection {
+public:
+    Connection(platform::PipeConnection pipe, int id, Service& service, std::mutex& serviceMutex, RequestLog& log)
+        : pipe_(std::move(pipe)), id_(id), service_(service), serviceMutex_(serviceMutex), log_(log) {}
+
+    void run() {
+        log_.write({{"event", "connected"}, {"connection", id_}, {"clientPid", pipe_.peerProcessId()}});
+        std::vector<char> buffer(65536);
+        while (gRunning) {
+            const platform::IoResult r = pipe_.read(buffer.data(), buffer.size(), 200);
+            if (r.status == platform::IoStatus::Timeout) continue;
+            if (r.status != platform::IoStatus::Ok) break;
+            pending_.append(buffer.data(), r.bytes);
+            if (!drain()) break;
+        }
+        log_.write({{"event", "disconnected"}, {"connection", id_}});
+    }
+
+private:
+    // Handles every complete message; false when the connection is to end.
+    bool drain() {
+        while (true) {
+            const std::size_t m = pending_.find(kMarker);
+            if (m == std::string::npos) {
+                // Keep a tail that may be the start of the next marker.
+                if (pending_.size() >= kMarker.size()) pending_.erase(0, pending_.size() - (kMarker.size() - 1));
+                return true;
+            }
+            const std::size_t n = pending_.find(kMarker, m + kMarker.size());
+            const std::string body = pending_.substr(m + kMarker.size(), n == std::string::npos ? n : n - m - kMarker.size());
+            json message = json::parse(body, nullptr, false);
+            if (message.is_discarded()) {
+                if (n == std::string::npos) return true;  // still arriving
+                log_.write({{"event", "unparsable"}, {"connection", id_}, {"bytes", body.size()}});
+                pending_.erase(0, n);
+                continue;
+            }
+            pending_.erase(0, n == std::string::npos ? pending_.size() : n);
+            if (!handle(message)) return false;
+        }
+    }
+
+    bool send(const std::string& bytes) {
+        return pipe_.write(bytes.data(), bytes.size(), 6000).status == platform::IoStatus::Ok;
+    }
+
+    static std::string frame(const json& message) { return std::string(kMarker) + message.dump(); }
+
+    bool handle(const json& message) {
+        const auto request = parseRequest(message);
+        if (!request) {
+            log_.write({{"event", "ignored"}, {"connection", id_}, {"message", message}});
+            return true;
+        }
+        std::optional<Fault> fault;
+        Answer answer;
+        {
+            std::lock_guard lock(serviceMutex_);
+            service_.reloadIfChanged();
+            fault = service_.takeFault(*request);
+            const bool handled = !fault || fault->action == "late" || fault->action == "unrelated" ||
+                                 fault->action == "split" || fault->action == "garbage";
+            if (handled) answer = service_.handle(*request);
+        }
+        json line = {{"event", "request"},     {"connection", id_},          {"channel", request->channel},
+                     {"callId", request->callId}, {"operation", request->operation}, {"params", request->params}};
+        if (fault) line["fault"] = fault->action;
+        log_.write(line);
+
+        json reply = {{"callId", request->callId}, {"type", "invoke-res"}, {"data", answer.data}};
+        if (answer.error) reply["error"] = *answer.error;
+        if (!fault) return send(frame(reply));
+
+        const std::string& action = fault->action;
+        if (action == "no-answer") return true;
+        if (action == "drop") return false;
+        if (action == "exit") std::_Exit(fault->exitCode);
+        if (action == "error") {
+            reply.erase("data");
+            reply["error"] = {{"code", fault->errorCode}, {"message", "scripted error"}};
+            return send(frame(reply));
+        }
+        if (action == "refuse") {
+            reply["data"] = {{"ok", false}, {"error", {{"errorCode", fault->errorCode}}}};
+            return send(frame(reply));
+        }
+        if (action == "result") {
+            reply["data"] = request->channel == kPbCall ? json{{"ok", true}, {"deserializedData", fault->result}}
+                                                        : fault->result;
+            return send(frame(reply));
+        }
+        if (action == "late") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+            return send(frame(reply));
+        }
+        if (action == "unrelated") {
+            json other = reply;
+            other["callId"] = "00000000-0000-0000-0000-000000000000";
+            const json event = {{"type", "event"}, {"name", "sceneChanged"}};
+            return send(frame(other) + frame(event) + frame(reply));
+        }
+        if (action == "garbage") return send("\r\nnoise" + frame(reply));
+        if (action == "split") {
+            const std::string bytes = frame(reply);
+            const std::size_t half = bytes.size() / 2;
+            if (!send(bytes.substr(0, half))) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max<uint32_t>(fault->delayMs, 50)));
+            return send(bytes.substr(half));
+        }
+        return send(frame(reply));
+    }
+
+    platform::PipeConnection pipe_;
+    int id_;
+    Service& service_;
+    std::mutex& serviceMutex_;
+    RequestLog& log_;
+    std::string pending_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string pipeName = option(argc, argv, "--pipe", std::string(kDefaultPipe));
+    RequestLog log(option(argc, argv, "--log"));
+    Service service(option(argc, argv, "--script"), option(argc, argv, "--state"));
+    std::mutex serviceMutex;
+
+    platform::PipeServer server;
+    try {
+        server = platform::PipeServer::listen(pipeName);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "MediaSDK_Server: cannot serve %s: %s\n", pipeName.c_str(), error.what());
+        return 1;
+    }
+    platform::setConsoleStopHandler([&server](platform::ConsoleSignal) {
+        gRunning = false;
+        server.cancel();
+        return true;
+    });
+    log.write({{"event", "listening"}, {"pid", platform::currentProcessId()}, {"pipe", pipeName}});
+
+    std::vector<std::thread> threads;
+    int nextId = 0;
+    while (gRunning) {
+        platform::PipeConnection pipe = server.accept(500);
+        if (!pipe) continue;
+        threads.emplace_back([&, pipe = std::move(pipe), id = ++nextId]() mutable {
+            Connection(std::move(pipe), id, service, serviceMutex, log).run();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    log.write({{"event", "stopped"}});
+    return 0;
+}
