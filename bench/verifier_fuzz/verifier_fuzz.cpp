@@ -4,7 +4,8 @@
 //      size and digest checks let mutated documents through to the grammar;
 //   2: the release-manifest check on the rest parsed as the "manifest" claim,
 //      which a fuzzer could never sign itself.
-// Every answer must be a NUL-terminated JSON object with "ok".
+// Every answer must be a NUL-terminated JSON object with "ok"; every value
+// written must read back as JSON.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,11 @@ void checkAnswer(const char* answer) {
     if (answer == nullptr) return;
     const std::optional<Json> parsed = parseJsonText(answer);
     if (!parsed || !parsed->is_object() || !parsed->contains("ok")) std::abort();
+}
+
+// What the verifier writes must read back as JSON.
+void checkWritten(const Json& value) {
+    if (!parseJsonText(writeJson(value))) std::abort();
 }
 
 ReleaseContentBinding binding() {
@@ -72,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 descriptor.sha256 = sha256Hex(rest);
                 CheckedContentDocument checked = parse_content_document(rest, descriptor, binding(), setup);
                 (void)check_resource_product_ids(checked.document["resources"]);
-                checkAnswer(Json{{"ok", true}, {"value", checked.document}}.dump().c_str());
+                checkWritten(checked.document);
             });
             break;
         case 2:
@@ -80,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::optional<Json> manifest = parseJsonText(rest);
                 if (!manifest) return;
                 const Json offer = validate_release_manifest({std::move(*manifest), 1765000300}, setup);
-                checkAnswer(Json{{"ok", true}, {"value", offer}}.dump().c_str());
+                checkWritten(offer);
             });
             break;
     }

@@ -104,7 +104,7 @@ std::optional<ReleaseContentDescriptor> choose_offer_descriptor(const ReleaseCon
     return select_content_descriptor(index, "zh-CN");
 }
 
-Json validate_release_manifest(const VerifiedManifest& verified, const ReleaseSetup& setup) {
+Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& setup) {
     const Json& manifest = verified.manifest;
     check(isIntegerOne(member(manifest, "schemaVersion")));
     check(isStringEqual(member(manifest, "productId"), "companion"));
@@ -163,7 +163,11 @@ Json validate_release_manifest(const VerifiedManifest& verified, const ReleaseSe
     offer["binding"] = std::move(binding);
     offer["expires"] = verified.expires;
     offer["codeSignature"] = codeSignature;
-    offer["signerThumbprint"] = member(record, "signerThumbprint");
+    // Not examined for an unsigned installer, so it may be of any shape and depth:
+    // moved rather than copied, because copying recurses once per level.
+    Json& ownRecord = verified.manifest.at("windows");  // present: its status was read above
+    auto thumbprint = ownRecord.find("signerThumbprint");
+    offer["signerThumbprint"] = thumbprint == ownRecord.end() ? Json(nullptr) : std::move(*thumbprint);
     return offer;
 }
 

@@ -13,7 +13,8 @@
 namespace tovask::updates::verifier {
 
 // The ReleaseOffer as JSON; refuses with UPDATE_NOT_PUBLISHED or UPDATE_MANIFEST_INVALID.
-Json validate_release_manifest(const VerifiedManifest& verified, const ReleaseSetup& setup);
+// Takes the manifest over: values passed on as given are moved, never deep-copied.
+Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& setup);
 
 bool is_release_version(std::string_view text);
 bool has_disallowed_file_name_char(std::string_view text);

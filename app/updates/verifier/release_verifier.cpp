@@ -74,9 +74,11 @@ extern "C" char* release_verifier_call(const char* request, size_t length) {
     try {
         std::string response;
         try {
-            Json value = answer(request, length, activeReleaseSetup());
-            // An object's members are kept in byte order, so "ok" precedes "value".
-            response = Json{{"ok", true}, {"value", std::move(value)}}.dump();
+            Json answered = Json::object();
+            answered["ok"] = true;
+            answered["value"] = answer(request, length, activeReleaseSetup());
+            // Members are written in byte order, so "ok" precedes "value".
+            response = writeJson(answered);
         } catch (const Rejected& rejected) {
             response = failureText(rejected.code);
         } catch (...) {

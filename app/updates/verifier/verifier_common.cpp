@@ -19,6 +19,41 @@ std::optional<Json> parseJsonText(std::string_view bytes) {
     return value;
 }
 
+std::string writeJson(const Json& value) {
+    struct Level {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::string out;
+    std::vector<Level> open;
+    auto enter = [&](const Json& item) {
+        if (item.is_object() || item.is_array()) {
+            out += item.is_object() ? '{' : '[';
+            open.push_back({&item, item.cbegin()});
+        } else {
+            out += item.dump();  // scalars only: strings escaped, integers exact
+        }
+    };
+    enter(value);
+    while (!open.empty()) {
+        Level& level = open.back();
+        if (level.next == level.container->cend()) {
+            out += level.container->is_object() ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (level.next != level.container->cbegin()) out += ',';
+        if (level.container->is_object()) {
+            out += Json(level.next.key()).dump();
+            out += ':';
+        }
+        const Json& item = *level.next;
+        ++level.next;
+        enter(item);  // may grow the stack; level is not used afterwards
+    }
+    return out;
+}
+
 const Json& member(const Json& value, std::string_view name) {
     static const Json null;
     if (!value.is_object()) return null;

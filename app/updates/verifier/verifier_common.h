@@ -40,6 +40,10 @@ inline void require(bool ok, std::string_view code) {
 // refused: it is not JSON, and the library would skip it silently.
 std::optional<Json> parseJsonText(std::string_view bytes);
 
+// Compact JSON text, object members in byte order of their names. Iterative,
+// so that the depth of a value passed on as given cannot exhaust the stack.
+std::string writeJson(const Json& value);
+
 // The member of an object by exact name; null for a missing member or a value
 // that is not an object.
 const Json& member(const Json& value, std::string_view name);
