@@ -137,7 +137,8 @@ void refuseRedirectedPath(const fs::path& path) {
     fs::path prefix;
     for (const fs::path& component : absolute) {
         prefix /= component;
-        if (component.empty() || component == ".") continue;
+        // Roots are never links; a bare drive name would name the drive's current folder.
+        if (component.empty() || component == "." || !prefix.has_relative_path()) continue;
         if (platform::isLinkOrReparsePoint(prefix)) throw std::runtime_error(kRedirectedPathMessage);
     }
 }
