@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/webcast4k/file_primitives.h"
 #include "app/webcast4k/installation_discovery.h"
 #include "app/webcast4k/preset_scripts.h"
