@@ -35,12 +35,12 @@ std::string_view trim(std::string_view text) {
 }
 
 std::vector<std::string_view> splitAtCommas(std::string_view text) {
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> fields;
     std::size_t from = 0;
     while (true) {
         const std::size_t comma = text.find(',', from);
-        pieces.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-        if (comma == std::string_view::npos) return pieces;
+        fields.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        if (comma == std::string_view::npos) return fields;
         from = comma + 1;
     }
 }
@@ -49,10 +49,10 @@ void eraseAll(std::string& text, std::string_view what) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what)) text.erase(at, what.size());
 }
 
-// The whole piece must read as a finite number in string-to-double syntax:
+// The whole field must read as a finite number in string-to-double syntax:
 // an optional sign, then a decimal or "0x" hexadecimal form.
-std::optional<double> parseWholeNumber(std::string_view piece) {
-    std::string_view rest = piece;
+std::optional<double> parseWholeNumber(std::string_view field) {
+    std::string_view rest = field;
     bool negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
         negative = rest.front() == '-';
@@ -151,10 +151,10 @@ std::map<std::string, Resolution> collectResolutionConstants(const std::vector<A
     std::map<std::string, Resolution> constants;
     for (const ArrayDeclaration& declaration : declarations) {
         if (declaration.body.find_first_of("[]") != std::string::npos) continue;
-        const auto pieces = splitAtCommas(declaration.body);
-        if (pieces.size() != 2) continue;
-        const auto first = parseWholeNumber(trim(pieces[0]));
-        const auto second = parseWholeNumber(trim(pieces[1]));
+        const auto fields = splitAtCommas(declaration.body);
+        if (fields.size() != 2) continue;
+        const auto first = parseWholeNumber(trim(fields[0]));
+        const auto second = parseWholeNumber(trim(fields[1]));
         if (!first || !second) continue;
         const auto width = truncateToInt32(*first);
         const auto height = truncateToInt32(*second);
@@ -185,9 +185,9 @@ std::optional<PresetDeclaration> findPresetDeclaration(std::string_view text,
         eraseAll(entriesText, "[3840,2160],");
         eraseAll(entriesText, k4KEntry);
         std::vector<std::string> entries;
-        for (std::string_view piece : splitAtCommas(entriesText)) {
-            piece = trim(piece);
-            if (!piece.empty()) entries.emplace_back(piece);
+        for (std::string_view field : splitAtCommas(entriesText)) {
+            field = trim(field);
+            if (!field.empty()) entries.emplace_back(field);
         }
         if (entries.size() < 2) continue;
         const bool allConstants = std::all_of(entries.begin(), entries.end(),
