@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <memory>
 
 #include "kit/core/kit_resources.h"
@@ -25,6 +26,14 @@ TEST(KitStartup, ResourcesBeforeAndAfterTheApplication) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     // Readable before anything was called: the data registers itself before main.
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/fonts/OmbrekitUIText-Regular.ttf")));
+    // Faces are stored as they are; the icon tables zlib-compressed.
+    EXPECT_EQ(QResource(QStringLiteral(":/res/fonts/OmbrekitUIText-Regular.ttf")).compressionAlgorithm(),
+              QResource::NoCompression);
+    for (const char* table : {":/res/icons/OmbrekitIcons.json", ":/res/icons/OmbrekitIconAliases.json"}) {
+        const QResource resource{QString::fromLatin1(table)};
+        EXPECT_TRUE(resource.isValid()) << table;
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::ZlibCompression) << table;
+    }
 
     fluent::prepareHighDpiApplication();
     EXPECT_EQ(QGuiApplication::highDpiScaleFactorRoundingPolicy(), Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

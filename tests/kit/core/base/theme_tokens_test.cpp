@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -196,6 +197,10 @@ TEST(ThemePaletteApply, AcceptsOnlyRealValidChanges) {
 }
 
 TEST(Typography, RampRows) {
+    const QMetaEnum roles = QMetaEnum::fromType<Role>();
+    EXPECT_EQ(roles.keyCount(), 9);
+    EXPECT_STREQ(roles.valueToKey(8), "Display");
+
     struct Row {
         int role;
         const char* family;
