@@ -307,3 +307,27 @@ TEST(AnchorLayout, SizeHintGrowsUntilEveryItemFits) {
     s.run();  // no items: nothing placed
     EXPECT_EQ(s.a->geometry().topLeft(), QPoint(0, 0));
 }
+
+TEST(AnchorLayout, AnchorsRecordIsCreatedOnDemand) {
+    Scene s;
+    EXPECT_FALSE(s.a->hasAnchors());
+    s.layout->addItem(new QWidgetItem(s.a));
+    s.run();
+    EXPECT_TRUE(s.a->hasAnchors());
+    EXPECT_FALSE(s.a->anchors().fill);
+    EXPECT_FALSE(s.a->anchors().left.isSet());
+    EXPECT_EQ(s.a->geometry(), QRect(0, 0, 40, 20));
+
+    // Moving a record leaves the source's lines null; a line with an unknown edge still counts as set.
+    Anchors source;
+    source.left = AnchorLine(s.b, AnchorEdge::Right, 3);
+    source.top = AnchorLine(s.b, 42, 0);
+    source.fill = true;
+    const Anchors moved = std::move(source);
+    EXPECT_EQ(moved.left.target, s.b);
+    EXPECT_EQ(moved.left.margin, 3);
+    EXPECT_TRUE(moved.top.isSet());
+    EXPECT_TRUE(moved.fill);
+    EXPECT_TRUE(source.left.target.isNull());
+    EXPECT_EQ(source.left.edge, 0);
+}
