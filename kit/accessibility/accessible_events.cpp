@@ -1,8 +1,8 @@
 #include "kit/accessibility/accessible_events.h"
 
-#include "kit/accessibility/accessibility_compat.h"
-
 #include <QLoggingCategory>
+
+#include "kit/accessibility/accessibility_compat.h"
 
 namespace fluent::accessibility::detail {
 
@@ -68,7 +68,9 @@ void notifyValueChanged(QObject* object, const QVariant& value) {
     postAccessibleEvent(&event);
 }
 
-void notifyObjectReorder(QObject* object) { notifyAccessibleEvent(object, QAccessible::ObjectReorder); }
+void notifyObjectReorder(QObject* object) {
+    notifyAccessibleEvent(object, QAccessible::ObjectReorder);
+}
 
 void notifyExpandedStateChanged(QObject* object) {
     QAccessible::State changes;

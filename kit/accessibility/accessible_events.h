@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QVariant>
-
 #include <functional>
 
 class QObject;

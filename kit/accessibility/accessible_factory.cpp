@@ -2,7 +2,6 @@
 
 #include <QAccessibleInterface>
 #include <QHash>
-
 #include <mutex>
 
 namespace fluent::accessibility::detail {

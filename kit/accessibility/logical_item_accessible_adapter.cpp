@@ -1,10 +1,10 @@
 #include "kit/accessibility/logical_item_accessible_adapter.h"
 
-#include "kit/accessibility/accessible_events.h"
-
 #include <QAccessibleActionInterface>
 #include <QPointer>
 #include <QWidget>
+
+#include "kit/accessibility/accessible_events.h"
 
 namespace fluent::accessibility::detail {
 
@@ -120,7 +120,9 @@ LogicalItemAccessibleAdapter::~LogicalItemAccessibleAdapter() {
     for (const QAccessible::Id id : ids) QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessibleInterface* LogicalItemAccessibleAdapter::focusChild() const { return child(focusedItem()); }
+QAccessibleInterface* LogicalItemAccessibleAdapter::focusChild() const {
+    return child(focusedItem());
+}
 
 QAccessibleInterface* LogicalItemAccessibleAdapter::childAt(int x, int y) const {
     const QPoint point(x, y);
@@ -145,7 +147,9 @@ QAccessibleInterface* LogicalItemAccessibleAdapter::child(int index) const {
     return item;
 }
 
-int LogicalItemAccessibleAdapter::childCount() const { return qMax(0, itemCount()); }
+int LogicalItemAccessibleAdapter::childCount() const {
+    return qMax(0, itemCount());
+}
 
 int LogicalItemAccessibleAdapter::indexOfChild(const QAccessibleInterface* child) const {
     const auto* item = dynamic_cast<const LogicalItemAccessibleChild*>(child);
@@ -166,7 +170,9 @@ QStringList LogicalItemAccessibleAdapter::itemActionNames(int index) const {
     return {};
 }
 
-QStringList LogicalItemAccessibleAdapter::itemKeyBindings(int, const QString&) const { return {}; }
+QStringList LogicalItemAccessibleAdapter::itemKeyBindings(int, const QString&) const {
+    return {};
+}
 
 bool LogicalItemAccessibleAdapter::setItemSelected(int index, bool selected) {
     if (!selected) return false;
@@ -209,9 +215,13 @@ bool LogicalItemAccessibleAdapter::unselect(QAccessibleInterface* childItem) {
     return index >= 0 && setItemSelected(index, false);
 }
 
-bool LogicalItemAccessibleAdapter::selectAll() { return false; }
+bool LogicalItemAccessibleAdapter::selectAll() {
+    return false;
+}
 
-bool LogicalItemAccessibleAdapter::clear() { return clearSelection(); }
+bool LogicalItemAccessibleAdapter::clear() {
+    return clearSelection();
+}
 
 QRect LogicalItemAccessibleAdapter::mapToScreen(const QRect& rect) const {
     QWidget* w = widget();

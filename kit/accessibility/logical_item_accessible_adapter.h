@@ -5,10 +5,10 @@
 // subclass describes its items, the adapter turns them into one accessible
 // child per item, a selection interface, hit testing and focus reporting.
 
-#include "kit/accessibility/accessibility_compat.h"
-
 #include <QAccessibleWidget>
 #include <QHash>
+
+#include "kit/accessibility/accessibility_compat.h"
 
 namespace fluent::accessibility::detail {
 

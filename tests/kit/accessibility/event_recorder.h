@@ -2,15 +2,14 @@
 
 // Records what the kit posts through its one posting function, for the lifetime of the recorder.
 
-#include "kit/accessibility/accessibility_compat.h"
-#include "kit/accessibility/accessible_events.h"
-
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QList>
 #include <QVariant>
-
 #include <optional>
+
+#include "kit/accessibility/accessibility_compat.h"
+#include "kit/accessibility/accessible_events.h"
 
 namespace fluent::testing {
 

@@ -1,16 +1,16 @@
-#include "kit/accessibility/accessible_events.h"
-#include "kit/accessibility/accessible_factory.h"
-#include "kit/accessibility/value_accessible_adapter.h"
-#include "tests/kit/accessibility/event_recorder.h"
+#include <gtest/gtest.h>
 
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "kit/accessibility/accessible_events.h"
+#include "kit/accessibility/accessible_factory.h"
+#include "kit/accessibility/value_accessible_adapter.h"
+#include "tests/kit/accessibility/event_recorder.h"
 
 using namespace fluent::accessibility;
 using fluent::testing::EventRecorder;
@@ -29,9 +29,13 @@ QAccessibleInterface* countedFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
-void installCountedFactory() { detail::installAccessibleFactoryOnce<&countedFactory>(); }
+void installCountedFactory() {
+    detail::installAccessibleFactoryOnce<&countedFactory>();
+}
 
-CountedWidget::CountedWidget() { installCountedFactory(); }
+CountedWidget::CountedWidget() {
+    installCountedFactory();
+}
 
 // A family whose widgets may have been asked for before their factory existed.
 class LateWidget : public QWidget {
@@ -52,7 +56,8 @@ TEST(AccessibleFactory, InstalledOnceAcrossManyConstructions) {
     std::vector<std::unique_ptr<CountedWidget>> widgets;
     for (int i = 0; i < 40; ++i) widgets.push_back(std::make_unique<CountedWidget>());
     EXPECT_EQ(detail::accessibleFactoryInstallCount(&countedFactory), 1);
-    for (const auto& w : widgets) EXPECT_EQ(QAccessible::queryAccessibleInterface(w.get())->role(), QAccessible::Graphic);
+    for (const auto& w : widgets)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.get())->role(), QAccessible::Graphic);
 
     QLabel other;
     EXPECT_EQ(countedFactory(QStringLiteral("QLabel"), &other), nullptr);
@@ -187,11 +192,9 @@ TEST(ValueAccessibleAdapter, EditableNeedsWritableAndEnabled) {
         bool expectEditable;
     };
     const Case cases[] = {
-        {false, std::nullopt, false, true},
-        {true, std::nullopt, false, false},
+        {false, std::nullopt, false, true}, {true, std::nullopt, false, false},
         {true, true, false, false},  // a read-only value is never editable, whatever isEditable says
-        {false, false, false, false},
-        {false, std::nullopt, true, false},  // nor is a disabled one
+        {false, false, false, false},       {false, std::nullopt, true, false},  // nor is a disabled one
     };
     for (const Case& c : cases) {
         ToyValueFixture f;

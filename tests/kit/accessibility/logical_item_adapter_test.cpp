@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QAccessibleActionInterface>
+#include <QWidget>
+#include <memory>
+
 #include "kit/accessibility/accessibility_compat.h"
 #include "kit/accessibility/accessible_factory.h"
 #include "kit/accessibility/logical_item_accessible_adapter.h"
 #include "tests/kit/accessibility/event_recorder.h"
-
-#include <QAccessibleActionInterface>
-#include <QWidget>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace fluent::accessibility;
 using fluent::testing::EventRecorder;
@@ -82,7 +82,8 @@ class LogicalItemAdapter : public ::testing::Test {
 protected:
     void SetUp() override {
         strip = std::make_unique<ToyItemStrip>();
-        strip->items = {{QRect(0, 0, 100, 40), "One"}, {QRect(80, 0, 100, 40), "Two"}, {QRect(200, 0, 100, 40), "Three"}};
+        strip->items = {
+            {QRect(0, 0, 100, 40), "One"}, {QRect(80, 0, 100, 40), "Two"}, {QRect(200, 0, 100, 40), "Three"}};
         strip->show();
     }
     ToyItemAccessible* adapter() const {
