@@ -10,6 +10,7 @@
 
 #include "app/core/startup_modes.h"
 #include "app/output/control_dispatcher.h"
+#include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"
@@ -22,7 +23,7 @@ namespace {
 tovask::HeadlessModes headlessModes() {
     tovask::HeadlessModes modes = tovask::defaultHeadlessModes();
     // modes.writeUserDiagnosticSummary = ...;
-    // modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
+    modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
     modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
     // modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
     // modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
