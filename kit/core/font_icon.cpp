@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-
 #include <cmath>
 
 #include "kit/core/icon_font.h"
@@ -19,8 +18,7 @@ FontIcon::FontIcon(QWidget* parent) : FontIcon(QString(), parent) {}
 FontIcon::~FontIcon() = default;
 
 void FontIcon::setGlyph(const QString& glyph) {
-    if (glyph == glyph_)
-        return;
+    if (glyph == glyph_) return;
     glyph_ = glyph;
     update();
     emit glyphChanged(glyph_);
@@ -28,8 +26,7 @@ void FontIcon::setGlyph(const QString& glyph) {
 
 void FontIcon::setIconSize(int size) {
     size = std::max(1, size);
-    if (size == iconSize_)
-        return;
+    if (size == iconSize_) return;
     iconSize_ = size;
     updateGeometry();
     update();
@@ -37,16 +34,14 @@ void FontIcon::setIconSize(int size) {
 }
 
 void FontIcon::setColor(const QColor& color) {
-    if (color == color_)
-        return;
+    if (color == color_) return;
     color_ = color;
     update();
     emit colorChanged(color_);
 }
 
 void FontIcon::setRotation(double degrees) {
-    if (qFuzzyCompare(degrees + 1, rotation_ + 1))
-        return;
+    if (qFuzzyCompare(degrees + 1, rotation_ + 1)) return;
     rotation_ = degrees;
     update();
     emit rotationChanged(rotation_);
@@ -61,8 +56,7 @@ QSize FontIcon::minimumSizeHint() const {
 }
 
 void FontIcon::paintEvent(QPaintEvent*) {
-    if (glyph_.isEmpty())
-        return;
+    if (glyph_.isEmpty()) return;
     QPainter painter(this);
     const ThemeColors& colors = themeColors();
     painter.setPen(color_.isValid() ? color_ : (isEnabled() ? colors.textPrimary : colors.textDisabled));
@@ -77,8 +71,7 @@ void FontIcon::paintEvent(QPaintEvent*) {
 
 void FontIcon::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        update();
+    if (event->type() == QEvent::EnabledChange) update();
 }
 
 }  // namespace fluent

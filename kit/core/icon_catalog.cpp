@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,18 +35,18 @@ QJsonObject readTable(const QString& path, const char* openFailure, const char* 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcTypography).noquote() << parseFailure
-                                          << (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                       : QStringLiteral("not an object"));
+        qCWarning(lcTypography).noquote()
+            << parseFailure
+            << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object"));
         return {};
     }
     return doc.object();
 }
 
 QList<IconCatalogEntry> loadEntries() {
-    const QJsonObject table = readTable(QStringLiteral(":/res/icons/OmbrekitIcons.json"),
-                                        "Could not open the bundled Fluent icon catalog",
-                                        "Could not parse the bundled Fluent icon catalog");
+    const QJsonObject table =
+        readTable(QStringLiteral(":/res/icons/OmbrekitIcons.json"), "Could not open the bundled Fluent icon catalog",
+                  "Could not parse the bundled Fluent icon catalog");
     QList<IconCatalogEntry> entries;
     entries.reserve(table.size());
     for (auto it = table.begin(); it != table.end(); ++it) {
@@ -78,8 +77,7 @@ QHash<quint32, QString> loadAliases() {
     for (auto it = table.begin(); it != table.end(); ++it) {
         bool ok = false;
         const uint code = it.key().toUInt(&ok, 16);
-        if (ok && it.value().isString())
-            aliases.insert(code, it.value().toString());
+        if (ok && it.value().isString()) aliases.insert(code, it.value().toString());
     }
     return aliases;
 }
@@ -113,8 +111,7 @@ const QHash<QString, int>& IconCatalog::nameIndex() const {
     static const QHash<QString, int> index = [this] {
         QHash<QString, int> h;
         const auto& list = entries();
-        for (int i = 0; i < list.size(); ++i)
-            h.insert(list[i].name, i);
+        for (int i = 0; i < list.size(); ++i) h.insert(list[i].name, i);
         return h;
     }();
     return index;
@@ -124,8 +121,7 @@ const QHash<quint32, int>& IconCatalog::codePointIndex() const {
     static const QHash<quint32, int> index = [this] {
         QHash<quint32, int> h;
         const auto& list = entries();
-        for (int i = 0; i < list.size(); ++i)
-            h.insert(list[i].codePoint, i);
+        for (int i = 0; i < list.size(); ++i) h.insert(list[i].codePoint, i);
         return h;
     }();
     return index;
@@ -138,8 +134,7 @@ const QHash<QString, QList<int>>& IconCatalog::sizeVariants() const {
         for (int i = 0; i < list.size(); ++i) {
             QString base;
             int size = 0;
-            if (splitIconName(list[i].name, &base, &size))
-                h[base].append(i);
+            if (splitIconName(list[i].name, &base, &size)) h[base].append(i);
         }
         return h;
     }();
@@ -158,18 +153,15 @@ const IconCatalogEntry* IconCatalog::find(const QString& name) const {
 
 bool splitIconName(const QString& name, QString* base, int* size) {
     const QRegularExpressionMatch m = nameForm().match(name);
-    if (!m.hasMatch())
-        return false;
+    if (!m.hasMatch()) return false;
     *base = m.captured(1);
     *size = m.captured(2).toInt();
     return true;
 }
 
 int snapIconSize(int pixelSize) {
-    if (pixelSize < 1)
-        return 16;
-    if (pixelSize < 12)
-        return pixelSize;
+    if (pixelSize < 1) return 16;
+    if (pixelSize < 12) return pixelSize;
     static constexpr std::array<int, 9> kSizes{12, 16, 20, 24, 28, 32, 40, 48, 64};
     int best = kSizes[0];
     for (int s : kSizes) {
@@ -186,13 +178,10 @@ QString catalogGlyph(const QString& name) {
 
 QString resolveGlyph(const QString& nameOrGlyph) {
     const IconCatalog& catalog = IconCatalog::instance();
-    if (catalog.find(nameOrGlyph))
-        return nameOrGlyph;
+    if (catalog.find(nameOrGlyph)) return nameOrGlyph;
     quint32 cp = 0;
-    if (!singleCodePoint(nameOrGlyph, &cp))
-        return {};
-    if (const auto alias = catalog.aliases().constFind(cp); alias != catalog.aliases().cend())
-        return *alias;
+    if (!singleCodePoint(nameOrGlyph, &cp)) return {};
+    if (const auto alias = catalog.aliases().constFind(cp); alias != catalog.aliases().cend()) return *alias;
     if (const auto pos = catalog.codePointIndex().constFind(cp); pos != catalog.codePointIndex().cend())
         return catalog.entries()[*pos].name;
     return {};
@@ -201,22 +190,19 @@ QString resolveGlyph(const QString& nameOrGlyph) {
 QString iconGlyph(const QString& nameOrGlyph, int pixelSize) {
     const IconCatalog& catalog = IconCatalog::instance();
     QString fallback = nameOrGlyph;
-    if (const IconCatalogEntry* entry = catalog.find(nameOrGlyph))
-        fallback = glyphOf(entry->codePoint);
-    if (pixelSize <= 0)
-        return fallback;
+    if (const IconCatalogEntry* entry = catalog.find(nameOrGlyph)) fallback = glyphOf(entry->codePoint);
+    if (pixelSize <= 0) return fallback;
 
     const int snapped = snapIconSize(pixelSize);
     QString base;
     int size = 0;
-    if (!splitIconName(resolveGlyph(nameOrGlyph), &base, &size))
-        return fallback;
-    if (const IconCatalogEntry* exact = catalog.find(base + u'_' + QString::number(snapped) + QStringLiteral("_regular")))
+    if (!splitIconName(resolveGlyph(nameOrGlyph), &base, &size)) return fallback;
+    if (const IconCatalogEntry* exact =
+            catalog.find(base + u'_' + QString::number(snapped) + QStringLiteral("_regular")))
         return glyphOf(exact->codePoint);
 
     const auto variants = catalog.sizeVariants().constFind(base);
-    if (variants == catalog.sizeVariants().cend() || variants->isEmpty())
-        return fallback;
+    if (variants == catalog.sizeVariants().cend() || variants->isEmpty()) return fallback;
     const IconCatalogEntry* best = nullptr;
     for (int pos : *variants) {
         const IconCatalogEntry& e = catalog.entries()[pos];
@@ -226,8 +212,7 @@ QString iconGlyph(const QString& nameOrGlyph, int pixelSize) {
         }
         const int d = std::abs(e.size - snapped);
         const int bestD = std::abs(best->size - snapped);
-        if (d < bestD || (d == bestD && e.size > best->size))
-            best = &e;
+        if (d < bestD || (d == bestD && e.size > best->size)) best = &e;
     }
     return glyphOf(best->codePoint);
 }
@@ -236,8 +221,7 @@ QString iconDisplayName(QString namePart) {
     namePart.replace(u'_', u' ');
     bool upper = true;
     for (qsizetype i = 0; i < namePart.size(); ++i) {
-        if (upper)
-            namePart[i] = namePart[i].toUpper();
+        if (upper) namePart[i] = namePart[i].toUpper();
         upper = namePart[i].isSpace();
     }
     return namePart;

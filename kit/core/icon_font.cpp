@@ -2,7 +2,6 @@
 
 #include <QPaintDevice>
 #include <QPainter>
-
 #include <cmath>
 
 #include "kit/core/icon_catalog.h"
@@ -24,15 +23,13 @@ QFont iconFont(int pixelSize) {
 }
 
 QRectF alignRectToDevicePixels(const QRectF& rect, qreal ratio) {
-    if (ratio <= 0)
-        return rect;
+    if (ratio <= 0) return rect;
     auto snap = [ratio](qreal v) { return std::round(v * ratio) / ratio; };
     return QRectF(QPointF(snap(rect.left()), snap(rect.top())), QPointF(snap(rect.right()), snap(rect.bottom())));
 }
 
 void drawIconGlyph(QPainter* painter, const QRectF& rect, const QString& nameOrGlyph, int pixelSize, int alignment) {
-    if (!painter || nameOrGlyph.isEmpty() || rect.isEmpty() || pixelSize <= 0)
-        return;
+    if (!painter || nameOrGlyph.isEmpty() || rect.isEmpty() || pixelSize <= 0) return;
     const QString glyph = iconGlyph(nameOrGlyph, pixelSize);
     const QFont savedFont = painter->font();
     painter->setFont(iconFont(pixelSize));
@@ -43,8 +40,7 @@ void drawIconGlyph(QPainter* painter, const QRectF& rect, const QString& nameOrG
     int flags = alignment;
     if (!(flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify | Qt::AlignAbsolute)))
         flags |= Qt::AlignHCenter;
-    if (!(flags & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter | Qt::AlignBaseline)))
-        flags |= Qt::AlignVCenter;
+    if (!(flags & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter | Qt::AlignBaseline))) flags |= Qt::AlignVCenter;
     painter->drawText(target, flags, glyph);
     painter->setFont(savedFont);
 }

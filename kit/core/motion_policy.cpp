@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPauseAnimation>
 #include <QVariantAnimation>
-
 #include <algorithm>
 
 namespace fluent {
@@ -18,13 +17,11 @@ void setLeafDuration(QAbstractAnimation* leaf, int duration) {
 }
 
 void collectLeaves(QAbstractAnimation* animation, QList<MotionRegistry::Leaf>* leaves) {
-    if (!animation)
-        return;
+    if (!animation) return;
     if (qobject_cast<QVariantAnimation*>(animation) || qobject_cast<QPauseAnimation*>(animation)) {
         leaves->append({animation, std::max(0, animation->duration())});
     } else if (auto* group = qobject_cast<QAnimationGroup*>(animation)) {
-        for (int i = 0; i < group->animationCount(); ++i)
-            collectLeaves(group->animationAt(i), leaves);
+        for (int i = 0; i < group->animationCount(); ++i) collectLeaves(group->animationAt(i), leaves);
     }
 }
 
@@ -37,22 +34,19 @@ MotionPolicy* MotionPolicy::instance() {
 
 void MotionPolicy::setMode(Mode mode) {
     const int value = static_cast<int>(mode);
-    if (value < 0 || value > 2 || mode == mode_)
-        return;
+    if (value < 0 || value > 2 || mode == mode_) return;
     mode_ = mode;
     emit modeChanged(mode);
 }
 
 int MotionPolicy::effectiveDuration(int baseDuration, bool enabled) const {
-    if (!enabled || mode_ == Mode::Disabled)
-        return 0;
+    if (!enabled || mode_ == Mode::Disabled) return 0;
     const int base = std::max(0, baseDuration);
     return mode_ == Mode::Reduced ? std::min(base, kReducedMaxDuration) : base;
 }
 
 bool MotionPolicy::shouldAnimate(bool enabled, Kind kind) const {
-    if (!enabled || mode_ == Mode::Disabled)
-        return false;
+    if (!enabled || mode_ == Mode::Disabled) return false;
     return mode_ == Mode::Full || kind == Kind::Transition;
 }
 
@@ -63,21 +57,20 @@ MotionRegistry& MotionRegistry::instance() {
 
 MotionRegistry::MotionRegistry() {
     MotionPolicy* policy = MotionPolicy::instance();
-    QObject::connect(policy, &MotionPolicy::modeChanged, policy, [this](MotionPolicy::Mode mode) { onModeChanged(mode); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        policy, &MotionPolicy::modeChanged, policy, [this](MotionPolicy::Mode mode) { onModeChanged(mode); },
+        Qt::DirectConnection);
 }
 
 void MotionRegistry::prune() {
     for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
         const QAbstractAnimation* a = entries_[i].animation;
-        if (!a || a->state() == QAbstractAnimation::Stopped)
-            entries_.removeAt(i);
+        if (!a || a->state() == QAbstractAnimation::Stopped) entries_.removeAt(i);
     }
 }
 
 void MotionRegistry::start(QAbstractAnimation* animation, bool enabled, QAbstractAnimation::DeletionPolicy policy) {
-    if (!animation)
-        return;
+    if (!animation) return;
     prune();
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [animation](const Entry& e) { return e.animation && e.animation == animation; });
@@ -93,8 +86,7 @@ void MotionRegistry::start(QAbstractAnimation* animation, bool enabled, QAbstrac
     collectLeaves(animation, &entry->leaves);
     const MotionPolicy* motion = MotionPolicy::instance();
     for (const Leaf& leaf : entry->leaves) {
-        if (leaf.animation)
-            setLeafDuration(leaf.animation, motion->effectiveDuration(leaf.baseDuration, enabled));
+        if (leaf.animation) setLeafDuration(leaf.animation, motion->effectiveDuration(leaf.baseDuration, enabled));
     }
     animation->start(policy);
 }
@@ -105,17 +97,14 @@ void MotionRegistry::onModeChanged(MotionPolicy::Mode mode) {
     const MotionPolicy* motion = MotionPolicy::instance();
     for (const Entry& entry : snapshot) {
         QAbstractAnimation* animation = entry.animation;
-        if (!animation || animation->state() != QAbstractAnimation::Running)
-            continue;
+        if (!animation || animation->state() != QAbstractAnimation::Running) continue;
         if (mode == MotionPolicy::Mode::Disabled || !entry.enabled) {
             const int end = animation->duration();
-            if (end >= 0)
-                animation->setCurrentTime(end);
+            if (end >= 0) animation->setCurrentTime(end);
             continue;
         }
         for (const Leaf& leaf : entry.leaves) {
-            if (!leaf.animation)
-                continue;
+            if (!leaf.animation) continue;
             int duration = motion->effectiveDuration(leaf.baseDuration, entry.enabled);
             if (mode == MotionPolicy::Mode::Reduced)
                 duration = std::min(leaf.baseDuration, duration + leaf.animation->currentTime());
@@ -126,8 +115,7 @@ void MotionRegistry::onModeChanged(MotionPolicy::Mode mode) {
 
 void startAnimation(QVariantAnimation* animation, int baseDuration, bool enabled,
                     QAbstractAnimation::DeletionPolicy policy) {
-    if (!animation)
-        return;
+    if (!animation) return;
     animation->setDuration(baseDuration < 1 ? 0 : baseDuration);
     MotionRegistry::instance().start(animation, enabled, policy);
 }
@@ -137,8 +125,7 @@ void startAnimation(QAbstractAnimation* animation, bool enabled, QAbstractAnimat
 }
 
 bool visualEffectsEnabled() {
-    if (qEnvironmentVariableIsSet("SKIP_VISUAL_TEST"))
-        return false;
+    if (qEnvironmentVariableIsSet("SKIP_VISUAL_TEST")) return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }

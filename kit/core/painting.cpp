@@ -1,7 +1,6 @@
 #include "kit/core/painting.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 #include "kit/core/pixel_grid.h"
@@ -11,8 +10,7 @@ namespace fluent {
 void paintSurface(QPainter* painter, const QRectF& rect, const SurfaceStyle& style) {
     const bool fill = style.fillColor.isValid() && style.fillColor.alpha() > 0;
     const bool stroke = style.strokeColor.isValid() && style.strokeColor.alpha() > 0 && style.strokeWidth > 0;
-    if (!painter || (!fill && !stroke) || !rect.isValid() || rect.isEmpty())
-        return;
+    if (!painter || (!fill && !stroke) || !rect.isValid() || rect.isEmpty()) return;
     const detail::PixelGrid grid(painter);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, style.cornerRadius > 0);
@@ -33,8 +31,7 @@ void paintSurface(QPainter* painter, const QRectF& rect, const SurfaceStyle& sty
 
 QPainterPath roundedRectPath(const QRectF& r, double radius, bool tl, bool tr, bool br, bool bl) {
     QPainterPath path;
-    if (r.isEmpty())
-        return path;
+    if (r.isEmpty()) return path;
     radius = std::min(radius, std::min(r.width(), r.height()) / 2);
     if (radius <= 0) {
         path.addRect(r);
@@ -72,8 +69,7 @@ QPainterPath roundedRectPath(const QRectF& r, double radius, bool tl, bool tr, b
 }
 
 QRegion roundedRegion(const QRect& r, int radius) {
-    if (r.isEmpty() || radius < 1)
-        return QRegion(r);
+    if (r.isEmpty() || radius < 1) return QRegion(r);
     const int d = std::min({2 * radius, r.width(), r.height()});
     QRegion region(r.adjusted(d / 2, 0, -(d / 2), 0));
     region += r.adjusted(0, d / 2, 0, -(d / 2));
@@ -88,10 +84,8 @@ QFont typographyFont(const FontSpec& spec) {
     QFont font(spec.family);
     font.setWeight(QFont::Weight(spec.weight));
     font.setItalic(false);
-    if (spec.pixelSize > 0)
-        font.setPixelSize(spec.pixelSize);
-    if (!spec.styleName.isEmpty())
-        font.setStyleName(spec.styleName);
+    if (spec.pixelSize > 0) font.setPixelSize(spec.pixelSize);
+    if (!spec.styleName.isEmpty()) font.setStyleName(spec.styleName);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(
         QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias | QFont::NoSubpixelAntialias));

@@ -1,7 +1,6 @@
 #include "kit/core/pixel_grid.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,8 +16,7 @@ PixelGrid::PixelGrid(const QTransform& deviceTransform) : transform(deviceTransf
 }
 
 QRectF PixelGrid::alignedRect(const QRectF& rect) const {
-    if (!axisAligned || !rect.isValid() || rect.isEmpty())
-        return rect;
+    if (!axisAligned || !rect.isValid() || rect.isEmpty()) return rect;
     const QRectF d = transform.mapRect(rect).normalized();
     const double l = std::round(d.left());
     const double t = std::round(d.top());
@@ -26,17 +24,14 @@ QRectF PixelGrid::alignedRect(const QRectF& rect) const {
     const double b = std::max(std::round(d.top() + d.height()), t);
     bool invertible = false;
     const QTransform inverse = transform.inverted(&invertible);
-    if (!invertible)
-        return rect;
+    if (!invertible) return rect;
     return inverse.mapRect(QRectF(QPointF(l, t), QPointF(r, b))).normalized();
 }
 
 PixelGrid::StrokeRect PixelGrid::alignedStrokeRect(const QRectF& rect, double w) const {
-    if (w <= 0 || !rect.isValid() || rect.isEmpty())
-        return {QRectF(), 0.0};
+    if (w <= 0 || !rect.isValid() || rect.isEmpty()) return {QRectF(), 0.0};
     const QRectF inset = rect.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-    if (!axisAligned || !qFuzzyCompare(1 + scaleX, 1 + scaleY))
-        return {inset, w};
+    if (!axisAligned || !qFuzzyCompare(1 + scaleX, 1 + scaleY)) return {inset, w};
     QRectF d = transform.mapRect(alignedRect(rect)).normalized();
     const double n = std::max(1.0, std::round(w * scaleX));
     d.adjust(n / 2, n / 2, -n / 2, -n / 2);

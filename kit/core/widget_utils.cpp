@@ -9,40 +9,33 @@
 namespace fluent {
 
 double clientSideFrameRadius(const QObject* object) {
-    if (!object)
-        return 0.0;
+    if (!object) return 0.0;
     bool ok = false;
     const double value = object->property("fluentClientSideFrameRadius").toDouble(&ok);
     return ok && value > 0 ? value : 0.0;
 }
 
 QRect overlaySurfaceRect(const QWidget* widget) {
-    if (!widget)
-        return {};
+    if (!widget) return {};
     const QRect whole = widget->rect();
     const QVariant value = widget->property("fluentOverlaySurfaceRect");
-    if (!value.isValid() || !value.canConvert<QRect>())
-        return whole;
+    if (!value.isValid() || !value.canConvert<QRect>()) return whole;
     const QRect clipped = value.toRect().intersected(whole);
     return clipped.isEmpty() ? whole : clipped;
 }
 
 void refreshFluentChildren(QObject* root) {
-    if (!root)
-        return;
+    if (!root) return;
     const QList<QWidget*> children = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const QPointer<QWidget> child : children) {
-        if (!child)
-            continue;
-        if (auto* element = dynamic_cast<FluentElement*>(child.data()))
-            element->onThemeChanged();
+        if (!child) continue;
+        if (auto* element = dynamic_cast<FluentElement*>(child.data())) element->onThemeChanged();
         refreshFluentChildren(child);
     }
 }
 
 bool inheritThemeOverride(QObject* target, const QWidget* from) {
-    if (!target)
-        return false;
+    if (!target) return false;
     QVariant inherited;
     for (const QWidget* w = from; w; w = w->parentWidget()) {
         const QVariant value = w->property("fluentThemeOverride");
@@ -53,8 +46,7 @@ bool inheritThemeOverride(QObject* target, const QWidget* from) {
     }
     const QVariant own = target->property("fluentThemeOverride");
     if (inherited.isValid()) {
-        if (own == inherited)
-            return false;
+        if (own == inherited) return false;
         target->setProperty("fluentThemeOverride", inherited);
         return true;
     }

@@ -7,13 +7,11 @@
 namespace fluent::overlay {
 
 OverlayCoordinator::OverlayCoordinator(QWidget* surface, QObject* parent) : QObject(parent), surface_(surface) {
-    if (surface)
-        surface->setProperty(kOverlaySurfaceProperty, true);
+    if (surface) surface->setProperty(kOverlaySurfaceProperty, true);
 }
 
 OverlayCoordinator::~OverlayCoordinator() {
-    if (host_)
-        host_->removeEventFilter(this);
+    if (host_) host_->removeEventFilter(this);
     releaseScrim(true);
 }
 
@@ -23,11 +21,9 @@ void OverlayCoordinator::adoptIntoHost(QWidget* widget) {
 }
 
 void OverlayCoordinator::attachToHost(QWidget* host) {
-    if (!host)
-        return;
+    if (!host) return;
     if (host_ != host) {
-        if (host_)
-            host_->removeEventFilter(this);
+        if (host_) host_->removeEventFilter(this);
         host_ = host;
         host->installEventFilter(this);
     }
@@ -37,14 +33,12 @@ void OverlayCoordinator::attachToHost(QWidget* host) {
 }
 
 void OverlayCoordinator::detachHost() {
-    if (host_)
-        host_->removeEventFilter(this);
+    if (host_) host_->removeEventFilter(this);
     host_.clear();
 }
 
 OverlayScrim* OverlayCoordinator::ensureScrim(const QString& objectName) {
-    if (!host_)
-        return nullptr;
+    if (!host_) return nullptr;
     if (scrim_) {
         adoptIntoHost(scrim_);
     } else {
@@ -56,15 +50,12 @@ OverlayScrim* OverlayCoordinator::ensureScrim(const QString& objectName) {
 }
 
 void OverlayCoordinator::raise() {
-    if (scrim_)
-        scrim_->raise();
-    if (surface_ && surface_->isVisible())
-        surface_->raise();
+    if (scrim_) scrim_->raise();
+    if (surface_ && surface_->isVisible()) surface_->raise();
 }
 
 void OverlayCoordinator::releaseScrim(bool immediately) {
-    if (!scrim_)
-        return;
+    if (!scrim_) return;
     OverlayScrim* scrim = scrim_;
     scrim_.clear();
     scrim->hide();
@@ -75,8 +66,7 @@ void OverlayCoordinator::releaseScrim(bool immediately) {
 }
 
 void OverlayCoordinator::layoutScrim() {
-    if (scrim_ && host_)
-        scrim_->setGeometry(overlaySurfaceRect(host_));
+    if (scrim_ && host_) scrim_->setGeometry(overlaySurfaceRect(host_));
 }
 
 bool OverlayCoordinator::eventFilter(QObject* watched, QEvent* event) {
@@ -88,10 +78,8 @@ bool OverlayCoordinator::eventFilter(QObject* watched, QEvent* event) {
             emit hostDestroyed();
         } else if (event->type() == QEvent::Resize) {
             layoutScrim();
-            if (scrim_)
-                scrim_->raise();
-            if (surface_ && surface_->isVisible())
-                surface_->raise();
+            if (scrim_) scrim_->raise();
+            if (surface_ && surface_->isVisible()) surface_->raise();
             emit hostGeometryChanged();
         }
     }

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
-
 #include <cmath>
 
 namespace fluent::overlay {
@@ -14,8 +13,7 @@ OverlayScrim::OverlayScrim(QWidget* parent, const QString& objectName) : QWidget
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    if (!objectName.isEmpty())
-        setObjectName(objectName);
+    if (!objectName.isEmpty()) setObjectName(objectName);
 }
 
 void OverlayScrim::setModalAndDim(bool modal, bool dim) {
@@ -27,30 +25,26 @@ void OverlayScrim::setModalAndDim(bool modal, bool dim) {
 
 void OverlayScrim::setProgress(double progress) {
     progress = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
-    if (std::abs(progress - progress_) <= 1e-4)
-        return;
+    if (std::abs(progress - progress_) <= 1e-4) return;
     progress_ = progress;
     update();
 }
 
 void OverlayScrim::setColor(const QColor& color) {
-    if (color == color_)
-        return;
+    if (color == color_) return;
     color_ = color;
     update();
 }
 
 void OverlayScrim::setCornerRadius(int radius) {
     radius = radius < 1 ? 0 : radius;
-    if (radius == cornerRadius_)
-        return;
+    if (radius == cornerRadius_) return;
     cornerRadius_ = radius;
     update();
 }
 
 QColor OverlayScrim::effectiveColor() const {
-    if (!dim_)
-        return {};
+    if (!dim_) return {};
     const SmokeSpec smoke = smokeSpec();
     QColor c = color_.isValid() ? color_ : smoke.color;
     const double opacity = color_.isValid() ? color_.alphaF() : smoke.opacity;
@@ -60,8 +54,7 @@ QColor OverlayScrim::effectiveColor() const {
 
 void OverlayScrim::paintEvent(QPaintEvent*) {
     const QColor c = effectiveColor();
-    if (!c.isValid())
-        return;
+    if (!c.isValid()) return;
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
     painter.setBrush(c);
@@ -80,8 +73,7 @@ void OverlayScrim::mousePressEvent(QMouseEvent* event) {
         // press on through the deleted widget to its parent.
         event->accept();
         emit pressed(event->globalPosition().toPoint());
-        if (!self)
-            return;
+        if (!self) return;
     }
     event->setAccepted(modal_);
 }

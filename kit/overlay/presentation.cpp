@@ -13,13 +13,10 @@ namespace {
 
 bool hostTransform(const QWidget* widget, QTransform* transform) {
     const QVariant value = widget->property(kPresentationTransformProperty);
-    if (!value.isValid() || !value.canConvert<QTransform>())
-        return false;
+    if (!value.isValid() || !value.canConvert<QTransform>()) return false;
     const QTransform t = value.value<QTransform>();
-    if (!t.isInvertible())
-        return false;
-    if (transform)
-        *transform = t;
+    if (!t.isInvertible()) return false;
+    if (transform) *transform = t;
     return true;
 }
 
@@ -31,32 +28,26 @@ QTransform translation(const QPoint& p) {
 
 QWidget* findPresentationHost(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (hostTransform(w, nullptr))
-            return const_cast<QWidget*>(w);
-        if (w->isWindow())
-            break;
+        if (hostTransform(w, nullptr)) return const_cast<QWidget*>(w);
+        if (w->isWindow()) break;
     }
     return nullptr;
 }
 
 GraphicsPresentation graphicsPresentation(const QWidget* widget) {
     GraphicsPresentation result;
-    if (!widget)
-        return result;
+    if (!widget) return result;
     const QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
-    if (!proxy || !proxy->scene())
-        return result;
+    if (!proxy || !proxy->scene()) return result;
     const QList<QGraphicsView*> views = proxy->scene()->views();
-    if (views.isEmpty())
-        return result;
+    if (views.isEmpty()) return result;
     QGraphicsView* chosen = views.first();
     for (QGraphicsView* view : views) {
         if (view->isVisible() && view->isActiveWindow()) {
             chosen = view;
             break;
         }
-        if (!chosen->isVisible() && view->isVisible())
-            chosen = view;
+        if (!chosen->isVisible() && view->isVisible()) chosen = view;
     }
     result.viewport = chosen->viewport();
     result.transform = proxy->deviceTransform(chosen->viewportTransform());
@@ -68,8 +59,7 @@ QWidget* presentationWindow(const QWidget* widget) {
     const QWidget* w = widget;
     for (int level = 0; w && level < kMaxPresentationLevels; ++level) {
         const GraphicsPresentation gp = graphicsPresentation(w);
-        if (!gp.viewport)
-            return w->window();
+        if (!gp.viewport) return w->window();
         w = gp.viewport;
     }
     return nullptr;
@@ -86,8 +76,7 @@ QTransform presentationTransform(const QWidget* widget) {
         else
             t = t * translation(w->mapTo(win, QPoint(0, 0)));
         const GraphicsPresentation gp = graphicsPresentation(w);
-        if (!gp.viewport)
-            break;
+        if (!gp.viewport) break;
         t = t * gp.transform;
         w = gp.viewport;
     }
@@ -95,14 +84,12 @@ QTransform presentationTransform(const QWidget* widget) {
 }
 
 QRect presentationRect(const QWidget* widget) {
-    if (!widget)
-        return {};
+    if (!widget) return {};
     return presentationTransform(widget).mapRect(QRectF(QPointF(0, 0), QSizeF(widget->size()))).toAlignedRect();
 }
 
 QPoint mapToPresentation(const QWidget* widget, const QPoint& localPos) {
-    if (!widget)
-        return {};
+    if (!widget) return {};
     return presentationTransform(widget).map(QPointF(localPos)).toPoint();
 }
 
@@ -113,12 +100,10 @@ QPoint mapToPresentationGlobal(const QWidget* widget, const QPoint& localPos) {
 
 QPoint mapFromPresentationGlobal(const QWidget* widget, const QPoint& globalPos) {
     const QWidget* window = presentationWindow(widget);
-    if (!window)
-        return {};
+    if (!window) return {};
     bool invertible = false;
     const QTransform inverse = presentationTransform(widget).inverted(&invertible);
-    if (!invertible)
-        return {};
+    if (!invertible) return {};
     return inverse.map(QPointF(window->mapFromGlobal(globalPos))).toPoint();
 }
 
@@ -127,71 +112,60 @@ bool isIndirectlyPresented(const QWidget* widget) {
 }
 
 bool isPresentedVisible(const QWidget* widget) {
-    if (!widget)
-        return false;
+    if (!widget) return false;
     QRect visible = presentationRect(widget);
     const QWidget* w = widget;
     for (int level = 0; level < kMaxPresentationLevels; ++level) {
         const QWidget* win = w->window();
         for (const QWidget* a = w; a; a = a->parentWidget()) {
-            if (!a->isVisibleTo(win))
-                return false;
+            if (!a->isVisibleTo(win)) return false;
             visible &= presentationRect(a);
-            if (visible.isEmpty())
-                return false;
-            if (a == win)
-                break;
+            if (visible.isEmpty()) return false;
+            if (a == win) break;
         }
         const GraphicsPresentation gp = graphicsPresentation(w);
-        if (!gp.viewport)
-            return win->isVisible();
-        if (!gp.visible)
-            return false;
+        if (!gp.viewport) return win->isVisible();
+        if (!gp.visible) return false;
         w = gp.viewport;
     }
     return false;
 }
 
 bool affectsPresentation(const QObject* watched, const QEvent* event, const QWidget* target) {
-    if (!event || !target)
-        return false;
+    if (!event || !target) return false;
     switch (event->type()) {
-    case QEvent::Wheel:
-        return true;
-    case QEvent::DynamicPropertyChange:
-        if (static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() != kPresentationTransformProperty)
+        case QEvent::Wheel:
+            return true;
+        case QEvent::DynamicPropertyChange:
+            if (static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() !=
+                kPresentationTransformProperty)
+                return false;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::LayoutRequest:
+            break;
+        default:
             return false;
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-    case QEvent::LayoutRequest:
-        break;
-    default:
-        return false;
     }
     const auto* watchedWidget = qobject_cast<const QWidget*>(watched);
-    if (!watchedWidget)
-        return false;
+    if (!watchedWidget) return false;
     const QWidget* w = target;
     for (int level = 0; w && level < kMaxPresentationLevels; ++level) {
-        if (watchedWidget == w || watchedWidget->isAncestorOf(w))
-            return true;
+        if (watchedWidget == w || watchedWidget->isAncestorOf(w)) return true;
         w = graphicsPresentation(w).viewport;
     }
     return false;
 }
 
 void bypassGraphicsProxy(QWidget* widget) {
-    if (!widget)
-        return;
+    if (!widget) return;
     QPointer<QWidget> guard(widget);
-    if (!(widget->windowFlags() & Qt::BypassGraphicsProxyWidget))
-        widget->setWindowFlag(Qt::BypassGraphicsProxyWidget);
-    if (!guard)
-        return;
+    if (!(widget->windowFlags() & Qt::BypassGraphicsProxyWidget)) widget->setWindowFlag(Qt::BypassGraphicsProxyWidget);
+    if (!guard) return;
     if (QGraphicsProxyWidget* proxy = widget->graphicsProxyWidget()) {
         proxy->setWidget(nullptr);
         delete proxy;
@@ -199,14 +173,12 @@ void bypassGraphicsProxy(QWidget* widget) {
 }
 
 QWidget* hostWindowFor(const QPointer<QWidget>& explicitHost, QWidget* fallback) {
-    if (explicitHost)
-        return presentationWindow(explicitHost.data());
+    if (explicitHost) return presentationWindow(explicitHost.data());
     return fallback ? presentationWindow(fallback) : nullptr;
 }
 
 QWidget* presentationWindowFor(QObject* object) {
-    if (auto* widget = qobject_cast<QWidget*>(object))
-        return presentationWindow(widget);
+    if (auto* widget = qobject_cast<QWidget*>(object)) return presentationWindow(widget);
     return presentationWindow(QApplication::focusWidget());
 }
 

@@ -2,7 +2,6 @@
 
 #include <QVariant>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,18 +33,15 @@ void registerBackdropStateType() {
 }
 
 void setWindowBackdropState(QWidget* widget, const BackdropState& state) {
-    if (!widget || !widget->window())
-        return;
+    if (!widget || !widget->window()) return;
     registerBackdropStateType();
     widget->window()->setProperty(kStateProperty, QVariant::fromValue(state));
 }
 
 bool windowBackdropState(const QWidget* widget, BackdropState* state) {
-    if (!state || !widget || !widget->window())
-        return false;
+    if (!state || !widget || !widget->window()) return false;
     const QVariant value = widget->window()->property(kStateProperty);
-    if (!value.isValid())
-        return false;
+    if (!value.isValid()) return false;
     if (value.metaType() == QMetaType::fromType<BackdropState>()) {
         *state = value.value<BackdropState>();
         return true;
@@ -71,27 +67,24 @@ QColor backdropSurfaceColor(const FluentElement& element, const QWidget* widget,
     BackdropEffect effect = BackdropEffect::Solid;
     BackdropState state;
     if (windowBackdropState(widget, &state)) {
-        if (state.surfaceMode == BackdropSurfaceMode::CompositedTransparent)
-            return {};
+        if (state.surfaceMode == BackdropSurfaceMode::CompositedTransparent) return {};
         effect = state.requestedEffect;
     } else if (widget) {
-        if (widget->property("fluentMicaBackdrop").toBool())
-            return {};
+        if (widget->property("fluentMicaBackdrop").toBool()) return {};
         bool ok = false;
         const int value = widget->property("fluentWindowBackdropEffect").toInt(&ok);
-        if (ok && (value == 1 || value == 2))
-            effect = static_cast<BackdropEffect>(value);
+        if (ok && (value == 1 || value == 2)) effect = static_cast<BackdropEffect>(value);
     }
     const bool dark = element.isDarkTheme();
     const ThemeColors& colors = element.themeColors();
     const QColor base = active ? colors.bgLayerAlt : colors.bgLayer;
     switch (effect) {
-    case BackdropEffect::Mica:
-        return mixColor(dark ? QColor(32, 32, 32) : QColor(243, 242, 241), base, active ? 0.1 : 0.35);
-    case BackdropEffect::Acrylic:
-        return mixColor(dark ? QColor(44, 44, 44) : QColor(252, 252, 252), base, active ? 0.22 : 0.45);
-    default:
-        return element.solidSurfaceColor(active);
+        case BackdropEffect::Mica:
+            return mixColor(dark ? QColor(32, 32, 32) : QColor(243, 242, 241), base, active ? 0.1 : 0.35);
+        case BackdropEffect::Acrylic:
+            return mixColor(dark ? QColor(44, 44, 44) : QColor(252, 252, 252), base, active ? 0.22 : 0.45);
+        default:
+            return element.solidSurfaceColor(active);
     }
 }
 

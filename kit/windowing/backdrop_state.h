@@ -22,7 +22,13 @@ Q_NAMESPACE
 
 enum class BackdropEffect { Solid = 0, Mica = 1, Acrylic = 2 };
 Q_ENUM_NS(BackdropEffect)
-enum class BackdropBackend { Solid = 0, PaintedMaterial = 1, DwmSystemBackdrop = 2, MacVibrancy = 3, LinuxCompositor = 4 };
+enum class BackdropBackend {
+    Solid = 0,
+    PaintedMaterial = 1,
+    DwmSystemBackdrop = 2,
+    MacVibrancy = 3,
+    LinuxCompositor = 4
+};
 Q_ENUM_NS(BackdropBackend)
 enum class BackdropFidelity { Solid = 0, Emulated = 1, Composited = 2, Native = 3 };
 Q_ENUM_NS(BackdropFidelity)

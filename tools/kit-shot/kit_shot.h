@@ -15,7 +15,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -33,8 +32,8 @@ const QList<Scenario>& scenarios();
 
 }  // namespace kitshot
 
-#define KIT_SHOT_SCENARIO(id, name, description)                                                   \
-    static QWidget* kitShotBuild_##id();                                                            \
-    [[maybe_unused]] static const bool kitShotRegistered_##id =                                     \
-        ::kitshot::registerScenario(name, description, &kitShotBuild_##id);                         \
+#define KIT_SHOT_SCENARIO(id, name, description)                            \
+    static QWidget* kitShotBuild_##id();                                    \
+    [[maybe_unused]] static const bool kitShotRegistered_##id =             \
+        ::kitshot::registerScenario(name, description, &kitShotBuild_##id); \
     static QWidget* kitShotBuild_##id()

@@ -1,6 +1,6 @@
-#include "tools/kit-shot/kit_shot.h"
-
 #include <algorithm>
+
+#include "tools/kit-shot/kit_shot.h"
 
 namespace kitshot {
 namespace {

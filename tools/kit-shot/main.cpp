@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,8 +47,9 @@ struct Options {
 };
 
 int usage(const char* message) {
-    std::fprintf(stderr, "kit-shot: %s\nusage: kit-shot --list | [--out DIR] [--theme light|dark|both] "
-                         "[--scale FACTOR] NAME-OR-PATTERN...\n",
+    std::fprintf(stderr,
+                 "kit-shot: %s\nusage: kit-shot --list | [--out DIR] [--theme light|dark|both] "
+                 "[--scale FACTOR] NAME-OR-PATTERN...\n",
                  message);
     return 2;
 }
@@ -68,8 +68,8 @@ bool render(const kitshot::Scenario& scenario, fluent::Theme theme, const QStrin
     frame->show();
     QCoreApplication::processEvents();
     const QImage image = frame->grab().toImage();
-    const QString file =
-        QDir(outDir).filePath(QString(scenario.name).replace(u'/', u'_') + u'-' + themeName(theme) + QStringLiteral(".png"));
+    const QString file = QDir(outDir).filePath(QString(scenario.name).replace(u'/', u'_') + u'-' + themeName(theme) +
+                                               QStringLiteral(".png"));
     if (!image.save(file, "PNG")) {
         std::fprintf(stderr, "kit-shot: could not write %s\n", qPrintable(file));
         return false;
@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && hasValue) {
             scale = argv[++i];
             bool ok = false;
-            if (scale.toDouble(&ok) <= 0 || !ok)
-                return usage("--scale needs a positive number");
+            if (scale.toDouble(&ok) <= 0 || !ok) return usage("--scale needs a positive number");
         } else if (arg == "--theme" && hasValue) {
             const QByteArray t = argv[++i];
             if (t == "light")
@@ -111,11 +110,9 @@ int main(int argc, char** argv) {
     }
 
     // Offscreen, without entrance effects, at the requested device pixel ratio.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SKIP_VISUAL_TEST", "1");
-    if (!scale.isEmpty())
-        qputenv("QT_SCALE_FACTOR", scale);
+    if (!scale.isEmpty()) qputenv("QT_SCALE_FACTOR", scale);
     fluent::prepareHighDpiApplication();
     QApplication app(argc, argv);
     fluent::initializeResources();
@@ -124,12 +121,10 @@ int main(int argc, char** argv) {
 
     const QList<kitshot::Scenario>& all = kitshot::scenarios();
     if (options.list) {
-        for (const auto& s : all)
-            std::printf("%-40s %s\n", qPrintable(s.name), qPrintable(s.description));
+        for (const auto& s : all) std::printf("%-40s %s\n", qPrintable(s.name), qPrintable(s.description));
         return 0;
     }
-    if (options.patterns.isEmpty())
-        return usage("name a scenario (see --list)");
+    if (options.patterns.isEmpty()) return usage("name a scenario (see --list)");
     QList<const kitshot::Scenario*> chosen;
     for (const QString& pattern : options.patterns) {
         const QRegularExpression rx(QRegularExpression::wildcardToRegularExpression(
@@ -139,12 +134,10 @@ int main(int argc, char** argv) {
         for (const auto& s : all) {
             if (QRegularExpression(QRegularExpression::anchoredPattern(rx.pattern())).match(s.name).hasMatch()) {
                 matched = true;
-                if (!chosen.contains(&s))
-                    chosen << &s;
+                if (!chosen.contains(&s)) chosen << &s;
             }
         }
-        if (!matched)
-            return usage(qPrintable(QStringLiteral("no scenario matches \"%1\"").arg(pattern)));
+        if (!matched) return usage(qPrintable(QStringLiteral("no scenario matches \"%1\"").arg(pattern)));
     }
     if (!QDir().mkpath(options.outDir)) {
         std::fprintf(stderr, "kit-shot: could not create %s\n", qPrintable(options.outDir));
@@ -152,7 +145,6 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const auto* scenario : chosen)
-        for (fluent::Theme theme : options.themes)
-            ok = render(*scenario, theme, options.outDir) && ok;
+        for (fluent::Theme theme : options.themes) ok = render(*scenario, theme, options.outDir) && ok;
     return ok ? 0 : 1;
 }

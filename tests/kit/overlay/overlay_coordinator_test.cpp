@@ -1,13 +1,14 @@
+#include "kit/overlay/overlay_coordinator.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 
-#include "kit/overlay/overlay_coordinator.h"
 #include "tests/support/test_env.h"
 
 using namespace fluent::overlay;
@@ -220,8 +221,8 @@ TEST(OverlayScrim, ProgressAndColour) {
     EXPECT_TRUE(scrim.testAttribute(Qt::WA_NoSystemBackground));
 
     const std::pair<double, double> cases[] = {
-        {0.99995, 1.0}, {0.9998, 0.9998}, {2.0, 1.0}, {-1.0, 0.0}, {0.5, 0.5},
-        {std::numeric_limits<double>::quiet_NaN(), 0.0},
+        {0.99995, 1.0}, {0.9998, 0.9998}, {2.0, 1.0},
+        {-1.0, 0.0},    {0.5, 0.5},       {std::numeric_limits<double>::quiet_NaN(), 0.0},
     };
     for (auto [in, stored] : cases) {
         scrim.setProgress(in);

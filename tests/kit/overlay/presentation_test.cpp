@@ -1,17 +1,17 @@
+#include "kit/overlay/presentation.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QResizeEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
-
-#include "kit/overlay/presentation.h"
 
 using namespace fluent::overlay;
 
@@ -95,8 +95,7 @@ struct Embedding {
         proxy->setPos(at);
     }
     ~Embedding() {
-        if (view && !view->parent())
-            delete view;
+        if (view && !view->parent()) delete view;
     }
 };
 }  // namespace
@@ -184,8 +183,8 @@ TEST(Presentation, AffectsPresentation) {
     EXPECT_TRUE(affectsPresentation(&window, &show, target));
     EXPECT_FALSE(affectsPresentation(&window, &focus, target));
 
-    QWheelEvent wheel(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     EXPECT_TRUE(affectsPresentation(&unrelated, &wheel, target));
 
     QDynamicPropertyChangeEvent transform(kPresentationTransformProperty);

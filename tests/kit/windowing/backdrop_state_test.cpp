@@ -1,12 +1,13 @@
-#include <QWidget>
+#include "kit/windowing/backdrop_state.h"
+
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <cmath>
 #include <limits>
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/fluent_theme_manager.h"
-#include "kit/windowing/backdrop_state.h"
 
 using namespace fluent;
 using namespace fluent::windowing;

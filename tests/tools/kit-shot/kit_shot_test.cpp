@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "tests/support/test_env.h"
 
@@ -35,8 +36,7 @@ TEST(KitShot, RendersScenarioInBothThemes) {
     EXPECT_LT(qGray(dark.pixel(1, 1)), 60);    // dark canvas
     // Icons were drawn: something differs from the canvas colour.
     bool ink = false;
-    for (int x = 0; x < light.width() && !ink; ++x)
-        ink = light.pixel(x, light.height() / 2) != light.pixel(1, 1);
+    for (int x = 0; x < light.width() && !ink; ++x) ink = light.pixel(x, light.height() / 2) != light.pixel(1, 1);
     EXPECT_TRUE(ink);
 }
 

@@ -14,9 +14,20 @@ QString glyph(char32_t c) {
 
 // Legacy glyphs the kit itself uses, plus catalogue names.
 QStringList sampleGlyphs() {
-    return {glyph(0xE70D), glyph(0xE76C), glyph(0xE713), glyph(0xE721), glyph(0xE711),     glyph(0xE73E),
-            glyph(0xE946), glyph(0xE7BA), glyph(0xE783), glyph(0xE74D), glyph(0xE8C8),     glyph(0xE77B),
-            QStringLiteral("ic_fluent_mail_20_regular"), QStringLiteral("ic_fluent_calendar_ltr_24_regular")};
+    return {glyph(0xE70D),
+            glyph(0xE76C),
+            glyph(0xE713),
+            glyph(0xE721),
+            glyph(0xE711),
+            glyph(0xE73E),
+            glyph(0xE946),
+            glyph(0xE7BA),
+            glyph(0xE783),
+            glyph(0xE74D),
+            glyph(0xE8C8),
+            glyph(0xE77B),
+            QStringLiteral("ic_fluent_mail_20_regular"),
+            QStringLiteral("ic_fluent_calendar_ltr_24_regular")};
 }
 
 QWidget* grid(const QList<int>& sizes, const std::function<void(fluent::FontIcon*, int column)>& configure = {}) {
@@ -30,8 +41,7 @@ QWidget* grid(const QList<int>& sizes, const std::function<void(fluent::FontIcon
         for (int column = 0; column < glyphs.size(); ++column) {
             auto* icon = new fluent::FontIcon(glyphs[column]);
             icon->setIconSize(sizes[row]);
-            if (configure)
-                configure(icon, column);
+            if (configure) configure(icon, column);
             layout->addWidget(icon, row, column, Qt::AlignCenter);
         }
     return w;

@@ -1,10 +1,12 @@
+#include "kit/core/font_icon.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <gtest/gtest.h>
 
-#include "kit/core/font_icon.h"
 #include "kit/core/icon_catalog.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/kit_resources.h"
@@ -31,8 +33,7 @@ Ink inkOf(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
+            if (qAlpha(p) == 0) continue;
             ink.box |= QRect(x, y, 1, 1);
             if (qAlpha(p) > best) {
                 best = qAlpha(p);

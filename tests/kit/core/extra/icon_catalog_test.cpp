@@ -1,11 +1,13 @@
+#include "kit/core/icon_catalog.h"
+
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
-#include "kit/core/icon_catalog.h"
 #include "kit/core/icon_font.h"
 
 using namespace fluent;
@@ -34,11 +36,9 @@ quint32 glyphIndex(const QRawFont& font, const QString& text) {
 }  // namespace
 
 TEST(IconCatalog, SnapIconSizeTable) {
-    const std::pair<int, int> cases[] = {{0, 16},  {-5, 16}, {1, 1},   {11, 11}, {12, 12}, {14, 16},
-                                         {18, 20}, {22, 24}, {30, 32}, {36, 40}, {44, 48}, {56, 64},
-                                         {100, 64}, {1000, 64}};
-    for (auto [in, out] : cases)
-        EXPECT_EQ(snapIconSize(in), out) << in;
+    const std::pair<int, int> cases[] = {{0, 16},  {-5, 16}, {1, 1},   {11, 11}, {12, 12}, {14, 16},  {18, 20},
+                                         {22, 24}, {30, 32}, {36, 40}, {44, 48}, {56, 64}, {100, 64}, {1000, 64}};
+    for (auto [in, out] : cases) EXPECT_EQ(snapIconSize(in), out) << in;
 }
 
 TEST(IconCatalog, DisplayNames) {
@@ -69,8 +69,7 @@ TEST(IconCatalog, CountsRangesAndOrdering) {
     EXPECT_EQ(pua, 6264);
     EXPECT_EQ(plane15, 3294);
     int singleSize = 0;
-    for (const auto& positions : catalog.sizeVariants())
-        singleSize += positions.size() == 1;
+    for (const auto& positions : catalog.sizeVariants()) singleSize += positions.size() == 1;
     EXPECT_EQ(singleSize, 275);
 
     for (qsizetype i = 1; i < entries.size(); ++i) {
@@ -92,8 +91,7 @@ TEST(IconCatalog, CountsRangesAndOrdering) {
     EXPECT_EQ(size, 32);
     const QList<int> chevronSizes = [&] {
         QList<int> s;
-        for (int pos : catalog.sizeVariants().value("ic_fluent_chevron_down"))
-            s << entries[pos].size;
+        for (int pos : catalog.sizeVariants().value("ic_fluent_chevron_down")) s << entries[pos].size;
         return s;
     }();
     EXPECT_EQ(chevronSizes, (QList<int>{12, 16, 20, 24, 28, 32, 48}));
@@ -116,16 +114,15 @@ TEST(IconCatalog, GlyphResolutionTable) {
         {"ic_fluent_chevron_down_20_regular", 40, glyph("ic_fluent_chevron_down_48_regular")},  // 32/48 tie
         {"ic_fluent_chevron_down_20_regular", 0, chevron20},
         {chevron20, 16, glyph("ic_fluent_chevron_down_16_regular")},  // a catalogue glyph
-        {"Add", 16, "Add"},                                            // neither name nor glyph
+        {"Add", 16, "Add"},                                           // neither name nor glyph
         {cp(0xE65F), 12, glyph("ic_fluent_checkmark_12_regular")},
-        {cp(0xE8BB), 20, glyph("ic_fluent_dismiss_20_regular")},  // alias to 16, drawn at 20
+        {cp(0xE8BB), 20, glyph("ic_fluent_dismiss_20_regular")},                      // alias to 16, drawn at 20
         {"ic_fluent_dismiss_20_regular", 10, glyph("ic_fluent_dismiss_12_regular")},  // 10 stays; nearest is 12
         {"ic_fluent_no_such_icon_20_regular", 20, "ic_fluent_no_such_icon_20_regular"},
         {cp(0x41), 16, cp(0x41)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(iconGlyph(c.input, c.pixelSize), c.expected)
-            << c.input.toStdString() << " @" << c.pixelSize;
+        EXPECT_EQ(iconGlyph(c.input, c.pixelSize), c.expected) << c.input.toStdString() << " @" << c.pixelSize;
 }
 
 TEST(IconCatalog, ResolveAndCatalogGlyph) {
@@ -140,8 +137,7 @@ TEST(IconCatalog, ResolveAndCatalogGlyph) {
     // Code points above U+FFFF come back as a surrogate pair and resolve again.
     const QString anyPlane15 = [] {
         for (const auto& e : IconCatalog::instance().entries())
-            if (e.codePoint >= 0x10000)
-                return e.name;
+            if (e.codePoint >= 0x10000) return e.name;
         return QString();
     }();
     ASSERT_FALSE(anyPlane15.isEmpty());
@@ -164,8 +160,7 @@ TEST(IconCatalog, FontMapsEveryCatalogueAndLegacyCodePoint) {
         EXPECT_NE(legacyGlyph, 0u) << std::hex << it.key();
         EXPECT_EQ(legacyGlyph, glyphIndex(font, cp(target->codePoint))) << std::hex << it.key();
     }
-    for (const auto& e : catalog.entries())
-        ASSERT_NE(glyphIndex(font, cp(e.codePoint)), 0u) << e.name.toStdString();
+    for (const auto& e : catalog.entries()) ASSERT_NE(glyphIndex(font, cp(e.codePoint)), 0u) << e.name.toStdString();
     // The table the resources hold is the zlib-compressed JSON, read back plain.
     QFile aliases(QStringLiteral(":/res/icons/OmbrekitIconAliases.json"));
     ASSERT_TRUE(aliases.open(QIODevice::ReadOnly));
@@ -194,8 +189,7 @@ QRect ink(const QImage& image) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                box |= QRect(x, y, 1, 1);
+            if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
     return box;
 }
 }  // namespace

@@ -1,12 +1,13 @@
+#include "kit/core/motion_policy.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QPauseAnimation>
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
-#include <gtest/gtest.h>
-
 #include <memory>
 
-#include "kit/core/motion_policy.h"
 #include "tests/support/test_env.h"
 
 using namespace fluent;
@@ -46,9 +47,9 @@ TEST_F(MotionPolicyTest, EffectiveDurationCapsNeverScales) {
         int expected;
     };
     const Case cases[] = {
-        {Mode::Full, 250, true, 250},    {Mode::Reduced, 250, true, 50}, {Mode::Disabled, 250, true, 0},
-        {Mode::Reduced, 30, true, 30},   {Mode::Full, -5, true, 0},      {Mode::Full, 250, false, 0},
-        {Mode::Reduced, 250, false, 0},  {Mode::Disabled, 250, false, 0}, {Mode::Full, 700, true, 700},
+        {Mode::Full, 250, true, 250},   {Mode::Reduced, 250, true, 50},  {Mode::Disabled, 250, true, 0},
+        {Mode::Reduced, 30, true, 30},  {Mode::Full, -5, true, 0},       {Mode::Full, 250, false, 0},
+        {Mode::Reduced, 250, false, 0}, {Mode::Disabled, 250, false, 0}, {Mode::Full, 700, true, 700},
     };
     for (const Case& c : cases) {
         MotionPolicy::instance()->setMode(c.mode);
@@ -153,8 +154,7 @@ TEST_F(MotionPolicyTest, RestartReplacesEntryAndNotEnabledFinishesOnModeChange) 
     startAnimation(b.get(), 400, true);
     startAnimation(a.get(), 400, true);  // started again while running: still one entry
     int entries = 0;
-    for (const auto& e : MotionRegistry::instance().entries())
-        entries += e.animation == a.get();
+    for (const auto& e : MotionRegistry::instance().entries()) entries += e.animation == a.get();
     EXPECT_EQ(entries, 1);
 
     // Re-started with animation off while running: the flag is replaced, and the

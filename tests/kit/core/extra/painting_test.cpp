@@ -1,10 +1,12 @@
+#include "kit/core/painting.h"
+
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "kit/core/fluent_element.h"
-#include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
 #include "kit/core/widget_utils.h"
 
@@ -102,7 +104,7 @@ TEST(Painting, PaintSurface) {
     paintSurface(&painter, QRectF(2, 2, 10, 10), {Qt::blue, Qt::red, 1.0, 0.0});
     EXPECT_EQ(painter.pen(), pen);  // state restored
     painter.end();
-    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));    // stroke on the outer device pixel
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));  // stroke on the outer device pixel
     EXPECT_EQ(image.pixel(11, 11), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(6, 6), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(12, 12), qRgb(255, 255, 255));
