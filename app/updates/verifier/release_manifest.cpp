@@ -122,7 +122,12 @@ Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& se
     Json binding = {
         {"productId", "companion"}, {"platform", "windows"}, {"architecture", "x64"},           {"version", version},
         {"fileId", fileId},         {"sha256", sha256},      {"sizeBytes", record["sizeBytes"]}};
-    if (hasMember(record, "buildRevision")) binding["buildRevision"] = record["buildRevision"];
+    if (hasMember(record, "buildRevision")) {
+        // Anything but a number fails the binding check below; refusing it before the
+        // copy keeps a deeply nested value from being copied level by level.
+        check(record["buildRevision"].is_number());
+        binding["buildRevision"] = record["buildRevision"];
+    }
     try {
         parse_content_binding(binding);
     } catch (const Rejected&) {

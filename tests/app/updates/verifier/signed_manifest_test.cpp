@@ -278,24 +278,32 @@ TEST_F(SignedManifestTest, TokenLengthLimitIsExact) {
     EXPECT_EQ(call(manifestRequest(Json{{"signedManifest", over}}.dump())), kInvalid);
 }
 
-TEST_F(SignedManifestTest, DeeplyNestedSignedClaimIsAnsweredWithoutCrashing) {
-    // An unsigned installer's thumbprint is passed on as given, whatever its shape.
-    Offer offer;
-    Json& record = offer.claims["manifest"]["windows"];
-    record["codeSignature"] = "NOT_SIGNED";
-    record["signatureException"] = {{"kind", "HUMAN_APPROVED_UNSIGNED_ARTIFACT"},
-                                    {"fileId", kFileId},
-                                    {"sha256", kInstallerSha},
-                                    {"sizeBytes", 123456789},
-                                    {"version", "1.0.3"},
-                                    {"appliesToOtherArtifacts", false},
-                                    {"approvalEvidence", "ticket 7"}};
-    record["signerThumbprint"] = "@DEEP@";
+TEST_F(SignedManifestTest, DeeplyNestedSignedValuesAreAnsweredWithoutCrashing) {
+    // Nesting as deep as a token can hold, in a value passed on as given (an unsigned
+    // installer's thumbprint) and in one that is refused (the build revision).
     const std::size_t depth = 20000;
-    offer.claimsSpelling = {{R"("@DEEP@")", std::string(depth, '[') + std::string(depth, ']')}};
-    const std::string response = answer(offer, key);
-    EXPECT_TRUE(response.starts_with(R"({"ok":true,"value":{)")) << response.substr(0, 200);
-    EXPECT_NE(response.find(R"("signerThumbprint":[[[[)"), std::string::npos);
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    for (const char* name : {"signerThumbprint", "buildRevision"}) {
+        Offer offer;
+        Json& record = offer.claims["manifest"]["windows"];
+        record["codeSignature"] = "NOT_SIGNED";
+        record["signatureException"] = {{"kind", "HUMAN_APPROVED_UNSIGNED_ARTIFACT"},
+                                        {"fileId", kFileId},
+                                        {"sha256", kInstallerSha},
+                                        {"sizeBytes", 123456789},
+                                        {"version", "1.0.3"},
+                                        {"appliesToOtherArtifacts", false},
+                                        {"approvalEvidence", "ticket 7"}};
+        record[name] = "@DEEP@";
+        offer.claimsSpelling = {{R"("@DEEP@")", deep}};
+        const std::string response = answer(offer, key);
+        if (std::string_view(name) == "buildRevision") {
+            EXPECT_EQ(response, kInvalid);
+        } else {
+            EXPECT_TRUE(response.starts_with(R"({"ok":true,"value":{)")) << response.substr(0, 200);
+            EXPECT_NE(response.find(R"("signerThumbprint":)" + deep + R"(,"sizeBytes")"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace
