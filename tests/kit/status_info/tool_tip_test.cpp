@@ -246,6 +246,24 @@ TEST(ToolTip, HoverShowsPressAndLeaveHideAndNothingForDisabledOrEmpty) {
     EXPECT_FALSE(tip->isVisible());
 }
 
+TEST(ToolTip, FollowsTheTargetWhileShownAndHidesWithIt) {
+    MotionScope motionOff(fluent::MotionPolicy::Mode::Disabled);
+    QWidget host;
+    host.setGeometry(100, 100, 500, 300);
+    auto* target = new QWidget(&host);
+    target->setGeometry(100, 100, 80, 30);
+    host.show();
+    ToolTip* tip = ToolTip::attach(target, QStringLiteral("Pin"), ToolTip::Below);
+    ASSERT_TRUE(hover(target));
+    const QPoint before = bubbleOf(tip).topLeft();
+
+    target->move(160, 140);  // the application-wide filter sees the move
+    EXPECT_EQ(bubbleOf(tip).topLeft(), before + QPoint(60, 40));
+
+    target->hide();
+    EXPECT_FALSE(tip->isVisible());
+}
+
 TEST(ToolTip, FollowsTheTargetsThemeOverride) {
     MotionScope motionOff(fluent::MotionPolicy::Mode::Disabled);
     QWidget host;
