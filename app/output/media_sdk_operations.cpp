@@ -58,7 +58,8 @@ nlohmann::json callMediaSdkRenderer(MediaSdkConnection& connection, std::string_
 
 nlohmann::json canvasCall(MediaSdkConnection& connection, const nlohmann::json& path, const nlohmann::json& argArray,
                           bool apply) {
-    const nlohmann::json call = {{"argArray", argArray}, {"index", 0}, {"path", path}, {"type", apply ? "APPLY" : "GET"}};
+    const nlohmann::json call = {
+        {"argArray", argArray}, {"index", 0}, {"path", path}, {"type", apply ? "APPLY" : "GET"}};
     return callMediaSdkRenderer(connection, "CANVAS_CALL", nlohmann::json::array({call}));
 }
 
@@ -81,14 +82,15 @@ nlohmann::json readCanvasStreamStatus(MediaSdkConnection& connection) {
 }
 
 nlohmann::json readRecordSettings(MediaSdkConnection& connection) {
-    nlohmann::json settings = canvasCall(connection, nlohmann::json::array({"getSettings"}), nlohmann::json::array(), true);
+    nlohmann::json settings =
+        canvasCall(connection, nlohmann::json::array({"getSettings"}), nlohmann::json::array(), true);
     if (!settings.is_object()) {
         settings = canvasCall(connection, nlohmann::json::array({"sourceStore", "settings"}), nullptr, false);
         if (!settings.is_object()) throw std::runtime_error("正在等待 Webcast Mate 录像设置准备完成，请稍后重试");
     }
     const nlohmann::json rtc =
-        canvasCall(connection, nlohmann::json::array({"stage", "baseEnv", "sourceStore", "settings", "glRTCRecord"}), nullptr,
-                   false);
+        canvasCall(connection, nlohmann::json::array({"stage", "baseEnv", "sourceStore", "settings", "glRTCRecord"}),
+                   nullptr, false);
     if (rtc.is_boolean() && rtc.get<bool>()) throw std::runtime_error("当前特殊录制模式暂不支持自动分段");
     return settings;
 }
@@ -129,7 +131,8 @@ nlohmann::json startRecordStream(MediaSdkConnection& connection, const std::opti
     };
     callMediaSdkRenderer(connection, "startRecord", nlohmann::json::array({startArgument}));
 
-    nlohmann::json stream = canvasCall(connection, nlohmann::json::array({"getStreamInfo"}), nlohmann::json::array({"RECORD"}), true);
+    nlohmann::json stream =
+        canvasCall(connection, nlohmann::json::array({"getStreamInfo"}), nlohmann::json::array({"RECORD"}), true);
     if (stream.is_object() && !textMember(stream, "file").empty() && textMember(stream, "id") == "recording_output") {
         return stream;
     }

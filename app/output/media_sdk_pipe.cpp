@@ -27,9 +27,8 @@ std::string stringMember(const nlohmann::json& message, const char* key) {
 }  // namespace
 
 bool isWebcastMateServerImage(std::string_view imageFileName) {
-    return std::any_of(kServerImages.begin(), kServerImages.end(), [&](std::string_view image) {
-        return platform::equalsIgnoreAsciiCase(image, imageFileName);
-    });
+    return std::any_of(kServerImages.begin(), kServerImages.end(),
+                       [&](std::string_view image) { return platform::equalsIgnoreAsciiCase(image, imageFileName); });
 }
 
 void verifyMediaSdkServer(const MediaSdkConnection& connection) {
@@ -50,8 +49,8 @@ MediaSdkConnection openMediaSdkPipe(const MediaSdkLimits& limits) {
     } catch (const platform::SystemError& error) {
         const bool waitFailed =
             error.code() == platform::err::kFileNotFound || error.code() == platform::err::kSemTimeout;
-        throw std::runtime_error(win32ErrorText(waitFailed ? "WaitNamedPipe" : "CreateFile(mate-mediasdk-pipe)",
-                                                error.code()));
+        throw std::runtime_error(
+            win32ErrorText(waitFailed ? "WaitNamedPipe" : "CreateFile(mate-mediasdk-pipe)", error.code()));
     }
     if (!connection) throw std::runtime_error(win32ErrorText("CreateFile(mate-mediasdk-pipe)"));
     verifyMediaSdkServer(connection);
@@ -91,9 +90,9 @@ std::optional<nlohmann::json> MediaSdkReplyScanner::append(std::string_view byte
         if (pending_.size() >= bodyStart + kMarkerSize) n = pending_.find(kSocketWriteMarker, bodyStart);
         const std::size_t bodyEnd = n == std::string::npos ? pending_.size() : n;
 
-        nlohmann::json message = nlohmann::json::parse(pending_.begin() + static_cast<std::ptrdiff_t>(bodyStart),
-                                                       pending_.begin() + static_cast<std::ptrdiff_t>(bodyEnd),
-                                                       nullptr, false);
+        nlohmann::json message =
+            nlohmann::json::parse(pending_.begin() + static_cast<std::ptrdiff_t>(bodyStart),
+                                  pending_.begin() + static_cast<std::ptrdiff_t>(bodyEnd), nullptr, false);
         if (message.is_discarded()) {
             // Without a next marker the message may still be arriving.
             if (n == std::string::npos) return std::nullopt;

@@ -23,9 +23,8 @@ nlohmann::json runRecordingProbe() {
         nlohmann::json::array({"sourceStore", "settings", "recordFolder"}),
         nlohmann::json::array({"baseEnv", "sourceStore", "settings", "videoSaveFormat"}),
     };
-    static const std::array<const char*, 8> kEncoderMembers = {"newVideoEnc", "videoEnc", "encDeviceName",
-                                                               "encoderCore", "fps",      "resolution",
-                                                               "bitrate",     "recordFolder"};
+    static const std::array<const char*, 8> kEncoderMembers = {
+        "newVideoEnc", "videoEnc", "encDeviceName", "encoderCore", "fps", "resolution", "bitrate", "recordFolder"};
 
     MediaSdkConnection connection = openMediaSdkPipe();
     nlohmann::json document = nlohmann::json::object();
@@ -41,8 +40,8 @@ nlohmann::json runRecordingProbe() {
                                           nlohmann::json::array({"RECORD"}), true);
     document["recordStreamDirect"] =
         canvasCall(connection, nlohmann::json::array({"getStreamInfo"}), nlohmann::json::array({"RECORD"}), true);
-    const nlohmann::json settings = canvasCall(connection, nlohmann::json::array({"getSettings"}),
-                                               nlohmann::json::array(), true);
+    const nlohmann::json settings =
+        canvasCall(connection, nlohmann::json::array({"getSettings"}), nlohmann::json::array(), true);
     if (settings.is_object()) {
         nlohmann::json encoder = nlohmann::json::object();
         for (const char* member : kEncoderMembers) {

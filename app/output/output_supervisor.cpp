@@ -53,23 +53,31 @@ SupervisorOptions readSupervisorOptions(const ControlArguments& arguments) {
 }
 
 OutputSupervisor::OutputSupervisor(SupervisorOptions options, SupervisorEnvironment environment)
-    : options_(std::move(options)),
-      env_(std::move(environment)),
-      writer_(options_.statusPath, env_.wallClockMs) {
+    : options_(std::move(options)), env_(std::move(environment)), writer_(options_.statusPath, env_.wallClockMs) {
     if (!env_.monotonicMs) env_.monotonicMs = platform::tickCountMs;
     if (!env_.wallClockMs) env_.wallClockMs = platform::wallClockMs;
 }
 
 void OutputSupervisor::begin() {
-    writer_.write({std::string(kSupervisorWaiting), env_.processId, generation_, options_.offlineTimeoutSeconds,
-                   std::nullopt, {}, 0});
+    writer_.write({std::string(kSupervisorWaiting),
+                   env_.processId,
+                   generation_,
+                   options_.offlineTimeoutSeconds,
+                   std::nullopt,
+                   {},
+                   0});
 }
 
 std::optional<int> OutputSupervisor::turn() {
     if (env_.stopRequested()) return stopSequence();
     if (offlineTimeoutReached()) {
-        writer_.write({std::string(kSupervisorOfflineTimeout), env_.processId, generation_,
-                       options_.offlineTimeoutSeconds, std::nullopt, {}, offlineSinceWallMs_});
+        writer_.write({std::string(kSupervisorOfflineTimeout),
+                       env_.processId,
+                       generation_,
+                       options_.offlineTimeoutSeconds,
+                       std::nullopt,
+                       {},
+                       offlineSinceWallMs_});
         env_.requestStop();
         return 0;
     }
@@ -107,16 +115,22 @@ void OutputSupervisor::runCycle() {
             started_ = true;
             ++generation_;
         } else if (!lastCanvas_ || *lastCanvas_ != canvas) {
-            link->call("msapi.SpoutOutput.UpdateSpoutOutputStream",
-                       {{"fps", canvas.fps}, {"newInputTrack", options_.inputTrack}, {"spoutName", options_.spoutName}});
+            link->call(
+                "msapi.SpoutOutput.UpdateSpoutOutputStream",
+                {{"fps", canvas.fps}, {"newInputTrack", options_.inputTrack}, {"spoutName", options_.spoutName}});
         }
         failures_ = 0;
         offlineSinceTick_.reset();
         offlineSinceWallMs_ = 0;
         seenOnline_ = true;
         lastCanvas_ = canvas;
-        writer_.write({std::string(kSupervisorOnline), env_.processId, generation_, options_.offlineTimeoutSeconds,
-                       canvas, {}, 0});
+        writer_.write({std::string(kSupervisorOnline),
+                       env_.processId,
+                       generation_,
+                       options_.offlineTimeoutSeconds,
+                       canvas,
+                       {},
+                       0});
     } catch (const std::exception& error) {
         cycleFailed(error.what());
     }
@@ -162,7 +176,8 @@ int runOutputSupervisor(const ControlArguments& arguments) {
     } catch (const platform::SystemError& error) {
         throw std::runtime_error(win32ErrorText("OpenEvent(supervisor stop)", error.code()));
     }
-    if (!stopEvent) throw std::runtime_error(win32ErrorText("OpenEvent(supervisor stop)", platform::err::kFileNotFound));
+    if (!stopEvent)
+        throw std::runtime_error(win32ErrorText("OpenEvent(supervisor stop)", platform::err::kFileNotFound));
 
     SupervisorEnvironment environment;
     environment.connect = [] { return std::make_unique<PipeMediaLink>(openMediaSdkPipe()); };

@@ -71,15 +71,15 @@ private:
 };
 
 struct Fault {
-    std::string operation;      // PBCALL name or renderer call name; empty matches all
-    std::optional<json> path;   // for CANVAS_CALL
-    std::string action;         // see README.md
+    std::string operation;     // PBCALL name or renderer call name; empty matches all
+    std::optional<json> path;  // for CANVAS_CALL
+    std::string action;        // see README.md
     uint32_t delayMs = 0;
-    int64_t skip = 0;           // matches to let through first
-    int64_t times = -1;         // applications; -1 without limit
+    int64_t skip = 0;    // matches to let through first
+    int64_t times = -1;  // applications; -1 without limit
     int64_t errorCode = kFailCode;
     int exitCode = 3;
-    json result;                // "result": the answer's value
+    json result;  // "result": the answer's value
     int64_t matched = 0;
     int64_t applied = 0;
 };
@@ -100,8 +100,8 @@ struct Answer {
 
 class Service {
 public:
-    Service(std::string scriptPath, std::string statePath) : scriptPath_(std::move(scriptPath)),
-                                                             statePath_(std::move(statePath)) {
+    Service(std::string scriptPath, std::string statePath)
+        : scriptPath_(std::move(scriptPath)), statePath_(std::move(statePath)) {
         reloadIfChanged();
         saveState();
     }
@@ -253,8 +253,10 @@ private:
             const std::string folder = s.is_object() ? s.value("recordFolder", "") : "";
             const std::string format = s.is_object() ? s.value("videoSaveFormat", "mp4") : "mp4";
             recording_ = true;
-            recordFile_ = folder.empty() ? "" : (fs::path(folder) / ("sim-record-" + std::to_string(++recordCount_) +
-                                                                      "." + format)).string();
+            recordFile_ =
+                folder.empty()
+                    ? ""
+                    : (fs::path(folder) / ("sim-record-" + std::to_string(++recordCount_) + "." + format)).string();
             if (!recordFile_.empty() && fs::is_directory(folder)) std::ofstream(recordFile_, std::ios::binary) << "rec";
             return {nullptr, std::nullopt};
         }
@@ -267,10 +269,8 @@ private:
 
     void saveState() const {
         if (statePath_.empty()) return;
-        const json state = {{"video", video_},
-                            {"spoutOutputs", spoutOutputs_},
-                            {"recording", recording_},
-                            {"recordFile", recordFile_}};
+        const json state = {
+            {"video", video_}, {"spoutOutputs", spoutOutputs_}, {"recording", recording_}, {"recordFile", recordFile_}};
         try {
             platform::replaceFileContents(platform::pathFromUtf8(statePath_), state.dump(2) + "\n");
         } catch (const std::exception&) {
@@ -339,7 +339,8 @@ private:
                 return true;
             }
             const std::size_t n = pending_.find(kMarker, m + kMarker.size());
-            const std::string body = pending_.substr(m + kMarker.size(), n == std::string::npos ? n : n - m - kMarker.size());
+            const std::string body =
+                pending_.substr(m + kMarker.size(), n == std::string::npos ? n : n - m - kMarker.size());
             json message = json::parse(body, nullptr, false);
             if (message.is_discarded()) {
                 if (n == std::string::npos) return true;  // still arriving
@@ -374,8 +375,12 @@ private:
                                  fault->action == "split" || fault->action == "garbage";
             if (handled) answer = service_.handle(*request);
         }
-        json line = {{"event", "request"},     {"connection", id_},          {"channel", request->channel},
-                     {"callId", request->callId}, {"operation", request->operation}, {"params", request->params}};
+        json line = {{"event", "request"},
+                     {"connection", id_},
+                     {"channel", request->channel},
+                     {"callId", request->callId},
+                     {"operation", request->operation},
+                     {"params", request->params}};
         if (fault) line["fault"] = fault->action;
         log_.write(line);
 
@@ -397,8 +402,8 @@ private:
             return send(frame(reply));
         }
         if (action == "result") {
-            reply["data"] = request->channel == kPbCall ? json{{"ok", true}, {"deserializedData", fault->result}}
-                                                        : fault->result;
+            reply["data"] =
+                request->channel == kPbCall ? json{{"ok", true}, {"deserializedData", fault->result}} : fault->result;
             return send(frame(reply));
         }
         if (action == "late") {

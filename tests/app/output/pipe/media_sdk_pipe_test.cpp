@@ -1,6 +1,8 @@
 // The media-service pipe client: framing, call-id matching, limits, cancel and
 // the check of who serves the pipe.
 
+#include "app/output/media_sdk_pipe.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 
 #include "app/output/control_options.h"
 #include "app/output/media_sdk_operations.h"
-#include "app/output/media_sdk_pipe.h"
 #include "platform/pipe.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
 #include "tests/support/test_env.h"
@@ -93,7 +94,8 @@ TEST(MediaSdkReplyScanner, ErrorsOfTheReply) {
         {framed({{"callId", kCall}, {"type", "invoke-res"}, {"error", {{"code", 5}}}, {"data", 1}}),
          tovask::kMediaSdkRefusedText},
         {framed(json::array({1})), "[json.exception.type_error.306] cannot use value() with array"},
-        {framed({{"callId", 5}, {"type", "invoke-res"}}), "[json.exception.type_error.302] type must be string, but is number"},
+        {framed({{"callId", 5}, {"type", "invoke-res"}}),
+         "[json.exception.type_error.302] type must be string, but is number"},
     };
     for (const auto& c : cases) {
         MediaSdkReplyScanner scanner(kCall);
@@ -119,8 +121,8 @@ public:
                 const auto r = connection.read(buffer.data(), buffer.size(), 10000);
                 if (r.status != platform::IoStatus::Ok) return;
                 bytes.append(buffer.data(), r.bytes);
-                request = json::parse(bytes.substr(std::min(bytes.size(), tovask::kSocketWriteMarker.size())),
-                                      nullptr, false);
+                request = json::parse(bytes.substr(std::min(bytes.size(), tovask::kSocketWriteMarker.size())), nullptr,
+                                      false);
                 if (!request.is_discarded()) break;
             }
             rawRequest_ = bytes;

@@ -63,9 +63,9 @@ TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
     auto stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
     const fs::path status = env.localAppData() / "Tovask" / "Vantrel" / "native-supervisor-status.json";
 
-    VantrelChild supervisor({"--control", "supervise", "--spout-name", spoutName, "--input-track", "0",
-                             "--stop-event", stopEventName, "--status", pathText(status),
-                             "--offline-timeout-seconds", "300", "--result", pathText(env.temp() / "result.json")});
+    VantrelChild supervisor({"--control", "supervise", "--spout-name", spoutName, "--input-track", "0", "--stop-event",
+                             stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "300",
+                             "--result", pathText(env.temp() / "result.json")});
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto document = tovask::tryReadJsonFile(status);
         return document && document->value("state", "") == "online";
@@ -152,10 +152,10 @@ TEST(ControlProgram, SizedStartAndStopRestoreTheVideoParameters) {
     const fs::path backup = env.temp() / "video-backup.json";
     const fs::path result = env.temp() / "result.json";
 
-    ASSERT_EQ(runVantrel({"--control", "start", "--spout-name", "TovaskWMC_A", "--fps", "60", "--width", "1280",
-                          "--height", "720", "--video-fps", "60", "--backup", pathText(backup), "--result",
-                          pathText(result)}),
-              0u)
+    ASSERT_EQ(
+        runVantrel({"--control", "start", "--spout-name", "TovaskWMC_A", "--fps", "60", "--width", "1280", "--height",
+                    "720", "--video-fps", "60", "--backup", pathText(backup), "--result", pathText(result)}),
+        0u)
         << testsupport::readFile(result);
     EXPECT_EQ(tovask::readJsonFile(backup), (json{{"ioIndex", 0}, {"video", original}}));
     json changed = original;
@@ -168,8 +168,8 @@ TEST(ControlProgram, SizedStartAndStopRestoreTheVideoParameters) {
     EXPECT_EQ(started["parameterChange"]["requested"], changed);
     EXPECT_EQ(started["parameterChange"]["original"], (json{{"video", original}}));
 
-    ASSERT_EQ(runVantrel({"--control", "stop", "--spout-name", "TovaskWMC_A", "--backup", pathText(backup),
-                          "--result", pathText(result)}),
+    ASSERT_EQ(runVantrel({"--control", "stop", "--spout-name", "TovaskWMC_A", "--backup", pathText(backup), "--result",
+                          pathText(result)}),
               0u)
         << testsupport::readFile(result);
     EXPECT_EQ(sim.requests("msapi.SpoutOutput.StopSpoutOutputStream").back()["params"],
@@ -182,8 +182,8 @@ TEST(ControlProgram, SizedStartAndStopRestoreTheVideoParameters) {
 
     // Without a backup file the stop restores nothing; a stream that is gone fails the stop.
     fs::remove(backup);
-    EXPECT_EQ(runVantrel({"--control", "stop", "--spout-name", "TovaskWMC_A", "--backup", pathText(backup),
-                          "--result", pathText(result)}),
+    EXPECT_EQ(runVantrel({"--control", "stop", "--spout-name", "TovaskWMC_A", "--backup", pathText(backup), "--result",
+                          pathText(result)}),
               1u);
     EXPECT_EQ(tovask::readJsonFile(result)["error"].get<std::string>().rfind("Spout stop failed: MediaSDK ", 0), 0u);
 }
@@ -196,8 +196,8 @@ TEST(ControlProgram, StartThatIsNotAppliedIsRolledBack) {
     ASSERT_TRUE(sim.ready());
     const fs::path result = env.temp() / "result.json";
     const fs::path backup = env.temp() / "backup.json";
-    EXPECT_EQ(runVantrel({"--control", "start", "--spout-name", "S", "--width", "1280", "--height", "720",
-                          "--backup", pathText(backup), "--result", pathText(result)}),
+    EXPECT_EQ(runVantrel({"--control", "start", "--spout-name", "S", "--width", "1280", "--height", "720", "--backup",
+                          pathText(backup), "--result", pathText(result)}),
               1u);
     EXPECT_EQ(tovask::readJsonFile(result)["error"], "MediaSDK did not apply 1280x720");
     const auto sets = sim.requests("msapi.SetVideoParameter");
@@ -216,7 +216,8 @@ TEST(ControlProgram, StartValidation) {
         {{L"--fps", L"0"}, "Invalid native Spout start arguments"},
         {{L"--width", L"1280"}, "Width and height must both be zero or specified"},
         {{L"--video-fps", L"-1"}, "Invalid optional MediaSDK video fps"},
-        {{L"--width", L"15", L"--height", L"720", L"--backup", L"/b"}, "A sized start requires valid dimensions and --backup"},
+        {{L"--width", L"15", L"--height", L"720", L"--backup", L"/b"},
+         "A sized start requires valid dimensions and --backup"},
         {{L"--width", L"1280", L"--height", L"720"}, "A sized start requires valid dimensions and --backup"},
         {{L"--fps", L"60"}, "WaitNamedPipe failed, win32=2"},
         {{L"--width", L"16", L"--height", L"16", L"--backup", L"/b"}, "WaitNamedPipe failed, win32=2"},
@@ -252,11 +253,11 @@ TEST(MediaOperations, RecordingCallsAgainstTheService) {
     EXPECT_EQ(sim.requests("msapi.GetActiveStatistic").size(), 3u);
 
     std::wstring checkedFolder;
-    const json stream = tovask::startRecordStream(connection, json{{"enabled", true}},
-                                                  [&](const json&, const std::wstring& folder) {
-                                                      checkedFolder = folder;
-                                                      return std::string();
-                                                  });
+    const json stream =
+        tovask::startRecordStream(connection, json{{"enabled", true}}, [&](const json&, const std::wstring& folder) {
+            checkedFolder = folder;
+            return std::string();
+        });
     EXPECT_EQ(stream["id"], "recording_output");
     EXPECT_EQ(checkedFolder, records.wstring());
     EXPECT_EQ(sim.requests("startRecord").back()["params"],
@@ -266,9 +267,10 @@ TEST(MediaOperations, RecordingCallsAgainstTheService) {
 
     // A naming check that objects stops the start before anything is sent.
     const auto startsBefore = sim.requests("startRecord").size();
-    EXPECT_THROW(tovask::startRecordStream(connection, json::object(),
-                                           [](const json&, const std::wstring&) { return std::string("命名规则无效"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        tovask::startRecordStream(connection, json::object(),
+                                  [](const json&, const std::wstring&) { return std::string("命名规则无效"); }),
+        std::runtime_error);
     EXPECT_EQ(sim.requests("startRecord").size(), startsBefore);
 
     // An RTC recording mode and a missing folder are refused.
@@ -283,7 +285,9 @@ TEST(MediaOperations, RecordingCallsAgainstTheService) {
          "请先在 Webcast Mate 中设置有效的录像保存目录"},
         {[](json& s) { s["renderer"]["sourceStore"]["settings"]["videoEnc"] = ""; },
          "Webcast Mate 尚未确定录像编码器，请先设置录像质量"},
-        {[](json& s) { s["faults"] = {{{"operation", "msapi.GetActiveStatistic"}, {"action", "refuse"}}}; },
+        {[](json& s) {
+             s["faults"] = {{{"operation", "msapi.GetActiveStatistic"}, {"action", "refuse"}}};
+         },
          "暂时无法确认录制状态，请勿重复启动录制"},
     };
     for (const auto& c : cases) {
@@ -302,4 +306,101 @@ TEST(MediaOperations, RecordingCallsAgainstTheService) {
         }
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(SupervisorProgram, OfflineTimeoutSetsTheSessionStopEvent) {
+    testsupport::TestEnvironment env;
+    testsupport::MediaSimProcess sim(env.temp() / "sim", testsupport::defaultMediaScript());
+    ASSERT_TRUE(sim.ready());
+    const std::string stopEventName = "Local\\Tovask.Loomcam.WebcastMate.Spout.Stop.00000000000000AA";
+    auto stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
+    const fs::path status = env.temp() / "status.json";
+    VantrelChild supervisor({"--control", "supervise", "--spout-name", "TovaskWMC_00000000000000AA", "--stop-event",
+                             stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "1"});
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto document = tovask::tryReadJsonFile(status);
+        return document && document->value("state", "") == "online";
+    }));
+
+    // The companion stops answering: three failed cycles, then one second offline.
+    json script = testsupport::defaultMediaScript();
+    script["faults"] = {{{"operation", "msapi.GetVideoParameter"}, {"action", "drop"}}};
+    sim.setScript(script);
+    EXPECT_EQ(stopEvent.wait(30000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(supervisor.exitCode(), 0u);
+    const json ended = tovask::readJsonFile(status);
+    EXPECT_EQ(ended["state"], "offline-timeout");
+    EXPECT_EQ(ended["sessionGeneration"], 2);
+    EXPECT_GT(ended.value("offlineSinceMs", uint64_t{0}), 0u);
+}
+
+TEST(MediaServiceSimulator, ScriptedFaultsReachTheClientAsTheyWould) {
+    testsupport::TestEnvironment env;
+    testsupport::MediaSimProcess sim(env.temp() / "sim", testsupport::defaultMediaScript());
+    ASSERT_TRUE(sim.ready());
+    struct Case {
+        std::string action;
+        std::string error;  // empty: the call succeeds
+    };
+    const std::vector<Case> cases = {
+        {"unrelated", ""},
+        {"garbage", ""},
+        {"split", ""},
+        {"late", ""},
+        {"error", tovask::kMediaSdkRefusedText},
+        {"refuse", R"(MediaSDK msapi.GetVideoParameter failed: {"error":{"errorCode":2147500037},"ok":false})"},
+        {"no-answer", "MediaSDK pipe response timed out"},
+        {"drop", "MediaSDK pipe closed before a response arrived"},
+        {"exit", "MediaSDK pipe closed before a response arrived"},
+    };
+    for (const auto& c : cases) {
+        json script = testsupport::defaultMediaScript();
+        script["faults"] = {
+            {{"operation", "msapi.GetVideoParameter"}, {"action", c.action}, {"delayMs", 100}, {"exitCode", 7}}};
+        sim.setScript(script);
+        std::string error;
+        try {
+            auto connection = tovask::openMediaSdkPipe();
+            tovask::MediaSdkLimits limits;
+            limits.transferTimeoutMs = 1000;
+            const json payload = tovask::mediaSdkRequest("msapi.GetVideoParameter", {{"ioIndex", 0}}, "c", 1);
+            const json data = tovask::mediaSdkPipeInvoke(connection, tovask::kPbCallChannel, payload, limits);
+            if (!data.value("ok", false)) {
+                throw std::runtime_error("MediaSDK msapi.GetVideoParameter failed: " + data.dump());
+            }
+            EXPECT_EQ(data["deserializedData"]["video"]["fps"], 30) << c.action;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.action;
+    }
+    EXPECT_EQ(sim.process().wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_EQ(sim.process().exitCode(), 7u);
+}
+
+TEST(ControlProgram, RecordingProbeReportsWhatItCouldRead) {
+    testsupport::TestEnvironment env;
+    json script = testsupport::defaultMediaScript();
+    script["renderer"] = json::parse(R"({"baseEnv": {"sdk": {"streamStatus": {"rtmp": {"action": 3}}}}})");
+    script["apply"] = {{"getSettings", {{"fps", 30}, {"other", 1}}}};
+    // A renderer that knows only the paths without "stage".
+    script["faults"] = {
+        {{"operation", "CANVAS_CALL"}, {"path", {"stage", "baseEnv", "sdk", "streamStatus"}}, {"action", "error"}},
+        {{"operation", "CANVAS_CALL"},
+         {"path", {"stage", "baseEnv", "sourceStore", "settings", "recordFolder"}},
+         {"action", "error"}},
+    };
+    testsupport::MediaSimProcess sim(env.temp() / "sim", script);
+    ASSERT_TRUE(sim.ready());
+    const fs::path result = env.temp() / "probe.json";
+    ASSERT_EQ(runVantrel({"--control", "recording-probe", "--result", pathText(result)}), 0u);
+    const json data = tovask::readJsonFile(result)["data"];
+    EXPECT_EQ(data[R"(["stage","baseEnv","sdk","streamStatus"])"], "unavailable");
+    EXPECT_EQ(data[R"(["stage","baseEnv","sourceStore","settings","recordFolder"])"], "unavailable");
+    EXPECT_EQ(data[R"(["baseEnv","sdk","streamStatus"])"], (json{{"rtmp", {{"action", 3}}}}));
+    EXPECT_EQ(data["encoderSettings"], (json{{"fps", 30}}));
+    EXPECT_EQ(data["recordingStatistics"], "inactive-or-unavailable");
+    EXPECT_EQ(data["canvasScene"], (json{{"scenes", json::array()}}));
+    EXPECT_EQ(sim.requests("msapi.GetActiveStatistic").at(0)["params"],
+              (json{{"streamId", "recording_output"}, {"viewIndex", 0}}));
 }

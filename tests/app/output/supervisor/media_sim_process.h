@@ -19,17 +19,18 @@ namespace testsupport {
 class MediaSimProcess {
 public:
     MediaSimProcess(const std::filesystem::path& folder, const nlohmann::json& script)
-        : scriptPath_(folder / "media-sim-script.json"), logPath_(folder / "media-sim-log.jsonl"),
+        : scriptPath_(folder / "media-sim-script.json"),
+          logPath_(folder / "media-sim-log.jsonl"),
           statePath_(folder / "media-sim-state.json") {
         std::filesystem::create_directories(folder);
         setScript(script);
         platform::LaunchRequest request;
         request.program = binDir() / "MediaSDK_Server.exe";
         request.arguments = {"--script", platform::pathToUtf8(scriptPath_), "--log", platform::pathToUtf8(logPath_),
-                             "--state", platform::pathToUtf8(statePath_)};
+                             "--state",  platform::pathToUtf8(statePath_)};
         process_ = platform::Process::launch(request);
-        ready_ = waitUntil([this] { return !events("listening").empty() || !process_.running(); }) &&
-                 process_.running();
+        ready_ =
+            waitUntil([this] { return !events("listening").empty() || !process_.running(); }) && process_.running();
     }
     ~MediaSimProcess() {
         if (process_.valid() && process_.running()) {

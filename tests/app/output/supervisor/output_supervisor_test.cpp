@@ -1,6 +1,8 @@
 // The output supervisor's loop, driven turn by turn with a scripted media
 // service and injected clocks.
 
+#include "app/output/output_supervisor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "app/core/json_files.h"
-#include "app/output/output_supervisor.h"
 #include "tests/support/test_env.h"
 
 using nlohmann::json;
@@ -58,8 +59,7 @@ struct Harness {
     int64_t wall = 1'700'000'000'000;
     tovask::OutputSupervisor supervisor;
 
-    explicit Harness(int32_t timeoutSeconds = 60)
-        : supervisor(options(env, timeoutSeconds), environment()) {
+    explicit Harness(int32_t timeoutSeconds = 60) : supervisor(options(env, timeoutSeconds), environment()) {
         supervisor.begin();
     }
 
@@ -121,8 +121,14 @@ TEST(OutputSupervisor, GoesOnlineAndFollowsTheCanvas) {
 
     EXPECT_EQ(h.turn(), std::nullopt);
     const json online = h.status();
-    EXPECT_EQ(online, (json{{"schema", 1}, {"state", "online"}, {"supervisorPid", 4242}, {"sessionGeneration", 1},
-                            {"offlineTimeoutSeconds", 60}, {"width", 1920}, {"height", 1080}, {"fps", 30},
+    EXPECT_EQ(online, (json{{"schema", 1},
+                            {"state", "online"},
+                            {"supervisorPid", 4242},
+                            {"sessionGeneration", 1},
+                            {"offlineTimeoutSeconds", 60},
+                            {"width", 1920},
+                            {"height", 1080},
+                            {"fps", 30},
                             {"updatedAtMs", h.wall}}));
     ASSERT_EQ(h.companion.calls.size(), 2u);
     EXPECT_EQ(h.companion.calls[1].params,
