@@ -22,6 +22,15 @@ std::string replaceAll(std::string text, char from, char to) {
     return text;
 }
 
+std::string fromBase64url(const std::string& text) {
+    std::string raw(text.size(), '\0');
+    size_t length = 0;
+    sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), text.c_str(), text.size(), nullptr,
+                      &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    raw.resize(length);
+    return raw;
+}
+
 // Adds the group order L to the little-endian scalar S of a signature.
 std::string addGroupOrder(std::string signature) {
     static const unsigned char kOrder[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
@@ -105,13 +114,14 @@ TEST_F(SignedManifestTest, TokenRules) {
              o.headerText = R"({"alg":"EdDSA","alg":"none","kid":")" + std::string(kKeyId) + R"(","typ":"JWT"})";
          }},
         // Signature.
+        // The genuine signature cut to 63 bytes, or with a 65th byte a lax check would ignore.
         {"63-byte signature",
          [](Offer& o) {
-             o.afterSigning = [](Segments h, Segments p, Segments s) {
-                 (void)h;
-                 (void)p;
-                 s = base64url(std::string(63, 'a'));
-             };
+             o.afterSigning = [](Segments, Segments, Segments s) { s = base64url(fromBase64url(s).substr(0, 63)); };
+         }},
+        {"65-byte signature",
+         [](Offer& o) {
+             o.afterSigning = [](Segments, Segments, Segments s) { s = base64url(fromBase64url(s) + '\0'); };
          }},
         {"flipped payload byte",
          [](Offer& o) { o.afterSigning = [](Segments, Segments p, Segments) { p[10] = p[10] == 'A' ? 'B' : 'A'; }; }},
@@ -177,25 +187,17 @@ TEST_F(SignedManifestTest, TokenRules) {
     }
 }
 
-TEST_F(SignedManifestTest, SixtyFiveByteSignatureAndTwoSegmentsFail) {
-    Offer offer;
-    offer.afterSigning = [](std::string&, std::string&, std::string& s) { s = base64url(std::string(65, 'a')); };
-    EXPECT_EQ(answer(offer, key), kInvalid);
+TEST_F(SignedManifestTest, TwoSegmentsFail) {
     const std::string token = Offer().token(key);
     const std::string twoSegments = token.substr(0, token.rfind('.'));
     EXPECT_EQ(call(manifestRequest(Json{{"signedManifest", twoSegments}}.dump())), kInvalid);
 }
 
 TEST_F(SignedManifestTest, NonCanonicalScalarIsRefused) {
+    // S + L verifies under the group equation; only the canonical-S rule refuses it.
     Offer offer;
-    offer.afterSigning = [](std::string& h, std::string& p, std::string& s) {
-        (void)h;
-        (void)p;
-        std::string raw(64, '\0');
-        size_t length = 0;
-        sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), s.c_str(), s.size(), nullptr,
-                          &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-        s = base64url(addGroupOrder(raw));
+    offer.afterSigning = [](std::string&, std::string&, std::string& s) {
+        s = base64url(addGroupOrder(fromBase64url(s)));
     };
     EXPECT_EQ(answer(offer, key), kInvalid);
 }
