@@ -457,16 +457,33 @@ int main(int argc, char** argv) {
     });
     log.write({{"event", "listening"}, {"pid", platform::currentProcessId()}, {"pipe", pipeName}});
 
-    std::vector<std::thread> threads;
+    // One thread per connection; finished ones are joined as new clients come,
+    // because a supervisor connects twice a second for hours.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers;
     int nextId = 0;
     while (gRunning) {
         platform::PipeConnection pipe = server.accept(500);
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (!*it->done) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = workers.erase(it);
+        }
         if (!pipe) continue;
-        threads.emplace_back([&, pipe = std::move(pipe), id = ++nextId]() mutable {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([&, done, pipe = std::move(pipe), id = ++nextId]() mutable {
             Connection(std::move(pipe), id, service, serviceMutex, log).run();
+            *done = true;
         });
+        workers.push_back({std::move(thread), std::move(done)});
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& worker : workers) worker.thread.join();
     log.write({{"event", "stopped"}});
     return 0;
 }

@@ -130,6 +130,11 @@ TEST(OutputSupervisor, GoesOnlineAndFollowsTheCanvas) {
                             {"height", 1080},
                             {"fps", 30},
                             {"updatedAtMs", h.wall}}));
+    const auto parsed = tovask::parseSupervisorStatus(online);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->content.canvas, (CanvasInfo{1920, 1080, 30}));
+    EXPECT_EQ(parsed->updatedAtMs, static_cast<uint64_t>(h.wall));
+    EXPECT_FALSE(tovask::parseSupervisorStatus(json{{"schema", 1}, {"state", "running"}}));
     ASSERT_EQ(h.companion.calls.size(), 2u);
     EXPECT_EQ(h.companion.calls[1].params,
               (json{{"fps", 30}, {"inputTrack", 0}, {"spoutName", "TovaskWMC_0123456789ABCDEF"}}));
