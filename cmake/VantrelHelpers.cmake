@@ -70,8 +70,15 @@ function(vantrel_add_test target)
   endif()
   set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
       VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${A_ENV})
+  # CTest's ENVIRONMENT property loses every entry but the first when it passes
+  # through gtest_discover_tests, so the environment rides on the launcher.
+  set(launcher /usr/bin/env ${env})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
