@@ -36,6 +36,23 @@ int32_t clampOfflineTimeoutSeconds(int32_t seconds) {
     return seconds > kMaximumOfflineTimeoutSeconds ? kMaximumOfflineTimeoutSeconds : seconds;
 }
 
+std::vector<std::wstring> supervisorLaunchArguments(const std::wstring& spoutName, const std::wstring& stopEventName,
+                                                    const std::filesystem::path& statusPath,
+                                                    int32_t offlineTimeoutSeconds) {
+    return {L"--control",
+            L"supervise",
+            L"--spout-name",
+            spoutName,
+            L"--input-track",
+            L"0",
+            L"--stop-event",
+            stopEventName,
+            L"--status",
+            controlUtf8ToWide(platform::pathToUtf8(statusPath)),
+            L"--offline-timeout-seconds",
+            std::to_wstring(offlineTimeoutSeconds)};
+}
+
 SupervisorOptions readSupervisorOptions(const ControlArguments& arguments) {
     SupervisorOptions options;
     options.spoutName = controlUtf8Option(arguments, L"--spout-name");

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/output/control_options.h"
 #include "app/output/supervisor_status.h"
@@ -38,6 +39,12 @@ struct SupervisorOptions {
 // "--offline-timeout-seconds". Throws "Missing native supervisor arguments".
 SupervisorOptions readSupervisorOptions(const ControlArguments& arguments);
 int32_t clampOfflineTimeoutSeconds(int32_t seconds);
+// The twelve arguments the output start passes to the elevated supervisor:
+// "--control" "supervise" "--spout-name" <name> "--input-track" "0" "--stop-event" <event>
+// "--status" <path> "--offline-timeout-seconds" <seconds>.
+std::vector<std::wstring> supervisorLaunchArguments(const std::wstring& spoutName, const std::wstring& stopEventName,
+                                                    const std::filesystem::path& statusPath,
+                                                    int32_t offlineTimeoutSeconds);
 
 // One connection to the media service, as the supervisor uses it.
 class SupervisorMediaLink {

@@ -291,6 +291,13 @@ TEST(OutputSupervisor, Options) {
         return parse(a).offlineTimeoutSeconds;
     };
     EXPECT_EQ(parse(required).offlineTimeoutSeconds, 300);
+    const auto launched = tovask::readSupervisorOptions(
+        tovask::supervisorLaunchArguments(L"TovaskWMC_X", L"Local\\E", "/tmp/s.json", 900));
+    EXPECT_EQ(launched.spoutName, "TovaskWMC_X");
+    EXPECT_EQ(launched.stopEventName, "Local\\E");
+    EXPECT_EQ(launched.statusPath, "/tmp/s.json");
+    EXPECT_EQ(launched.offlineTimeoutSeconds, 900);
+    EXPECT_EQ(tovask::supervisorLaunchArguments(L"S", L"E", "/s", 0).size(), 12u);
     EXPECT_EQ(withTimeout(L"100000"), 86400);
     EXPECT_EQ(withTimeout(L"-5"), 0);
     EXPECT_EQ(withTimeout(L"0"), 0);
