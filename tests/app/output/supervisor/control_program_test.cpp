@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/json_files.h"
+#include "app/output/control_dispatcher.h"
 #include "app/output/media_sdk_operations.h"
 #include "app/output/media_sdk_pipe.h"
 #include "app/output/spout_output_commands.h"
@@ -403,4 +404,46 @@ TEST(ControlProgram, RecordingProbeReportsWhatItCouldRead) {
     EXPECT_EQ(data["canvasScene"], (json{{"scenes", json::array()}}));
     EXPECT_EQ(sim.requests("msapi.GetActiveStatistic").at(0)["params"],
               (json{{"streamId", "recording_output"}, {"viewIndex", 0}}));
+}
+
+TEST(ControlDispatcher, RecordingCommandsGoThroughTheirHooks) {
+    testsupport::TestEnvironment env;
+    const fs::path result = env.temp() / "result.json";
+    const std::wstring resultText = result.wstring();
+    std::vector<std::wstring> journalRoots;
+    tovask::ControlCommandHooks hooks;
+    hooks.runSegmentedRecording = [](const tovask::ControlArguments& arguments) {
+        return static_cast<int>(arguments.size());
+    };
+    hooks.recoverUnfinishedNaming = [&](const std::wstring& root) {
+        journalRoots.push_back(root);
+        return std::wstring(L"两个文件未能改名");
+    };
+
+    // The recording supervisor's own exit code passes through, and it writes no document.
+    EXPECT_EQ(
+        tovask::dispatchControlCommand({L"v", L"--control", L"recording-supervise", L"--result", resultText}, hooks),
+        5);
+    EXPECT_FALSE(fs::exists(result));
+
+    EXPECT_EQ(
+        tovask::dispatchControlCommand(
+            {L"v", L"--control", L"recording-naming-recover", L"--journal-root", L"", L"--result", resultText}, hooks),
+        0);
+    EXPECT_EQ(tovask::readJsonFile(result), (json{{"ok", true}, {"data", {{"warning", "两个文件未能改名"}}}}));
+    EXPECT_EQ(journalRoots, std::vector<std::wstring>{L""});
+
+    EXPECT_EQ(tovask::dispatchControlCommand(
+                  {L"v", L"--control", L"recording-naming-recover", L"--result", resultText, L"--journal-root"}, hooks),
+              1);
+    EXPECT_EQ(tovask::readJsonFile(result)["error"], "素材对应记录位置无效");
+
+    // While a segmented recording holds its mutex, nothing is renamed.
+    auto recording = platform::Mutex::create(tovask::kSegmentedRecordingMutexName, false);
+    EXPECT_EQ(tovask::dispatchControlCommand(
+                  {L"v", L"--control", L"recording-naming-recover", L"--journal-root", L"/j", L"--result", resultText},
+                  hooks),
+              1);
+    EXPECT_EQ(tovask::readJsonFile(result)["error"], "请先停止分段录制，再重试未完成的命名");
+    EXPECT_EQ(journalRoots.size(), 1u);
 }
