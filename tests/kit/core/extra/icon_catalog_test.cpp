@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QResource>
 
 #include "kit/core/icon_font.h"
 
@@ -161,7 +162,9 @@ TEST(IconCatalog, FontMapsEveryCatalogueAndLegacyCodePoint) {
         EXPECT_EQ(legacyGlyph, glyphIndex(font, cp(target->codePoint))) << std::hex << it.key();
     }
     for (const auto& e : catalog.entries()) ASSERT_NE(glyphIndex(font, cp(e.codePoint)), 0u) << e.name.toStdString();
-    // The table the resources hold is the zlib-compressed JSON, read back plain.
+    // Both tables are held zlib-compressed and read back plain.
+    for (const char* path : {":/res/icons/OmbrekitIcons.json", ":/res/icons/OmbrekitIconAliases.json"})
+        EXPECT_EQ(QResource(QString::fromLatin1(path)).compressionAlgorithm(), QResource::ZlibCompression) << path;
     QFile aliases(QStringLiteral(":/res/icons/OmbrekitIconAliases.json"));
     ASSERT_TRUE(aliases.open(QIODevice::ReadOnly));
     EXPECT_TRUE(aliases.readAll().contains("\"E70D\": \"ic_fluent_chevron_down_20_regular\""));
