@@ -184,6 +184,23 @@ TEST_F(MotionPolicyTest, GroupLeavesAreTimedEach) {
     group.stop();
 }
 
+TEST_F(MotionPolicyTest, DisabledGroupFinishesAtOnce) {
+    MotionPolicy::instance()->setMode(Mode::Disabled);
+    QSequentialAnimationGroup group;
+    auto* move = new QVariantAnimation(&group);
+    move->setStartValue(0.0);
+    move->setEndValue(1.0);
+    move->setDuration(250);
+    group.addAnimation(move);
+    group.addPause(100);
+    int finished = 0;
+    QObject::connect(&group, &QAbstractAnimation::finished, [&] { ++finished; });
+    startAnimation(&group, true);
+    EXPECT_EQ(group.state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(move->currentValue().toDouble(), 1.0);
+}
+
 TEST(VisualEffects, OffUnderTests) {
     // The test environment sets SKIP_VISUAL_TEST and runs offscreen.
     EXPECT_FALSE(visualEffectsEnabled());
