@@ -85,8 +85,10 @@ struct ProcessEntry {
 };
 
 // Toolhelp32 snapshot. On Linux the image name comes from the executable path
-// (/proc/<pid>/exe), not the 15-character comm. Throws SystemError when no
-// snapshot can be taken.
+// (/proc/<pid>/exe), not the 15-character comm, and a snapshot lists only the
+// processes of the caller's object namespace (processes without one count as
+// "default"), so side-by-side test runs never see each other's stand-ins.
+// Throws SystemError when no snapshot can be taken.
 std::vector<ProcessEntry> listProcesses();
 // Processes whose image name equals `imageName` without regard to ASCII case.
 std::vector<ProcessEntry> findProcessesByImageName(std::string_view imageName);

@@ -398,8 +398,28 @@ bool isProcessAlive(uint32_t pid) noexcept {
     return pid != 0 && processCreationTime(pid) != 0;
 }
 
+// The object namespace a process runs in, as its environment says; nullopt when
+// its environment cannot be read (another user's process).
+static std::optional<std::string> processObjectNamespace(uint32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!in) return std::nullopt;
+    static constexpr std::string_view kKey = "VANTREL_OBJECT_NAMESPACE=";
+    std::string entry;
+    while (std::getline(in, entry, '\0')) {
+        if (entry.compare(0, kKey.size(), kKey) == 0) {
+            std::string value = entry.substr(kKey.size());
+            return value.empty() ? std::string("default") : value;
+        }
+    }
+    if (in.bad()) return std::nullopt;
+    return std::string("default");
+}
+
 std::vector<ProcessEntry> listProcesses() {
     reapOrphans();
+    // A snapshot sees only the processes of our object namespace, so that tests
+    // running side by side never see each other's stand-in processes.
+    const std::string ownNamespace = objectNamespace();
     DIR* dir = ::opendir("/proc");
     if (!dir) throwLastError("CreateToolhelp32Snapshot");
     std::vector<ProcessEntry> list;
@@ -411,6 +431,8 @@ std::vector<ProcessEntry> listProcesses() {
         const uint32_t pid = static_cast<uint32_t>(std::strtoul(name, nullptr, 10));
         const auto f = readStat(pid);
         if (!f || !aliveState(f->state)) continue;
+        const auto ns = processObjectNamespace(pid);
+        if (ns ? *ns != ownNamespace : ownNamespace != "default") continue;
         list.push_back({pid, f->parentPid, imageNameOf(pid)});
     }
     ::closedir(dir);
