@@ -247,6 +247,8 @@ TEST(DateTimeText, ParsesAndWritesIsoTexts) {
     const DateTime local = DateTime::localFromUnixMs(1790949682123);
     EXPECT_EQ(local.unixMs(), 1790949682123);
     EXPECT_EQ(DateTime::parseIso(local.isoText()).isoText(), local.isoText());
+    // Without an offset the text is local wall time, and renders as written.
+    EXPECT_EQ(DateTime::parseIso("2026-10-02T22:01:22").format("yyyyMMdd HHmmss"), "20261002 220122");
     for (const char* bad : {"", "garbage", "2026-13-02T22:01:22+08:00", "2026-02-30T22:01:22+08:00",
                             "2026-10-02T24:00:00+08:00", "2026-10-02 22:01:22+08:00", "2026-10-02T22:01:22+08",
                             "2026-10-02T22:01:22.+08:00", "2026-10-02T22:01:22+08:00x"}) {
