@@ -285,6 +285,7 @@ TEST(AutomaticAccount, MergingKeepsANameOnlyForItsProcess) {
 // Real processes under Webcast Mate's image name: copies of a harmless
 // program, stopped by the guard whatever the test's outcome.
 TEST(WebcastMateProcess, TwoRunningCopiesAreAmbiguous) {
+    testsupport::TestEnvironment env;  // the copies run in this test's own object namespace
     testsupport::TempDir dir;
     const fs::path image = dir.path() / "Webcast Mate.exe";
     fs::copy_file("/bin/sleep", image);
