@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/core/startup_modes.h"
+#include "app/recording/naming/naming_config.h"
 #include "app/output/control_dispatcher.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
@@ -111,6 +112,8 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
 int main(int argc, char** argv) {
     const uint64_t startTick = platform::tickCountMs();
+    // Settings read anywhere below must fill missing naming rules with the real defaults.
+    tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
     platform::enablePerMonitorDpiAwareness();
     if (!platform::initializeComApartment()) {
         platform::showErrorMessage("Vantrel", "系统组件初始化失败，请重新启动本软件。");
