@@ -127,12 +127,13 @@ int main(int argc, char** argv) {
     if (options.patterns.isEmpty()) return usage("name a scenario (see --list)");
     QList<const kitshot::Scenario*> chosen;
     for (const QString& pattern : options.patterns) {
-        const QRegularExpression rx(QRegularExpression::wildcardToRegularExpression(
-            pattern == QLatin1String("all") ? QStringLiteral("*") : pattern,
-            QRegularExpression::UnanchoredWildcardConversion));
+        // Shell-style: "*" and "?" also cross the "/" between family and state.
+        QString rxText = QRegularExpression::escape(pattern == QLatin1String("all") ? QStringLiteral("*") : pattern);
+        rxText.replace(QLatin1String("\\*"), QLatin1String(".*")).replace(QLatin1String("\\?"), QLatin1String("."));
+        const QRegularExpression rx(QRegularExpression::anchoredPattern(rxText));
         bool matched = false;
         for (const auto& s : all) {
-            if (QRegularExpression(QRegularExpression::anchoredPattern(rx.pattern())).match(s.name).hasMatch()) {
+            if (rx.match(s.name).hasMatch()) {
                 matched = true;
                 if (!chosen.contains(&s)) chosen << &s;
             }

@@ -25,7 +25,7 @@ ShotRun kitShot(const QStringList& args) {
 TEST(KitShot, RendersScenarioInBothThemes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const ShotRun run = kitShot({"--out", dir.path(), "font-icon/siz*"});
+    const ShotRun run = kitShot({"--out", dir.path(), "*/siz?s"});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
     const QImage light(dir.filePath("font-icon_sizes-light.png"));
     const QImage dark(dir.filePath("font-icon_sizes-dark.png"));
