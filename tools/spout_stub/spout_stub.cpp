@@ -10,35 +10,42 @@
 
 #include "tools/spout_stub/spout_registry.h"
 
+#ifdef _WIN32
+#define SPOUT_STUB_EXPORT extern "C" __declspec(dllexport)
+#define SPOUT_STUB_NOINLINE __declspec(noinline)
+#else
 #define SPOUT_STUB_EXPORT extern "C" __attribute__((visibility("default")))
+#define SPOUT_STUB_NOINLINE __attribute__((noinline))
+#endif
 
 namespace {
-
-struct Spout {
-    uint32_t magic = 0x54554F50;
-};
 
 // The library's object: the concrete Spout object is its second field.
 struct SpoutLibraryObject {
     void* reserved = nullptr;
-    Spout* spout = nullptr;
+    void* spout = nullptr;
 };
 
-Spout gSpout;
-SpoutLibraryObject gLibrary{nullptr, &gSpout};
+SpoutLibraryObject gLibrary;
+void* spoutObject();
 
 }  // namespace
 
-SPOUT_STUB_EXPORT void* GetSpout() { return &gLibrary; }
+SPOUT_STUB_EXPORT void* GetSpout() {
+    gLibrary.spout = spoutObject();
+    return &gLibrary;
+}
 
+#ifndef _WIN32
 SPOUT_STUB_EXPORT int spoutGetSenderCount(void*) __asm__("\"?GetSenderCount$Spout$$QEAAHXZ\"");
 SPOUT_STUB_EXPORT bool spoutGetSender(void*, int, char*, int) __asm__("\"?GetSender$Spout$$QEAA_NHPEADH$Z\"");
 SPOUT_STUB_EXPORT bool spoutGetSenderInfo(void*, const char*, unsigned int&, unsigned int&, void*&, uint32_t&) __asm__(
     "\"?GetSenderInfo$Spout$$QEAA_NPEBDAEAI1AEAPEAXAEAK$Z\"");
+#endif
 
 namespace {
 
-__attribute__((noinline)) int senderCount() {
+SPOUT_STUB_NOINLINE int senderCount() {
     try {
         return int(spoutstub::listSenders().size());
     } catch (...) {
@@ -46,7 +53,7 @@ __attribute__((noinline)) int senderCount() {
     }
 }
 
-__attribute__((noinline)) bool senderName(int index, char* name, int size) {
+SPOUT_STUB_NOINLINE bool senderName(int index, char* name, int size) {
     try {
         const auto senders = spoutstub::listSenders();
         if (index < 0 || std::size_t(index) >= senders.size() || !name || size <= 0) return false;
@@ -59,7 +66,7 @@ __attribute__((noinline)) bool senderName(int index, char* name, int size) {
     }
 }
 
-__attribute__((noinline)) bool senderInfo(const char* name, unsigned int& width, unsigned int& height, void*& shareHandle, uint32_t& format) {
+SPOUT_STUB_NOINLINE bool senderInfo(const char* name, unsigned int& width, unsigned int& height, void*& shareHandle, uint32_t& format) {
     try {
         if (!name) return false;
         auto entry = spoutstub::findSender(name);
@@ -76,6 +83,25 @@ __attribute__((noinline)) bool senderInfo(const char* name, unsigned int& width,
 
 }  // namespace
 
+#ifdef _WIN32
+// The compiler decorates these members with the names the publisher binds.
+class Spout {
+public:
+    __declspec(dllexport) int GetSenderCount() { return senderCount(); }
+    __declspec(dllexport) bool GetSender(int index, char* name, int size) { return senderName(index, name, size); }
+    __declspec(dllexport) bool GetSenderInfo(const char* name, unsigned int& width, unsigned int& height,
+                                             void*& shareHandle, unsigned long& format) {
+        uint32_t f = 0;
+        const bool ok = senderInfo(name, width, height, shareHandle, f);
+        format = f;
+        return ok;
+    }
+};
+namespace {
+Spout gSpout;
+void* spoutObject() { return &gSpout; }
+}  // namespace
+#else
 // Plain forwarders: the quoted names must not get compiler-made companions
 // (such as cold parts), which the assembler cannot name.
 int spoutGetSenderCount(void*) { return senderCount(); }
@@ -84,3 +110,10 @@ bool spoutGetSenderInfo(void*, const char* name, unsigned int& width, unsigned i
                         uint32_t& format) {
     return senderInfo(name, width, height, shareHandle, format);
 }
+
+namespace {
+// Never dereferenced by the caller; the members ignore it.
+uint32_t gSpout = 0x54554F50;
+void* spoutObject() { return &gSpout; }
+}  // namespace
+#endif
