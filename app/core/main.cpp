@@ -11,6 +11,7 @@
 #include "app/core/startup_modes.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/output/control_dispatcher.h"
+#include "app/output/main_canvas_output.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -26,8 +27,8 @@ tovask::HeadlessModes headlessModes() {
     // modes.writeUserDiagnosticSummary = ...;
     modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
     modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
-    // modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
-    // modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
+    modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
+    modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
     return modes;
 }
 

@@ -1,0 +1,509 @@
+#include "app/output/main_canvas_output.h"
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "app/core/app_paths.h"
+#include "app/core/json_files.h"
+#include "app/core/output_state_texts.h"
+#include "app/core/processes.h"
+#include "app/core/text.h"
+#include "app/core/user_events.h"
+#include "app/output/output_session.h"
+#include "app/output/output_supervisor.h"
+#include "app/output/vcam_installation.h"
+#include "app/output/vcam_occupancy.h"
+#include "app/webcast4k/installation_discovery.h"
+#include "platform/clock.h"
+#include "platform/kernel_objects.h"
+#include "platform/strings.h"
+
+namespace tovask {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr uint32_t kProcessStopWaitMs = 8000;
+constexpr uint32_t kLegacyStopWaitMs = 20000;
+
+const char* const kOccupiedSuffix = " 已被其他画面来源占用";
+const char* const kWaitingForSafeRelease =
+    "输出仍在等待安全释放，当前会话已保留。请勿强制结束输出进程或重新启动另一份输出。";
+
+std::string narrow(const std::wstring& text) {
+    return wideToUtf8(text);
+}
+
+std::string occupiedText(int32_t instance) {
+    return "Loomcam " + std::to_string(instance) + kOccupiedSuffix;
+}
+
+fs::path siblingProgram(const fs::path& folder, const char* baseName) {
+    return folder / (std::string(baseName) + platform::executableSuffix());
+}
+
+platform::Event createSessionEvent(const std::wstring& name) {
+    bool existed = false;
+    platform::Event event;
+    try {
+        event = platform::Event::create(narrow(name), platform::Event::Reset::Manual, false, &existed);
+    } catch (const std::exception&) {
+        throw std::runtime_error("无法创建本次输出会话，请退出扩展后重试");
+    }
+    if (!event || existed) throw std::runtime_error("无法创建本次输出会话，请退出扩展后重试");
+    return event;
+}
+
+// Opens an event of the session by name and sets it; one that is gone is skipped.
+void setNamedEvent(const std::string& name) {
+    if (name.empty()) return;
+    try {
+        platform::Event event = platform::Event::open(name, platform::ObjectAccess::Full);
+        if (event) event.set();
+    } catch (const std::exception&) {
+    }
+}
+
+StartedProcess launchSupervisor(const OutputStartOptions& options, const std::vector<std::wstring>& arguments) {
+    if (options.supervisorProgram.empty()) return launchElevated(arguments);
+    platform::LaunchRequest request;
+    request.program = options.supervisorProgram;
+    for (const auto& argument : arguments) request.arguments.push_back(narrow(argument));
+    request.hidden = true;
+    try {
+        platform::Process process = platform::Process::launchElevated(request);
+        StartedProcess started;
+        started.processId = process.pid();
+        started.creationTime = process.creationTime();
+        started.process = std::move(process);
+        return started;
+    } catch (const std::exception&) {
+        throw std::runtime_error("未获得所需的系统权限，操作已取消");
+    }
+}
+
+void removeQuietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+void storeRecordQuietly(const nlohmann::json& record) {
+    try {
+        writeJsonFile(outputSessionRecordPath(), record);
+    } catch (const std::exception&) {
+    }
+}
+
+int32_t signedMember(const nlohmann::json& document, const char* key) {
+    const auto it = document.find(key);
+    if (it == document.end() || !it->is_number()) return 0;
+    return it->get<int32_t>();
+}
+
+// The start's clean-up after a failure from the first record write on: stop
+// what this start launched, and remove the session's files only when both
+// processes are proven gone and the stored record is still ours.
+void cleanUpFailedStart(const nlohmann::json& record, const platform::Process* publisher,
+                        const platform::Process* supervisor) noexcept {
+    try {
+        if (!signalOutputStop(record, publisher, supervisor)) return;
+        if (readJsonFile(outputSessionRecordPath()) != record) return;
+        removeSafeExitProof(record);
+        removeQuietly(outputSessionRecordPath());
+        removeQuietly(supervisorStatusPath());
+        removeQuietly(publisherStatusPath());
+    } catch (...) {
+    }
+}
+
+// Whether the publisher, known to have ended, ended safely. Records of the
+// current schema need the proof. Records written before the proof existed can
+// never show one; for them a publisher that is provably gone is enough, so
+// such a session can still be released instead of being kept for ever.
+bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) {
+    if (record.value("schema", int64_t(0)) >= kOutputSessionSchema) {
+        return verifySafeExitProof(record, pid, creationTime);
+    }
+    if (pid == 0) return !record.value("publisherLaunchPending", false);
+    return true;
+}
+
+bool stopSessionProcess(const nlohmann::json& record, const platform::Process* handle, const std::string& idKey,
+                        const std::string& timeKey) {
+    const bool publisher = idKey == "publisherPid";
+    const uint32_t pid = record.value(idKey, uint32_t(0));
+    auto endedSafely = [&](uint32_t id, uint64_t time) {
+        return publisher ? publisherEndedSafely(record, id, time) : true;
+    };
+    platform::Process opened;
+    if (!handle) {
+        if (pid == 0) return publisher ? endedSafely(0, 0) : true;
+        opened = platform::Process::open(pid);
+    }
+    const uint64_t recordedTime = record.value(timeKey, uint64_t(0));
+    if (!handle && !opened) return endedSafely(pid, recordedTime);  // no such process
+    const platform::Process& process = handle ? *handle : opened;
+    uint32_t id = pid;
+    uint64_t time = recordedTime;
+    if (recordedTime != 0) {
+        const uint64_t actual = process.creationTime();
+        if (actual == 0) return false;
+        if (actual != recordedTime) return endedSafely(pid, recordedTime);  // the id was reused
+        if (handle) id = process.pid();
+    } else {
+        if (!handle) return false;
+        id = process.pid();
+        time = process.creationTime();
+    }
+    if (process.wait(kProcessStopWaitMs) != platform::WaitStatus::Signaled) return false;
+    return endedSafely(id, time);
+}
+
+}  // namespace
+
+StartupHealthSample startupHealthSample(const nlohmann::json& status) {
+    auto u64 = [&](const char* key) {
+        const auto it = status.find(key);
+        return it != status.end() && it->is_number() ? it->get<uint64_t>() : uint64_t(0);
+    };
+    auto u32 = [&](const char* key) {
+        const auto it = status.find(key);
+        return it != status.end() && it->is_number() ? uint32_t(it->get<int64_t>()) : uint32_t(0);
+    };
+    auto flag = [&](const char* key) {
+        const auto it = status.find(key);
+        return it != status.end() && it->is_boolean() && it->get<bool>();
+    };
+    StartupHealthSample sample;
+    sample.publisherPid = u32("publisherPid");
+    sample.width = u32("width");
+    sample.height = u32("height");
+    sample.fps = u32("fps");
+    sample.producerStartedQpc = u64("producerStartedQpc");
+    sample.sessionGeneration = u64("sessionGeneration");
+    sample.committedGeneration = u64("committedGeneration");
+    sample.committedFrames = u64("committedFrames");
+    sample.connected = flag("connected");
+    sample.confirmedFrame = flag("confirmedFrame");
+    return sample;
+}
+
+StartupHealthVerdict StartupHealthCheck::evaluate(const StartupHealthSample& s, uint64_t nowMs) {
+    if (s.publisherPid != expectedPid_) return StartupHealthVerdict::Inconsistent;
+    if (s.producerStartedQpc == 0 || s.sessionGeneration == 0 || s.width < 16 || s.width > 8192 || s.height < 16 ||
+        s.height > 8192 || s.fps < 1 || s.fps > 120) {
+        return StartupHealthVerdict::Waiting;
+    }
+    if (counted_ && (s.producerStartedQpc < lastProducerStarted_ || s.committedFrames < lastFrames_)) {
+        return StartupHealthVerdict::Inconsistent;
+    }
+    if (!s.connected || !s.confirmedFrame || s.committedGeneration != s.sessionGeneration || s.committedFrames == 0) {
+        return StartupHealthVerdict::Waiting;
+    }
+    if (!counted_) {
+        counted_ = true;
+        firstFrames_ = s.committedFrames;
+        firstTickMs_ = nowMs;
+    }
+    lastProducerStarted_ = s.producerStartedQpc;
+    lastFrames_ = s.committedFrames;
+    countedFrames_ = s.committedFrames - firstFrames_ + 1;
+    const uint64_t elapsed = nowMs < firstTickMs_ ? 0 : nowMs - firstTickMs_;
+    if (elapsed < 3000) return StartupHealthVerdict::Waiting;
+    return countedFrames_ * 1000 < elapsed * 15 ? StartupHealthVerdict::ReadyLowThroughput
+                                                : StartupHealthVerdict::Ready;
+}
+
+OutputStartOptions defaultOutputStartOptions() {
+    OutputStartOptions options;
+    if (const auto wait = platform::environmentVariable("VANTREL_TEST_OUTPUT_START_WAIT_MS")) {
+        try {
+            options.startupWait = std::chrono::milliseconds(std::stoul(*wait));
+        } catch (const std::exception&) {
+        }
+    }
+    return options;
+}
+
+fs::path resolveSpoutLibraryPath(const AppSettings& settings) {
+    if (!settings.webcastInstallRoot.empty()) {
+        try {
+            return webcast4k::locateSpoutLibrary(fs::path(settings.webcastInstallRoot));
+        } catch (const std::exception&) {
+            // A configured root that no longer holds the library: look for the installation instead.
+        }
+    }
+    fs::path root;
+    try {
+        root = webcast4k::discoverWebcastInstallRoot();
+    } catch (const std::exception&) {
+        throw std::runtime_error("未自动找到 Webcast Mate 安装目录，请在“本地 4K 画布”页面选择 webcast_mate 根目录");
+    }
+    return webcast4k::locateSpoutLibrary(root);
+}
+
+void startMainCanvasOutput(const AppSettings& settings) {
+    startMainCanvasOutput(settings, defaultOutputStartOptions());
+}
+
+void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions& options) {
+    // Checks first; they create nothing.
+    const vcam::Installation installation = vcam::probeInstallation();
+    if (installation.state != vcam::Installation::State::Available) {
+        throw std::runtime_error(narrow(vcam::installationGuidanceText(installation.state)));
+    }
+    if (!installation.isInstanceUsable(settings.instance)) {
+        throw std::runtime_error("Loomcam 所选实例不可用，请重新检测并选择输出实例。");
+    }
+    if (!isProcessRunning(L"MediaSDK_Server.exe")) throw std::runtime_error("Webcast Mate 画面尚未准备完成，请稍后重试");
+    if (isOutputSessionLive()) throw std::runtime_error("主画布输出已经启动");
+    if (fs::exists(outputSessionRecordPath())) {
+        throw std::runtime_error("上次输出尚未完成安全清理，请先停止输出；会话状态不会被覆盖。");
+    }
+    if (probeVcamInstance(static_cast<uint32_t>(settings.instance))) {
+        throw std::runtime_error(occupiedText(settings.instance));
+    }
+    const fs::path programFolder = options.programFolder.empty() ? modulePath().parent_path() : options.programFolder;
+    const fs::path publisherProgram = siblingProgram(programFolder, "loomcam-spout-publisher");
+    if (!fs::exists(publisherProgram) || !fs::exists(siblingProgram(programFolder, "loomcam-shared-frame-probe"))) {
+        throw std::runtime_error("程序文件不完整，请重新解压完整安装包");
+    }
+
+    fs::create_directories(appDataDirectory());
+    const OutputSessionNames names = outputSessionNames(newOperationId());
+    platform::Event spoutStop = createSessionEvent(names.spoutStopEvent);
+    const platform::Event publisherStop = createSessionEvent(names.publisherStopEvent);
+    const platform::Event userStop = createSessionEvent(names.userStopEvent);
+    const fs::path spoutLibrary = resolveSpoutLibraryPath(settings);
+    const fs::path supervisorStatus = supervisorStatusPath();
+    const fs::path publisherStatus = publisherStatusPath();
+    removeQuietly(supervisorStatus);
+    removeQuietly(publisherStatus);
+
+    const StartedProcess supervisor = launchSupervisor(
+        options,
+        supervisorLaunchArguments(names.spoutName, names.spoutStopEvent, supervisorStatus,
+                                  settings.offlineTimeoutSeconds));
+
+    nlohmann::json record = {
+        {"schema", kOutputSessionSchema},
+        {"transport", std::string(kOutputTransport)},
+        {"desiredActive", true},
+        {"phase", "starting"},
+        {"instance", settings.instance},
+        {"offlineTimeoutSeconds", settings.offlineTimeoutSeconds},
+        {"publisherPid", 0u},
+        {"publisherCreationTime", uint64_t(0)},
+        {"publisherLaunchPending", false},
+        {"supervisorPid", supervisor.processId},
+        {"supervisorCreationTime", supervisor.creationTime},
+        {"spoutName", narrow(names.spoutName)},
+        {"stopEventName", narrow(names.spoutStopEvent)},
+        {"publisherStopEventName", narrow(names.publisherStopEvent)},
+        {"safeExitProofPath", platform::pathToUtf8(names.proofPath)},
+        {"safeExitSession", narrow(names.sessionId)},
+        {"userStopEventName", narrow(names.userStopEvent)},
+        {"spoutLibraryPath", platform::pathToUtf8(spoutLibrary)},
+        {"supervisorStatusPath", platform::pathToUtf8(supervisorStatus)},
+        {"publisherStatusPath", platform::pathToUtf8(publisherStatus)},
+    };
+    try {
+        writeJsonFile(outputSessionRecordPath(), record);
+    } catch (...) {
+        // No record names the supervisor: stop it here, or it would run on unseen.
+        try {
+            spoutStop.set();
+        } catch (...) {
+        }
+        throw;
+    }
+
+    std::optional<StartedProcess> publisher;
+    try {
+        // Wait for the supervisor to report the canvas.
+        using Clock = std::chrono::steady_clock;
+        auto deadline = Clock::now() + options.startupWait;
+        std::optional<nlohmann::json> supervisorDocument;
+        while (Clock::now() < deadline) {
+            if (supervisor.process.wait(0) == platform::WaitStatus::Signaled) {
+                throw std::runtime_error("Webcast Mate 画面读取组件意外退出");
+            }
+            try {
+                supervisorDocument = readJsonFile(supervisorStatus);
+                if (supervisorDocument->value("state", std::string()) == "online") break;
+            } catch (const std::exception&) {
+            }
+            std::this_thread::sleep_for(options.pollInterval);
+        }
+        if (!supervisorDocument || supervisorDocument->value("state", std::string()) != "online") {
+            throw std::runtime_error("等待 Webcast Mate 当前画布超时，请确认主画面已经出现");
+        }
+        const int32_t width = signedMember(*supervisorDocument, "width");
+        const int32_t height = signedMember(*supervisorDocument, "height");
+        const int32_t fps = signedMember(*supervisorDocument, "fps");
+        if (width < 16 || height < 16 || fps < 1) throw std::runtime_error("Webcast Mate 返回的当前画布参数无效");
+
+        const std::vector<std::wstring> publisherArguments = {
+            L"--spout-name",          names.spoutName,
+            L"--spout-library",       utf8ToWide(platform::pathToUtf8(spoutLibrary)),
+            L"--instance",            std::to_wstring(settings.instance),
+            L"--fps",                 std::to_wstring(fps),
+            L"--stop-event",          names.publisherStopEvent,
+            L"--upstream-stop-event", names.spoutStopEvent,
+            L"--safe-exit-proof",     utf8ToWide(platform::pathToUtf8(names.proofPath)),
+            L"--safe-exit-session",   names.sessionId,
+            L"--user-stop-event",     names.userStopEvent,
+            L"--supervisor-status",   utf8ToWide(platform::pathToUtf8(supervisorStatus)),
+            L"--publisher-status",    utf8ToWide(platform::pathToUtf8(publisherStatus)),
+        };
+        record["publisherLaunchPending"] = true;
+        writeJsonFile(outputSessionRecordPath(), record);
+        try {
+            publisher = startProcess(publisherProgram, publisherArguments);
+        } catch (...) {
+            // Store the truth first: a stored pending launch could never be released.
+            record["publisherLaunchPending"] = false;
+            storeRecordQuietly(record);
+            throw;
+        }
+        record["publisherPid"] = publisher->processId;
+        record["publisherCreationTime"] = publisher->creationTime;
+        record["publisherLaunchPending"] = false;
+        record["outputWidth"] = width;
+        record["outputHeight"] = height;
+        record["fps"] = fps;
+        writeJsonFile(outputSessionRecordPath(), record);
+
+        // Wait for confirmed frames.
+        StartupHealthCheck check(publisher->processId);
+        StartupHealthVerdict verdict = StartupHealthVerdict::Waiting;
+        deadline = Clock::now() + options.startupWait;
+        while (Clock::now() < deadline) {
+            if (publisher->process.wait(0) == platform::WaitStatus::Signaled) {
+                const uint32_t code = publisher->process.exitCode().value_or(0);
+                throw std::runtime_error("画面输出组件异常退出（错误码 " + std::to_string(code) + "），请查看诊断日志");
+            }
+            nlohmann::json status;
+            try {
+                status = readJsonFile(publisherStatus);
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(options.pollInterval);
+                continue;
+            }
+            if (status.value("state", std::string()) == "instance-occupied") {
+                throw std::runtime_error(occupiedText(settings.instance));
+            }
+            if (signedMember(status, "healthSchema") == 1) {
+                verdict = check.evaluate(startupHealthSample(status), platform::tickCountMs());
+                if (verdict == StartupHealthVerdict::Inconsistent) {
+                    throw std::runtime_error("输出会话状态不一致，请稍后重新启动输出");
+                }
+                if (verdict == StartupHealthVerdict::Ready || verdict == StartupHealthVerdict::ReadyLowThroughput) break;
+            }
+            std::this_thread::sleep_for(options.pollInterval);
+        }
+        if (verdict != StartupHealthVerdict::Ready && verdict != StartupHealthVerdict::ReadyLowThroughput) {
+            throw std::runtime_error("尚未确认首帧输出，请检查 Webcast Mate 负载后重试");
+        }
+        record["startupLowThroughput"] = verdict == StartupHealthVerdict::ReadyLowThroughput;
+        record["phase"] = "running";
+        writeJsonFile(outputSessionRecordPath(), record);
+        appendUserEvent(L"主画布输出已启动：" + std::to_wstring(width) + L" × " + std::to_wstring(height) + L"，" +
+                        std::to_wstring(fps) + L" fps，Loomcam " + std::to_wstring(settings.instance));
+    } catch (...) {
+        cleanUpFailedStart(record, publisher ? &publisher->process : nullptr, &supervisor.process);
+        throw;
+    }
+}
+
+std::wstring readControlResultError(const fs::path& path, const std::wstring& fallback) {
+    try {
+        const nlohmann::json result = readJsonFile(path);
+        const auto it = result.find("error");
+        if (it == result.end()) return fallback;
+        return utf8ToWide(it->get<std::string>());
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool signalOutputStop(const nlohmann::json& record, const platform::Process* publisher,
+                      const platform::Process* supervisor) {
+    if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
+    const std::string publisherEvent = record.contains("publisherStopEventName")
+                                           ? record.value("publisherStopEventName", std::string())
+                                           : record.value("stopEventName", std::string());
+    setNamedEvent(publisherEvent);
+    if (!stopSessionProcess(record, publisher, "publisherPid", "publisherCreationTime")) return false;
+    setNamedEvent(record.value("stopEventName", std::string()));
+    if (record.contains("supervisorPid") &&
+        !stopSessionProcess(record, supervisor, "supervisorPid", "supervisorCreationTime")) {
+        return false;
+    }
+    return true;
+}
+
+void stopMainCanvasOutput() {
+    const fs::path recordPath = outputSessionRecordPath();
+    if (!fs::exists(recordPath)) return;
+    const nlohmann::json record = readJsonFile(recordPath);
+    if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
+    const std::string spoutName = record.value("spoutName", std::string());
+    const int64_t schema = record.value("schema", int64_t(0));
+    std::wstring error;
+
+    if (schema < 3) {
+        const fs::path resultPath = appDataDirectory() / L"native-control-stop.json";
+        std::vector<std::wstring> arguments = {L"--control",      L"stop", L"--spout-name", utf8ToWide(spoutName),
+                                               L"--result", utf8ToWide(platform::pathToUtf8(resultPath))};
+        if (record.contains("parameterBackupPath")) {
+            arguments.push_back(L"--backup");
+            arguments.push_back(utf8ToWide(record.value("parameterBackupPath", std::string())));
+        }
+        try {
+            if (runElevatedAndWait(arguments, kLegacyStopWaitMs) != 0) {
+                error = readControlResultError(resultPath, L"MediaSDK stop or restore failed");
+            }
+        } catch (const std::exception& failure) {
+            error = userFacingErrorText(utf8ToWide(failure.what()));
+        }
+    }
+
+    setNamedEvent(record.value("userStopEventName", std::string()));
+    const bool stopped = signalOutputStop(record, nullptr, nullptr);
+    const bool safelyEnded = stopped && !isProcessAlive(record.value("publisherPid", uint32_t(0))) &&
+                             !isProcessAlive(record.value("supervisorPid", uint32_t(0)));
+    if (schema >= 4) {
+        try {
+            const nlohmann::json status = readJsonFile(supervisorStatusPath());
+            const std::string supervisorError = status.value("error", std::string());
+            if (!supervisorError.empty() && error.empty()) error = utf8ToWide(supervisorError);
+        } catch (...) {
+        }
+    }
+    if (!safelyEnded) {
+        error = utf8ToWide(kWaitingForSafeRelease);
+    } else if (!error.empty() && isWebcastMateRunning()) {
+        error = L"Webcast Mate 仍在运行，但未能完成画面输出清理。请重试；如问题持续，请先退出 Webcast Mate。";
+    } else {
+        error.clear();
+    }
+    if (!error.empty()) {
+        appendUserEvent(L"停止主画布输出未完成，已保留恢复状态。请在界面中重试。");
+        throw std::runtime_error(narrow(error));
+    }
+    if (!fs::exists(recordPath)) return;
+    if (readJsonFile(recordPath) != record) {
+        throw std::runtime_error("输出会话已经变化，当前会话与恢复资料未被修改。");
+    }
+    removeQuietly(recordPath);
+    removeSafeExitProof(record);
+    if (record.contains("parameterBackupPath")) {
+        removeQuietly(platform::pathFromUtf8(record.value("parameterBackupPath", std::string())));
+    }
+    removeQuietly(supervisorStatusPath());
+    removeQuietly(publisherStatusPath());
+    appendUserEvent(L"主画布输出已停止，Loomcam 实例已经释放。");
+}
+
+}  // namespace tovask
