@@ -4,6 +4,8 @@
 // meta-object, and pixel checks against theme colours.
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QImage>
@@ -35,6 +37,22 @@ public:
     int count = 0;
 public slots:
     void hit() { ++count; }
+};
+
+// Stands in for the desktop's URL handler for one scheme.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlSink(const QString& scheme) : m_scheme(scheme) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlSink() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+
+private:
+    QString m_scheme;
 };
 
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
