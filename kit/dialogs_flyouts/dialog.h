@@ -1,0 +1,147 @@
+#pragma once
+
+// The kit's dialog base: a QDialog without native frame that paints its own
+// shadowed surface, fades in and out, can be dragged by its body, closes on
+// Escape (and optionally on a press on the smoke) and lays the smoke scrim
+// "DialogSmokeScrim" over the window it is shown in. With a parent it lives
+// inside the parent's presentation window as a plain child widget; without one
+// it is a frameless translucent top-level window.
+
+#include <QDialog>
+#include <QPointer>
+#include <QSize>
+
+#include "kit/core/fluent_element.h"
+#include "kit/core/qml_plus.h"
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace fluent::overlay {
+class OverlayCoordinator;
+class OverlayScrim;
+}  // namespace fluent::overlay
+
+namespace fluent::dialogs_flyouts {
+
+class Dialog : public QDialog, public FluentElement, public QMLPlus {
+    Q_OBJECT
+    Q_PROPERTY(bool isOpen READ isOpen WRITE setIsOpen NOTIFY isOpenChanged)
+    Q_PROPERTY(double animationProgress READ animationProgress WRITE setAnimationProgress)
+    Q_PROPERTY(bool dragEnabled READ dragEnabled WRITE setDragEnabled NOTIFY dragEnabledChanged)
+    Q_PROPERTY(bool animationEnabled READ animationEnabled WRITE setAnimationEnabled NOTIFY animationEnabledChanged)
+    Q_PROPERTY(bool smokeEnabled READ smokeEnabled WRITE setSmokeEnabled NOTIFY smokeEnabledChanged)
+    Q_PROPERTY(bool modal READ isModal WRITE setModal NOTIFY modalChanged)
+    Q_PROPERTY(bool dim READ isDim WRITE setDim NOTIFY dimChanged)
+    Q_PROPERTY(ClosePolicy closePolicy READ closePolicy WRITE setClosePolicy NOTIFY closePolicyChanged)
+public:
+    enum CloseFlag { NoAutoClose = 0, CloseOnPressOutside = 1, CloseOnEscape = 2 };
+    Q_DECLARE_FLAGS(ClosePolicy, CloseFlag)
+    Q_FLAG(ClosePolicy)
+
+    static constexpr int kShadowMargin = 16;
+    static constexpr char kScrimName[] = "DialogSmokeScrim";
+
+    explicit Dialog(QWidget* parent = nullptr);
+    ~Dialog() override;
+
+    // The window the dialog is shown in (null for a parentless dialog).
+    QWidget* hostWidget() const;
+
+    bool isOpen() const { return isOpen_; }
+    void setIsOpen(bool open);
+    double animationProgress() const { return animationProgress_; }
+    void setAnimationProgress(double progress);
+    bool dragEnabled() const { return dragEnabled_; }
+    void setDragEnabled(bool enabled);
+    bool animationEnabled() const { return animationEnabled_; }
+    void setAnimationEnabled(bool enabled);
+    bool smokeEnabled() const { return modal_ && dim_; }
+    void setSmokeEnabled(bool enabled);
+    bool isModal() const { return modal_; }
+    void setModal(bool modal);
+    bool isDim() const { return dim_; }
+    void setDim(bool dim);
+    ClosePolicy closePolicy() const { return closePolicy_; }
+    void setClosePolicy(ClosePolicy policy);
+    bool isClosing() const { return closing_; }
+
+    fluent::overlay::OverlayCoordinator* coordinator() const { return coordinator_; }
+
+    void open() override;
+    int exec() override;
+    void done(int result) override;
+
+    void onThemeChanged() override;
+
+signals:
+    void isOpenChanged(bool open);
+    void opening();
+    void opened();
+    void closing();
+    void closed();
+    void aboutToShow();
+    void aboutToHide();
+    void dragEnabledChanged(bool enabled);
+    void animationEnabledChanged(bool enabled);
+    void smokeEnabledChanged(bool enabled);
+    void modalChanged(bool modal);
+    void dimChanged(bool dim);
+    void closePolicyChanged(fluent::dialogs_flyouts::Dialog::ClosePolicy policy);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // A modal dialog inside its window keeps Tab and Backtab among its own children.
+    bool focusNextPrevChild(bool next) override;
+
+    // The shadow rings and the surface, for subclasses that paint their own surface.
+    void paintShadow(QPainter* painter, const QRect& surface) const;
+
+private:
+    bool abortOpen(const QPointer<Dialog>& guard);
+    void attachDialog();
+    void prepareSize();
+    void placeInHost();
+    void showScrim();
+    void hideScrim();
+    void onHostGeometryChanged();
+    bool syncThemeOverride();
+    void onFadeFinished();
+    void startFade(double to);
+    void restoreSavedSize(const QSize& size);
+    void emitOpenedOnce(const QPointer<Dialog>& guard);
+    QColor smokeColor() const;
+
+    bool modal_ = false;
+    bool dim_ = false;
+    ClosePolicy closePolicy_ = CloseOnEscape;
+    bool dragEnabled_ = true;
+    QPoint dragOffset_;
+    QPointer<QWidget> explicitParent_;
+    fluent::overlay::OverlayCoordinator* coordinator_ = nullptr;
+    bool animationEnabled_ = true;
+    bool transitionPending_ = false;
+    bool closing_ = false;
+    bool isOpen_ = false;
+    bool opening_ = false;
+    bool openedEmitted_ = false;
+    double animationProgress_ = 1.0;
+    int pendingResult_ = 0;
+    QPropertyAnimation* progressAnimation_ = nullptr;
+    QGraphicsOpacityEffect* opacityEffect_ = nullptr;
+    QPropertyAnimation* scrimAnimation_ = nullptr;
+    QSize savedSize_;
+    QSize savedMinimumSize_;
+    QSize savedMaximumSize_;
+};
+
+}  // namespace fluent::dialogs_flyouts
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(fluent::dialogs_flyouts::Dialog::ClosePolicy)

@@ -1,0 +1,88 @@
+#pragma once
+
+// The kit's menu bar: lays out, paints and drives its top-level items itself
+// (plates, access keys, keyboard and mouse) and opens each item's submenu
+// through presentMenu, directly under the item's plate.
+
+#include <QHash>
+#include <QMenuBar>
+
+#include "kit/core/fluent_element.h"
+#include "kit/core/qml_plus.h"
+#include "kit/core/typography.h"
+
+namespace fluent::menus_toolbars {
+
+class FluentMenuBar : public QMenuBar, public FluentElement, public QMLPlus {
+    Q_OBJECT
+    Q_PROPERTY(Typography::FontRole fontStyle READ fontStyle WRITE setFontStyle NOTIFY fontStyleChanged)
+    Q_PROPERTY(bool backgroundVisible READ backgroundVisible WRITE setBackgroundVisible NOTIFY backgroundVisibleChanged)
+public:
+    static constexpr int kItemHeight = 32;
+    static constexpr int kTextPadding = 8;
+    static constexpr int kItemGap = 4;
+    static constexpr int kMinItemWidth = 32;
+
+    explicit FluentMenuBar(QWidget* parent = nullptr);
+    ~FluentMenuBar() override;
+
+    Typography::FontRole fontStyle() const { return fontStyle_; }
+    void setFontStyle(Typography::FontRole role);
+    bool backgroundVisible() const { return backgroundVisible_; }
+    void setBackgroundVisible(bool visible);
+
+    QSize sizeHint() const override;
+    void onThemeChanged() override;
+
+    // The plate of a visible item (empty for hidden ones), in widget coordinates.
+    QRect itemRect(QAction* action) const;
+    QAction* hoveredAction() const { return hoveredAction_; }
+    QAction* pressedAction() const { return pressedAction_; }
+    QAction* currentAction() const { return currentAction_; }
+    QAction* openAction() const { return openAction_; }
+
+    // The label drawn for a text: before the first tab, "&&" as "&", markers dropped.
+    static QString menuBarLabel(const QString& text);
+    // The item's access key, upper-case; empty without one.
+    static QString accessKeyFor(const QAction* action);
+
+signals:
+    void fontStyleChanged();
+    void backgroundVisibleChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
+
+private:
+    void applyFont();
+    void ensureItemLayout() const;
+    QAction* itemAt(const QPoint& point, bool enabledOnly) const;
+    QAction* firstAvailableAction() const;
+    QAction* stepAction(QAction* from, int delta) const;
+    void activateItem(QAction* action);
+    void openItemMenu(QAction* action);
+    void closeOpenMenu();
+    void setCurrentAction(QAction* action);
+    void markDirty();
+
+    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
+    bool backgroundVisible_ = true;
+    mutable QHash<QAction*, QRect> itemRects_;
+    mutable bool layoutDirty_ = true;
+    QAction* hoveredAction_ = nullptr;
+    QAction* pressedAction_ = nullptr;
+    QAction* currentAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+};
+
+}  // namespace fluent::menus_toolbars

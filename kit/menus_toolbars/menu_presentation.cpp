@@ -1,0 +1,37 @@
+#include "kit/menus_toolbars/menu_presentation.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include "kit/overlay/presentation.h"
+
+namespace fluent::menus_toolbars::detail {
+
+void presentMenu(QMenu* menu, QWidget* source, const QPoint& localPoint, const QPoint& offset) {
+    if (!menu || !source) return;
+    QPointer<QMenu> menuGuard(menu);
+    QPointer<QWidget> sourceGuard(source);
+    if (overlay::graphicsPresentation(source).viewport) overlay::bypassGraphicsProxy(menu);
+    if (!menuGuard || !sourceGuard) return;
+    if (!overlay::isIndirectlyPresented(source)) {
+        menu->popup(source->mapToGlobal(localPoint) + offset);
+        return;
+    }
+    QPointer<QObject> previousSource = menu->property(kPresentedMenuSourceProperty).value<QObject*>();
+    const QVariant previousPoint = menu->property(kPresentedMenuPointProperty);
+    const QMetaObject::Connection onSourceGone = QObject::connect(source, &QObject::destroyed, menu, [menu] {
+        menu->setProperty(kPresentedMenuSourceProperty, QVariant());
+        menu->setProperty(kPresentedMenuPointProperty, QVariant());
+    });
+    menu->setProperty(kPresentedMenuSourceProperty, QVariant::fromValue<QObject*>(source));
+    if (menuGuard && sourceGuard) menu->setProperty(kPresentedMenuPointProperty, localPoint);
+    if (menuGuard && sourceGuard) menu->popup(overlay::mapToPresentationGlobal(source, localPoint) + offset);
+    if (!menuGuard) return;
+    QObject::disconnect(onSourceGone);
+    menu->setProperty(kPresentedMenuSourceProperty,
+                      previousSource ? QVariant::fromValue<QObject*>(previousSource.data()) : QVariant());
+    menu->setProperty(kPresentedMenuPointProperty, previousPoint);
+}
+
+}  // namespace fluent::menus_toolbars::detail
