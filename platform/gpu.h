@@ -45,8 +45,12 @@ inline constexpr HResult kNotFound = int32_t(0x887A0002u);       // DXGI_ERROR_N
 inline constexpr HResult kInvalidCall = int32_t(0x887A0001u);    // DXGI_ERROR_INVALID_CALL
 inline constexpr HResult kDeviceRemoved = int32_t(0x887A0005u);  // DXGI_ERROR_DEVICE_REMOVED
 inline constexpr HResult kDeviceHung = int32_t(0x887A0006u);     // DXGI_ERROR_DEVICE_HUNG
-inline constexpr bool failed(HResult r) { return r < 0; }
-inline constexpr bool succeeded(HResult r) { return r >= 0; }
+inline constexpr bool failed(HResult r) {
+    return r < 0;
+}
+inline constexpr bool succeeded(HResult r) {
+    return r >= 0;
+}
 }  // namespace hr
 
 inline constexpr uint32_t kFormatR8G8B8A8Unorm = 28;

@@ -23,7 +23,8 @@ void captureSnapshot(std::vector<uint8_t>& pixels, const void* frame, uint32_t r
     const std::size_t rowBytes = std::size_t(width) * 4;
     pixels.resize(rowBytes * height);
     const auto* src = static_cast<const uint8_t*>(frame);
-    for (uint32_t y = 0; y < height; ++y) std::memcpy(pixels.data() + y * rowBytes, src + std::size_t(y) * rowPitch, rowBytes);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + y * rowBytes, src + std::size_t(y) * rowPitch, rowBytes);
 }
 
 std::vector<uint8_t> bmpHeader(uint32_t width, uint32_t height) {

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 namespace tovask::vcam {

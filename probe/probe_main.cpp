@@ -55,7 +55,8 @@ int run(const ProbeOptions& o) {
     }
     uint32_t state = 0;
     std::atomic_ref<uint32_t>(block.state).compare_exchange_strong(state, 0);
-    if (state != kStateLive || block.width == 0 || block.height == 0 || block.sharedHandle == 0) return kNotLiveProducer;
+    if (state != kStateLive || block.width == 0 || block.height == 0 || block.sharedHandle == 0)
+        return kNotLiveProducer;
     const uint32_t producer = block.producerProcessId;
     if (!platform::isProcessAlive(producer)) return kNotLiveProducer;
     const uint32_t width = block.width;
@@ -108,12 +109,14 @@ int run(const ProbeOptions& o) {
         keyed->releaseSync(0);
         gpu::MappedSubresource mapped;
         if (gpu::hr::failed(context->map(*staging, false, mapped))) return kMapFailed;
-        if (!o.dumpBmpPath.empty() && snapshot.empty()) captureSnapshot(snapshot, mapped.data, mapped.rowPitch, width, height);
+        if (!o.dumpBmpPath.empty() && snapshot.empty())
+            captureSnapshot(snapshot, mapped.data, mapped.rowPitch, width, height);
         context->unmap(*staging);
         ++acquired;
     }
 
-    if (!o.dumpBmpPath.empty() && !writeBgraSnapshotBmp(platform::pathFromUtf8(o.dumpBmpPath), width, height, snapshot)) {
+    if (!o.dumpBmpPath.empty() &&
+        !writeBgraSnapshotBmp(platform::pathFromUtf8(o.dumpBmpPath), width, height, snapshot)) {
         return kSnapshotFailed;
     }
     const bool sizeOk = o.acceptAnySize || (width == o.expectWidth && height == o.expectHeight);

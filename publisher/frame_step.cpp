@@ -20,7 +20,9 @@ constexpr uint32_t kSourceWaitMs = 5;
 constexpr auto kCompletionBudget = std::chrono::milliseconds(100);
 constexpr int kYieldsBeforeSleeping = 8;
 
-bool onOwnerThread(const PublisherContext& ctx) { return ctx.ownerThread == std::this_thread::get_id(); }
+bool onOwnerThread(const PublisherContext& ctx) {
+    return ctx.ownerThread == std::this_thread::get_id();
+}
 
 bool stopRequested(const PublisherContext& ctx) {
     for (const platform::Event* e : {ctx.publisherStop, ctx.userStop, ctx.spoutStop}) {
@@ -98,7 +100,8 @@ bool waitForCopyCompletion(PublisherContext& ctx) {
             std::this_thread::yield();
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) continue;
         std::this_thread::sleep_for(std::min(left, std::chrono::microseconds(1000)));
     }
@@ -135,8 +138,8 @@ bool publishFrame(PublisherContext& ctx) {
     ctx.copySerial = int64_t(ctx.committedFrames) + 1;
     ctx.busySinceQpc = 0;
 
-    const platform::WaitStatus source = ctx.spoutAccessMutex ? ctx.spoutAccessMutex.wait(kSourceWaitMs)
-                                                             : platform::WaitStatus::Failed;
+    const platform::WaitStatus source =
+        ctx.spoutAccessMutex ? ctx.spoutAccessMutex.wait(kSourceWaitMs) : platform::WaitStatus::Failed;
     if (source == platform::WaitStatus::Timeout || source == platform::WaitStatus::Failed) {
         const bool given = gpu::hr::succeeded(releaseOutputSlot(ctx, 0));
         countDroppedFrame(ctx);
@@ -215,7 +218,8 @@ bool resolveInFlightCopy(PublisherContext& ctx) {
     }
     const bool resolved = !copyInFlight(ctx);
     if (resolved) ctx.pendingKind = kPendingNone;
-    const int32_t event = resolved ? (hadQuery ? kEventResolvedAfterQuery : kEventResolvedWithoutQuery) : kEventInFlight;
+    const int32_t event =
+        resolved ? (hadQuery ? kEventResolvedAfterQuery : kEventResolvedWithoutQuery) : kEventInFlight;
     updateBeacon(ctx, ctx.generation, ctx.copySerial, ctx.lastQueryResult, ctx.lastDeviceRemovedReason,
                  resolved ? kPendingNone : ctx.pendingKind, event);
     return resolved;

@@ -1,6 +1,8 @@
 // The output texture and the state block: preparation, retire, user release
 // and teardown.
 
+#include "publisher/publisher_context.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "platform/process.h"
-#include "publisher/publisher_context.h"
 
 namespace tovask::vcam {
 

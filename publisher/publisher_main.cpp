@@ -30,14 +30,17 @@ constexpr auto kInFlightStopGrace = std::chrono::milliseconds(3000);
 // A proof that cannot be written is tried this often, 100 ms apart.
 constexpr int kProofAttempts = 20;
 
-constexpr char kDetailMismatch[] = "The producer is online; reopen the camera client to negotiate the current canvas mode";
+constexpr char kDetailMismatch[] =
+    "The producer is online; reopen the camera client to negotiate the current canvas mode";
 constexpr char kDetailOccupied[] = "Another producer owns this Loomcam instance";
 constexpr char kDetailConnectFailed[] = "Could not open the Spout D3D11 texture";
 constexpr char kDetailSpoutFailed[] = "SpoutLibrary initialization failed";
 
 std::atomic<bool> gRunning{true};
 
-bool signaled(const platform::Event& e) { return e.valid() && e.wait(0) == platform::WaitStatus::Signaled; }
+bool signaled(const platform::Event& e) {
+    return e.valid() && e.wait(0) == platform::WaitStatus::Signaled;
+}
 
 // Opens a session event for waiting only. An absent option is not watched.
 bool openStopEvent(const std::string& name, platform::Event& out) {

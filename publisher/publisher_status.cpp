@@ -37,7 +37,8 @@ void writeHealthStatus(PublisherContext& ctx, const std::string& path, const std
                        uint32_t height, uint32_t fps, const std::string& detail) {
     const bool connected = isConnected(ctx) && ownsOutputMapping(ctx);
     const int64_t now = qpcNow();
-    const uint64_t lastFrameAgeMs = ctx.lastCommitQpc != 0 ? uint64_t(qpcToMicroseconds(now - ctx.lastCommitQpc) / 1000) : 0;
+    const uint64_t lastFrameAgeMs =
+        ctx.lastCommitQpc != 0 ? uint64_t(qpcToMicroseconds(now - ctx.lastCommitQpc) / 1000) : 0;
     const bool busy = ctx.busySinceQpc != 0;
     nlohmann::json health = nlohmann::json::object();
     health["healthSchema"] = 1;

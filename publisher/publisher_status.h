@@ -3,10 +3,9 @@
 // The publisher's status file ("native-publisher-status.json") and the reading
 // of the output supervisor's status file.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "publisher/publisher_context.h"
 

@@ -15,7 +15,9 @@ namespace tovask::vcam {
 
 using namespace loomcam;
 
-int64_t qpcNow() { return platform::performanceCounter(); }
+int64_t qpcNow() {
+    return platform::performanceCounter();
+}
 
 int64_t qpcFrequency() {
     static const int64_t frequency = [] {
@@ -35,7 +37,9 @@ int64_t qpcToNanoseconds(int64_t ticks) {
     return (ticks / f) * 1000000000 + ((ticks % f) * 1000000000) / f;
 }
 
-bool isConnected(const PublisherContext& ctx) { return ctx.senderTexture && ctx.outputTexture && ctx.liveView; }
+bool isConnected(const PublisherContext& ctx) {
+    return ctx.senderTexture && ctx.outputTexture && ctx.liveView;
+}
 
 bool copyInFlight(const PublisherContext& ctx) {
     return ctx.sourceHeld || ctx.outputHeld || (ctx.queryPending && !ctx.queryDone);

@@ -25,12 +25,14 @@ namespace {
 void isolate() {
     static bool done = false;
     if (done) return;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                                  : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     const auto dir = base / ("vantrel-bench-" + std::to_string(platform::currentProcessId()));
     std::filesystem::create_directories(dir);
     platform::setEnvironmentVariable("VANTREL_RUNTIME_DIR", platform::pathToUtf8(dir));
-    platform::setEnvironmentVariable("VANTREL_OBJECT_NAMESPACE", "bench" + std::to_string(platform::currentProcessId()));
+    platform::setEnvironmentVariable("VANTREL_OBJECT_NAMESPACE",
+                                     "bench" + std::to_string(platform::currentProcessId()));
     done = true;
 }
 

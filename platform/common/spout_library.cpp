@@ -35,8 +35,7 @@ SpoutLibrary SpoutLibrary::load(const std::filesystem::path& path, std::string* 
     binding.getSenderCount_ =
         reinterpret_cast<SpoutGetSenderCountFn>(bind(binding.library_, kSpoutGetSenderCountSymbol));
     binding.getSender_ = reinterpret_cast<SpoutGetSenderFn>(bind(binding.library_, kSpoutGetSenderSymbol));
-    binding.getSenderInfo_ =
-        reinterpret_cast<SpoutGetSenderInfoFn>(bind(binding.library_, kSpoutGetSenderInfoSymbol));
+    binding.getSenderInfo_ = reinterpret_cast<SpoutGetSenderInfoFn>(bind(binding.library_, kSpoutGetSenderInfoSymbol));
     if (!getSpout || !binding.getSenderCount_ || !binding.getSender_ || !binding.getSenderInfo_) {
         return fail("missing entry point");
     }
@@ -57,7 +56,9 @@ void SpoutLibrary::unload() noexcept {
     library_ = DynamicLibrary();
 }
 
-int SpoutLibrary::senderCount() const { return spout_ ? getSenderCount_(spout_) : 0; }
+int SpoutLibrary::senderCount() const {
+    return spout_ ? getSenderCount_(spout_) : 0;
+}
 
 bool SpoutLibrary::sender(int index, char* name, int size) const {
     return spout_ && getSender_(spout_, index, name, size);

@@ -38,39 +38,39 @@ inline constexpr uint32_t kPixelLayoutBgra = 1;
 enum FrameStateValue : uint32_t { kStateNotLive = 0, kStateLive = 1, kStateReleasedByUser = 2 };
 
 struct SharedFrameState {
-    uint32_t magic;                // 0
-    uint32_t version;              // 4
-    uint32_t size;                 // 8
-    uint32_t pixelLayout;          // 12
-    uint32_t state;                // 16
-    uint32_t instanceIndex;        // 20
-    uint32_t constant24;           // 24: 2
-    uint32_t constant28;           // 28: 1
-    uint32_t producerProcessId;    // 32
-    uint32_t reserved36;           // 36
-    int64_t creationStamp;         // 40
-    int64_t heartbeat;             // 48
-    uint32_t width;                // 56
-    uint32_t height;               // 60
-    uint32_t sharedHandle;         // 64
-    uint32_t adapterLuidLow;       // 68
-    int32_t adapterLuidHigh;       // 72
-    uint32_t fpsNumerator;         // 76
-    uint32_t fpsDenominator;       // 80
-    uint32_t constants84[7];       // 84: 1, 1, 0, 1, 0, 8, 0
-    uint8_t reserved112[8];        // 112
-    int64_t generation;            // 120
-    int64_t frameSerial;           // 128
-    int64_t commitTimeNs;          // 136
-    int64_t droppedFrames;         // 144
-    uint8_t reserved152[32];       // 152
-    int32_t consumers;             // 184: consumer side from here to 200
-    int32_t requestedWidth;        // 188
-    int32_t requestedHeight;       // 192
-    int32_t requestedFps;          // 196
-    int32_t consumerValue200;      // 200
-    char sourceName[32];           // 204
-    uint8_t reserved236[84];       // 236
+    uint32_t magic;              // 0
+    uint32_t version;            // 4
+    uint32_t size;               // 8
+    uint32_t pixelLayout;        // 12
+    uint32_t state;              // 16
+    uint32_t instanceIndex;      // 20
+    uint32_t constant24;         // 24: 2
+    uint32_t constant28;         // 28: 1
+    uint32_t producerProcessId;  // 32
+    uint32_t reserved36;         // 36
+    int64_t creationStamp;       // 40
+    int64_t heartbeat;           // 48
+    uint32_t width;              // 56
+    uint32_t height;             // 60
+    uint32_t sharedHandle;       // 64
+    uint32_t adapterLuidLow;     // 68
+    int32_t adapterLuidHigh;     // 72
+    uint32_t fpsNumerator;       // 76
+    uint32_t fpsDenominator;     // 80
+    uint32_t constants84[7];     // 84: 1, 1, 0, 1, 0, 8, 0
+    uint8_t reserved112[8];      // 112
+    int64_t generation;          // 120
+    int64_t frameSerial;         // 128
+    int64_t commitTimeNs;        // 136
+    int64_t droppedFrames;       // 144
+    uint8_t reserved152[32];     // 152
+    int32_t consumers;           // 184: consumer side from here to 200
+    int32_t requestedWidth;      // 188
+    int32_t requestedHeight;     // 192
+    int32_t requestedFps;        // 196
+    int32_t consumerValue200;    // 200
+    char sourceName[32];         // 204
+    uint8_t reserved236[84];     // 236
 };
 
 inline constexpr uint32_t kStateConstants84[7] = {1, 1, 0, 1, 0, 8, 0};
@@ -163,11 +163,11 @@ inline constexpr uint32_t kBeaconSize = 64;
 
 enum PendingKind : int32_t {
     kPendingNone = 0,
-    kPendingQuery = 1,         // completion query still pending
-    kPendingQueryFailed = 2,   // the query failed while the device was well
-    kPendingDeviceError = 3,   // the device reported an error
-    kPendingReleaseFailed = 4, // a release failed; the slot is abandoned
-    kPendingUnreadable = 5,    // a reader's word for a beacon it cannot read; never written
+    kPendingQuery = 1,          // completion query still pending
+    kPendingQueryFailed = 2,    // the query failed while the device was well
+    kPendingDeviceError = 3,    // the device reported an error
+    kPendingReleaseFailed = 4,  // a release failed; the slot is abandoned
+    kPendingUnreadable = 5,     // a reader's word for a beacon it cannot read; never written
 };
 
 enum BeaconEvent : int32_t {
@@ -213,13 +213,13 @@ inline constexpr uint32_t kProofSize = 96;
 inline constexpr std::size_t kProofSessionChars = 32;
 
 struct SafeExitProof {
-    uint32_t magic;             // 0
-    uint32_t version;           // 4
-    uint32_t processId;         // 8
-    uint32_t size;              // 12
-    uint64_t creationTime;      // 16
-    uint16_t session[32];       // 24: UTF-16, zero-padded
-    uint8_t terminator[8];      // 88: zero
+    uint32_t magic;         // 0
+    uint32_t version;       // 4
+    uint32_t processId;     // 8
+    uint32_t size;          // 12
+    uint64_t creationTime;  // 16
+    uint16_t session[32];   // 24: UTF-16, zero-padded
+    uint8_t terminator[8];  // 88: zero
 };
 
 static_assert(sizeof(SafeExitProof) == kProofSize);
@@ -261,7 +261,9 @@ inline std::string producerLeaseName(uint32_t instanceIndex) {
 inline std::string pendingBeaconName(uint32_t processId, uint64_t creationTime) {
     return "Local\\Tovask.Vevevi.Pending.v1." + std::to_string(processId) + "." + std::to_string(creationTime);
 }
-inline std::string spoutAccessMutexName(const std::string& senderName) { return senderName + "_SpoutAccessMutex"; }
+inline std::string spoutAccessMutexName(const std::string& senderName) {
+    return senderName + "_SpoutAccessMutex";
+}
 
 inline constexpr char kPublisherStatusFileName[] = "native-publisher-status.json";
 inline constexpr char kSupervisorStatusFileName[] = "native-supervisor-status.json";
@@ -281,12 +283,14 @@ template <typename T>
 T fetchAdd(T& field, T value) {
     return std::atomic_ref<T>(field).fetch_add(value, std::memory_order_seq_cst);
 }
-inline void fullFence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+inline void fullFence() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
 
 // Header check for a state block of this instance.
 inline bool validStateHeader(SharedFrameState& block, uint32_t instanceIndex) {
-    return load(block.magic) == kStateMagic && load(block.version) == kStateVersion &&
-           load(block.size) == kStateSize && load(block.instanceIndex) == instanceIndex;
+    return load(block.magic) == kStateMagic && load(block.version) == kStateVersion && load(block.size) == kStateSize &&
+           load(block.instanceIndex) == instanceIndex;
 }
 
 // Beacon reader side of the sequence protocol: the fields are taken only when

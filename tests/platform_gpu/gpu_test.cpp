@@ -1,8 +1,9 @@
+#include "platform/gpu.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "platform/gpu.h"
 #include "platform/process.h"
 #include "tests/support/test_env.h"
 
@@ -85,7 +86,7 @@ TEST(GpuKeyedMutex, HandsOverBetweenProcessesByKey) {
     ASSERT_EQ(keyed->acquireSync(0, 0), gpu::hr::kOk);
     EXPECT_EQ(keyed->acquireSync(0, 0), gpu::hr::kWaitTimeout);  // held: no second acquire
     ASSERT_EQ(keyed->releaseSync(1), gpu::hr::kOk);
-    EXPECT_EQ(keyed->releaseSync(1), gpu::hr::kInvalidCall);  // not held any more
+    EXPECT_EQ(keyed->releaseSync(1), gpu::hr::kInvalidCall);     // not held any more
     EXPECT_EQ(keyed->acquireSync(0, 0), gpu::hr::kWaitTimeout);  // released to key 1
 
     Child child = launchChild(handle, 1, "0", 0xABCDEF01u);
@@ -159,7 +160,8 @@ TEST(GpuDevice, StagingRowsArePaddedAndCopiesHonourThePitch) {
     ASSERT_EQ(g.context->map(*staging, false, mapped), gpu::hr::kOk);
     EXPECT_GT(mapped.rowPitch, 17u * 4u);
     for (uint32_t y = 0; y < 3; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapped.data) + y * mapped.rowPitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapped.data) + y * mapped.rowPitch);
         for (uint32_t x = 0; x < 17; ++x) ASSERT_EQ(row[x], pixels[y * 17 + x]);
     }
 }

@@ -32,18 +32,12 @@ TEST(ProbeOptions, DefaultsAndClamping) {
         uint32_t width;
         uint32_t minFps;
     } cases[] = {
-        {{"p", "--seconds", "0"}, 1, 1, 2160, 15},
-        {{"p", "--seconds", "500"}, 1, 120, 2160, 15},
-        {{"p", "--seconds", "-3"}, 1, 1, 2160, 15},
-        {{"p", "--seconds", "5", "--seconds", "9"}, 1, 9, 2160, 15},
-        {{"p", "--seconds"}, 1, 15, 2160, 15},
-        {{"p", "--instance", "0"}, 1, 15, 2160, 15},
-        {{"p", "--instance", "7"}, 4, 15, 2160, 15},
-        {{"p", "--instance", "-1"}, 4, 15, 2160, 15},
-        {{"p", "--expect-width", "8"}, 1, 15, 16, 15},
-        {{"p", "--expect-width", "9000"}, 1, 15, 8192, 15},
-        {{"p", "--min-fps", "-5"}, 1, 15, 2160, 120},
-        {{"p", "--min-fps", "abc"}, 1, 15, 2160, 1},
+        {{"p", "--seconds", "0"}, 1, 1, 2160, 15},     {{"p", "--seconds", "500"}, 1, 120, 2160, 15},
+        {{"p", "--seconds", "-3"}, 1, 1, 2160, 15},    {{"p", "--seconds", "5", "--seconds", "9"}, 1, 9, 2160, 15},
+        {{"p", "--seconds"}, 1, 15, 2160, 15},         {{"p", "--instance", "0"}, 1, 15, 2160, 15},
+        {{"p", "--instance", "7"}, 4, 15, 2160, 15},   {{"p", "--instance", "-1"}, 4, 15, 2160, 15},
+        {{"p", "--expect-width", "8"}, 1, 15, 16, 15}, {{"p", "--expect-width", "9000"}, 1, 15, 8192, 15},
+        {{"p", "--min-fps", "-5"}, 1, 15, 2160, 120},  {{"p", "--min-fps", "abc"}, 1, 15, 2160, 1},
     };
     for (const auto& c : cases) {
         const ProbeOptions o = readProbeOptions(c.args);

@@ -25,25 +25,40 @@ struct Session {
     std::filesystem::path status = env.localAppData() / "native-publisher-status.json";
     std::filesystem::path senderStatus = env.temp() / "sender.json";
     std::filesystem::path proof = env.localAppData() / "native-output-proof.bin";
-    platform::Event publisherStop = platform::Event::create("Local\\Test.Publisher.Stop", platform::Event::Reset::Manual, false);
-    platform::Event upstreamStop = platform::Event::create("Local\\Test.Spout.Stop", platform::Event::Reset::Manual, false);
+    platform::Event publisherStop =
+        platform::Event::create("Local\\Test.Publisher.Stop", platform::Event::Reset::Manual, false);
+    platform::Event upstreamStop =
+        platform::Event::create("Local\\Test.Spout.Stop", platform::Event::Reset::Manual, false);
     platform::Event userStop = platform::Event::create("Local\\Test.UserStop", platform::Event::Reset::Manual, false);
     Child sender;
     Child publisher;
 
     void startSender(uint32_t w = 320, uint32_t h = 180, uint32_t fps = 60) {
-        sender = launch("spout-sender-sim", {"--name", kSender, "--width", std::to_string(w), "--height",
-                                             std::to_string(h), "--fps", std::to_string(fps), "--status",
-                                             platform::pathToUtf8(senderStatus)});
+        sender =
+            launch("spout-sender-sim", {"--name", kSender, "--width", std::to_string(w), "--height", std::to_string(h),
+                                        "--fps", std::to_string(fps), "--status", platform::pathToUtf8(senderStatus)});
     }
     void startPublisher(uint32_t instance = 2, uint32_t fps = 60) {
-        publisher = launch("loomcam-spout-publisher",
-                           {"--spout-name", kSender, "--spout-library", pubtest::spoutLibrary(), "--instance",
-                            std::to_string(instance), "--fps", std::to_string(fps), "--stop-event",
-                            "Local\\Test.Publisher.Stop", "--upstream-stop-event", "Local\\Test.Spout.Stop",
-                            "--user-stop-event", "Local\\Test.UserStop", "--safe-exit-proof",
-                            platform::pathToUtf8(proof), "--safe-exit-session", kSession, "--publisher-status",
-                            platform::pathToUtf8(status)});
+        publisher = launch("loomcam-spout-publisher", {"--spout-name",
+                                                       kSender,
+                                                       "--spout-library",
+                                                       pubtest::spoutLibrary(),
+                                                       "--instance",
+                                                       std::to_string(instance),
+                                                       "--fps",
+                                                       std::to_string(fps),
+                                                       "--stop-event",
+                                                       "Local\\Test.Publisher.Stop",
+                                                       "--upstream-stop-event",
+                                                       "Local\\Test.Spout.Stop",
+                                                       "--user-stop-event",
+                                                       "Local\\Test.UserStop",
+                                                       "--safe-exit-proof",
+                                                       platform::pathToUtf8(proof),
+                                                       "--safe-exit-session",
+                                                       kSession,
+                                                       "--publisher-status",
+                                                       platform::pathToUtf8(status)});
     }
 
     // A valid proof of the publisher process that was started.
@@ -83,9 +98,8 @@ inline uint32_t bmpCounter(const std::filesystem::path& bmp, uint32_t& width, ui
     width = uint32_t(w);
     height = uint32_t(-h);  // top-down
     if (bytes.size() != 54 + std::size_t(width) * height * 4) return 0;
-    return simulators::verifyPattern(reinterpret_cast<const uint8_t*>(bytes.data() + 54), std::size_t(width) * 4,
-                                     width, height);
+    return simulators::verifyPattern(reinterpret_cast<const uint8_t*>(bytes.data() + 54), std::size_t(width) * 4, width,
+                                     height);
 }
-
 
 }  // namespace pubtest

@@ -14,7 +14,6 @@ using pubtest::launch;
 using pubtest::Session;
 using namespace loomcam;
 
-
 TEST(EndToEnd, EachStopEndsThePublisherWithAValidProof) {
     const char* ways[] = {"publisher-stop", "upstream-stop", "console"};
     for (const char* way : ways) {
@@ -120,7 +119,8 @@ TEST(EndToEnd, StopEndsARunWhoseCopyNeverCompletes) {
     }();
     auto beaconMapping = platform::FileMapping::open(pendingBeaconName(s.publisher.process.pid(), creation), false);
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        if (!beaconMapping) beaconMapping = platform::FileMapping::open(pendingBeaconName(s.publisher.process.pid(), creation), false);
+        if (!beaconMapping)
+            beaconMapping = platform::FileMapping::open(pendingBeaconName(s.publisher.process.pid(), creation), false);
         if (!beaconMapping) return false;
         PendingBeacon out{};
         auto& beacon = *reinterpret_cast<PendingBeacon*>(beaconMapping.data());

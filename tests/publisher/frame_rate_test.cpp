@@ -37,4 +37,3 @@ TEST(EndToEndFrameRate, ProbeReceivesFramesTheSenderProduced) {
     s.publisherStop.set();
     EXPECT_EQ(s.publisher.waitExit(8000), 0u);
 }
-

@@ -155,9 +155,7 @@ TEST(OutputLifecycle, ABlockLeftByAnotherProducerContinuesItsGeneration) {
 TEST(OutputLifecycle, FrameRateIsClampedAndWrittenIntoTheBlock) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
-    const struct {
-        uint32_t in, out;
-    } cases[] = {{0, 1}, {60, 60}, {500, 120}};
+    const struct { uint32_t in, out; } cases[] = {{0, 1}, {60, 60}, {500, 120}};
     for (const auto& c : cases) {
         setPublisherFps(rig.ctx, c.in);
         EXPECT_EQ(rig.ctx.fps, c.out);

@@ -49,7 +49,8 @@ TEST(PublisherProgram, ArgumentErrorsEndWithTheirCodes) {
         {"upstream stop event missing", withRequired({"--upstream-stop-event", "Local\\Test.None"}), 1},
         {"library not found", {"--spout-name", "S", "--spout-library", "/nonexistent/SpoutLibrary.dll"}, 4},
         {"library without the entries",
-         {"--spout-name", "S", "--spout-library", platform::pathToUtf8(testsupport::program("loomcam-spout-publisher"))},
+         {"--spout-name", "S", "--spout-library",
+          platform::pathToUtf8(testsupport::program("loomcam-spout-publisher"))},
          4},
         {"upstream stop already set", withRequired({"--upstream-stop-event", "Local\\Test.Upstream"}), 0},
     };
@@ -76,8 +77,8 @@ TEST(PublisherProgram, DiagnosticRefusalStillLeavesTheProof) {
 TEST(PublisherProgram, TimedRunWithoutSenderWaitsThenStops) {
     testsupport::TestEnvironment env;
     const auto status = env.localAppData() / "native-publisher-status.json";
-    EXPECT_EQ(runPublisher(withRequired({"--seconds", "1", "--fps", "30abc", "--publisher-status",
-                                         platform::pathToUtf8(status)})),
+    EXPECT_EQ(runPublisher(withRequired(
+                  {"--seconds", "1", "--fps", "30abc", "--publisher-status", platform::pathToUtf8(status)})),
               0u);
     const auto doc = pubtest::readJson(status);
     ASSERT_TRUE(doc);
@@ -112,8 +113,8 @@ TEST(PublisherProgram, UnwritableProofFailsTheRun) {
         {"missing folder", platform::pathToUtf8(env.localAppData() / "missing" / "p.bin"), "00AA"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(runPublisher(withRequired({"--seconds", "1", "--safe-exit-proof", c.path, "--safe-exit-session",
-                                             c.session})),
+        EXPECT_EQ(runPublisher(
+                      withRequired({"--seconds", "1", "--safe-exit-proof", c.path, "--safe-exit-session", c.session})),
                   1u)
             << c.what;
         EXPECT_FALSE(std::filesystem::exists(platform::pathFromUtf8(c.path))) << c.what;

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/process.h"
 #include "platform/strings.h"
@@ -63,6 +62,8 @@ inline bool waitForState(const std::filesystem::path& statusFile, const std::str
     return testsupport::waitUntil([&] { return stateOf(statusFile) == state; }, timeout);
 }
 
-inline std::string spoutLibrary() { return platform::pathToUtf8(testsupport::binDir() / "SpoutLibrary.dll"); }
+inline std::string spoutLibrary() {
+    return platform::pathToUtf8(testsupport::binDir() / "SpoutLibrary.dll");
+}
 
 }  // namespace pubtest

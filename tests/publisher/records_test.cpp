@@ -29,7 +29,8 @@ TEST(Records, InstanceObjectNamesClampTheNumberToFour) {
         EXPECT_EQ(consumerRequestName(c.index), prefix + ".ConsumerRequest.v3");
         EXPECT_EQ(producerLeaseName(c.index), prefix + ".ProducerLease.v3");
     }
-    EXPECT_EQ(pendingBeaconName(4242, 133000000000000001ull), "Local\\Tovask.Vevevi.Pending.v1.4242.133000000000000001");
+    EXPECT_EQ(pendingBeaconName(4242, 133000000000000001ull),
+              "Local\\Tovask.Vevevi.Pending.v1.4242.133000000000000001");
     EXPECT_EQ(spoutAccessMutexName("TovaskWMC_00ff"), "TovaskWMC_00ff_SpoutAccessMutex");
 }
 

@@ -17,8 +17,13 @@ TEST(PublisherOptions, NumbersReadLikeWcstol) {
     const struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"30abc", 30}, {"  -7", -7}, {"+12", 12}, {"x", 0}, {"", 0},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"30abc", 30},
+                 {"  -7", -7},
+                 {"+12", 12},
+                 {"x", 0},
+                 {"", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(parseDecimalPrefix(c.text), c.value) << c.text;
 }
 
@@ -88,8 +93,9 @@ TEST(ConsumerRequestCheck, OnlyALiveActiveRequestOfThisInstanceCounts) {
     EXPECT_TRUE(readConsumerRequest(1, 1920, 1080, 30)) << "no camera client at all";
     auto mapping = platform::FileMapping::create(consumerRequestName(1), kRequestSize);
     auto* request = reinterpret_cast<ConsumerRequest*>(mapping.data());
-    const ConsumerRequest good{kRequestMagic, kRequestVersion, kRequestSize, 1, 1, kTransportSharedTexture,
-                               platform::currentProcessId(), 1920, 1080, 30000, 1001, {}};
+    const ConsumerRequest good{
+        kRequestMagic, kRequestVersion, kRequestSize, 1, 1, kTransportSharedTexture, platform::currentProcessId(), 1920,
+        1080,          30000,           1001,         {}};
     const struct {
         const char* what;
         void (*change)(ConsumerRequest&);
@@ -97,12 +103,37 @@ TEST(ConsumerRequestCheck, OnlyALiveActiveRequestOfThisInstanceCounts) {
     } cases[] = {
         {"matching 30000/1001", [](ConsumerRequest&) {}, true},
         {"other size", [](ConsumerRequest& r) { r.requestedWidth = 1280; }, false},
-        {"other rate", [](ConsumerRequest& r) { r.fpsNumerator = 60; r.fpsDenominator = 1; }, false},
+        {"other rate",
+         [](ConsumerRequest& r) {
+             r.fpsNumerator = 60;
+             r.fpsDenominator = 1;
+         },
+         false},
         {"transport 2", [](ConsumerRequest& r) { r.transport = 2; }, false},
-        {"inactive", [](ConsumerRequest& r) { r.active = 0; r.transport = 2; }, true},
-        {"other instance", [](ConsumerRequest& r) { r.instanceIndex = 2; r.transport = 2; }, true},
-        {"consumer gone", [](ConsumerRequest& r) { r.consumerProcessId = 0; r.transport = 2; }, true},
-        {"bad magic", [](ConsumerRequest& r) { r.magic = kStateMagic; r.transport = 2; }, true},
+        {"inactive",
+         [](ConsumerRequest& r) {
+             r.active = 0;
+             r.transport = 2;
+         },
+         true},
+        {"other instance",
+         [](ConsumerRequest& r) {
+             r.instanceIndex = 2;
+             r.transport = 2;
+         },
+         true},
+        {"consumer gone",
+         [](ConsumerRequest& r) {
+             r.consumerProcessId = 0;
+             r.transport = 2;
+         },
+         true},
+        {"bad magic",
+         [](ConsumerRequest& r) {
+             r.magic = kStateMagic;
+             r.transport = 2;
+         },
+         true},
     };
     for (const auto& c : cases) {
         ConsumerRequest r = good;

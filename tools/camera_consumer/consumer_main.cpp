@@ -61,7 +61,8 @@ bool openFrame(SharedFrameState& block, Reader& r) {
         std::shared_ptr<gpu::Adapter> adapter;
         if (gpu::hr::failed(factory->enumAdapters1(i, adapter))) return false;
         gpu::AdapterDesc desc;
-        if (gpu::hr::failed(adapter->getDesc1(desc)) || desc.luid != gpu::Luid{block.adapterLuidLow, block.adapterLuidHigh}) {
+        if (gpu::hr::failed(adapter->getDesc1(desc)) ||
+            desc.luid != gpu::Luid{block.adapterLuidLow, block.adapterLuidHigh}) {
             continue;
         }
         static constexpr gpu::FeatureLevel kLevels[] = {gpu::FeatureLevel::Level11_0};
@@ -119,11 +120,11 @@ int main(int argc, char** argv) {
     const auto writeStatus = [&](bool running) {
         if (statusPath.empty()) return;
         try {
-            platform::replaceFileContents(
-                platform::pathFromUtf8(statusPath),
-                "{\"frames\":" + std::to_string(frames) + ",\"verified\":" + std::to_string(verified) +
-                    ",\"lastCounter\":" + std::to_string(lastCounter) + ",\"running\":" + (running ? "true" : "false") +
-                    "}\n");
+            platform::replaceFileContents(platform::pathFromUtf8(statusPath),
+                                          "{\"frames\":" + std::to_string(frames) +
+                                              ",\"verified\":" + std::to_string(verified) +
+                                              ",\"lastCounter\":" + std::to_string(lastCounter) +
+                                              ",\"running\":" + (running ? "true" : "false") + "}\n");
         } catch (const std::exception&) {
         }
     };

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
 
     std::shared_ptr<gpu::Factory> factory;
     std::shared_ptr<gpu::Adapter> adapter;
-    if (gpu::hr::failed(gpu::createFactory(factory)) || gpu::hr::failed(factory->enumAdapters1(adapterIndex, adapter))) {
+    if (gpu::hr::failed(gpu::createFactory(factory)) ||
+        gpu::hr::failed(factory->enumAdapters1(adapterIndex, adapter))) {
         return 2;
     }
     static constexpr gpu::FeatureLevel kLevels[] = {gpu::FeatureLevel::Level11_0};
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     }
     platform::Mutex access = platform::Mutex::create(name + "_SpoutAccessMutex", false);
     platform::Event stopEvent;
-    if (!stopEventName.empty()) stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
+    if (!stopEventName.empty())
+        stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
 
     spoutstub::SenderEntry entry;
     entry.name = name;

@@ -12,7 +12,9 @@
 namespace spoutstub {
 namespace {
 
-std::filesystem::path registryFolder() { return platform::runtimeObjectDirectory() / "spout-senders"; }
+std::filesystem::path registryFolder() {
+    return platform::runtimeObjectDirectory() / "spout-senders";
+}
 
 std::string hexName(const std::string& name) {
     static const char digits[] = "0123456789abcdef";

@@ -39,8 +39,8 @@ SPOUT_STUB_EXPORT void* GetSpout() {
 #ifndef _WIN32
 SPOUT_STUB_EXPORT int spoutGetSenderCount(void*) __asm__("\"?GetSenderCount$Spout$$QEAAHXZ\"");
 SPOUT_STUB_EXPORT bool spoutGetSender(void*, int, char*, int) __asm__("\"?GetSender$Spout$$QEAA_NHPEADH$Z\"");
-SPOUT_STUB_EXPORT bool spoutGetSenderInfo(void*, const char*, unsigned int&, unsigned int&, void*&, uint32_t&) __asm__(
-    "\"?GetSenderInfo$Spout$$QEAA_NPEBDAEAI1AEAPEAXAEAK$Z\"");
+SPOUT_STUB_EXPORT bool spoutGetSenderInfo(void*, const char*, unsigned int&, unsigned int&, void*&,
+                                          uint32_t&) __asm__("\"?GetSenderInfo$Spout$$QEAA_NPEBDAEAI1AEAPEAXAEAK$Z\"");
 #endif
 
 namespace {
@@ -66,7 +66,8 @@ SPOUT_STUB_NOINLINE bool senderName(int index, char* name, int size) {
     }
 }
 
-SPOUT_STUB_NOINLINE bool senderInfo(const char* name, unsigned int& width, unsigned int& height, void*& shareHandle, uint32_t& format) {
+SPOUT_STUB_NOINLINE bool senderInfo(const char* name, unsigned int& width, unsigned int& height, void*& shareHandle,
+                                    uint32_t& format) {
     try {
         if (!name) return false;
         auto entry = spoutstub::findSender(name);
@@ -99,13 +100,19 @@ public:
 };
 namespace {
 Spout gSpout;
-void* spoutObject() { return &gSpout; }
+void* spoutObject() {
+    return &gSpout;
+}
 }  // namespace
 #else
 // Plain forwarders: the quoted names must not get compiler-made companions
 // (such as cold parts), which the assembler cannot name.
-int spoutGetSenderCount(void*) { return senderCount(); }
-bool spoutGetSender(void*, int index, char* name, int size) { return senderName(index, name, size); }
+int spoutGetSenderCount(void*) {
+    return senderCount();
+}
+bool spoutGetSender(void*, int index, char* name, int size) {
+    return senderName(index, name, size);
+}
 bool spoutGetSenderInfo(void*, const char* name, unsigned int& width, unsigned int& height, void*& shareHandle,
                         uint32_t& format) {
     return senderInfo(name, width, height, shareHandle, format);
@@ -114,6 +121,8 @@ bool spoutGetSenderInfo(void*, const char* name, unsigned int& width, unsigned i
 namespace {
 // Never dereferenced by the caller; the members ignore it.
 uint32_t gSpout = 0x54554F50;
-void* spoutObject() { return &gSpout; }
+void* spoutObject() {
+    return &gSpout;
+}
 }  // namespace
 #endif
