@@ -1,8 +1,9 @@
 #include "platform/process_startup.h"
 
+#include <windows.h>
+// after windows.h, which they rely on
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/strings.h"
 

@@ -1,0 +1,62 @@
+#include "platform/dynamic_library.h"
+
+#include <utility>
+
+#include "platform/win32/win32_util.h"
+
+namespace platform {
+namespace {
+
+std::string systemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = n ? win32::narrow(std::wstring_view(text, n)) : std::string();
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
+}
+
+}  // namespace
+
+DynamicLibrary::DynamicLibrary() noexcept = default;
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& o) noexcept {
+    if (this != &o) {
+        if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+        handle_ = std::exchange(o.handle_, nullptr);
+    }
+    return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() {
+    if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::string* error) {
+    DynamicLibrary library;
+    // The library's own folder is searched for the libraries it depends on.
+    HMODULE module = ::LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        if (error) *error = systemMessage(::GetLastError());
+        return library;
+    }
+    library.handle_ = module;
+    return library;
+}
+
+bool DynamicLibrary::valid() const noexcept {
+    return handle_ != nullptr;
+}
+
+void* DynamicLibrary::symbol(const char* name) const noexcept {
+    if (!handle_) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/files.h"
+
+#include <random>
+
+#include "platform/win32/win32_util.h"
+
+namespace platform {
+namespace {
+
+using win32::UniqueHandle;
+
+std::wstring tempName(const std::filesystem::path& target) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    wchar_t suffix[24];
+    swprintf(suffix, 24, L".%016llx.tmp", static_cast<unsigned long long>(rng()));
+    return L"." + target.filename().wstring() + suffix;
+}
+
+}  // namespace
+
+bool isLinkOrReparsePoint(const std::filesystem::path& path) noexcept {
+    const DWORD attributes = ::GetFileAttributesW(path.wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+void replaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+    const auto folder = path.parent_path();
+    const std::filesystem::path temp = folder / tempName(path);
+    UniqueHandle file(::CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throwLastError("replaceFileContents open_temporary");
+    const auto fail = [&](const char* stage) {
+        const DWORD code = ::GetLastError();
+        file.reset();
+        ::DeleteFileW(temp.wstring().c_str());
+        win32::throwCode(std::string("replaceFileContents ") + stage, code);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) fail("write_temporary");
+        done += written;
+    }
+    if (!::FlushFileBuffers(file.get())) fail("write_temporary");
+    file.reset();
+    if (!::MoveFileExW(temp.wstring().c_str(), path.wstring().c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = ::GetLastError();
+        ::DeleteFileW(temp.wstring().c_str());
+        win32::throwCode("replaceFileContents commit_replace", code);
+    }
+}
+
+void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!::MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = ::GetLastError();
+        win32::throwCode("renameNoReplace", code == ERROR_FILE_EXISTS ? err::kAlreadyExists : code);
+    }
+}
+
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) noexcept {
+    UniqueHandle file(::CreateFileW(path.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    FileIdentity id;
+    id.volume = info.dwVolumeSerialNumber;
+    id.fileId = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.creationTime = win32::fileTimeValue(info.ftCreationTime);
+    return id;
+}
+
+}  // namespace platform

@@ -1,0 +1,262 @@
+// Graphics objects over DXGI and Direct3D 11: thin wrappers that pass every
+// HRESULT through unchanged.
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/gpu.h"
+#include "platform/win32/win32_util.h"
+
+namespace platform::gpu {
+namespace {
+
+// Owns one COM reference.
+template <typename T>
+class Com {
+public:
+    Com() = default;
+    explicit Com(T* p) : p_(p) {}
+    Com(Com&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Com& operator=(Com&& o) noexcept {
+        if (this != &o) {
+            if (p_) p_->Release();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (p_) p_->Release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T** out() { return &p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+class KeyedMutexImpl final : public KeyedMutex {
+public:
+    explicit KeyedMutexImpl(Com<IDXGIKeyedMutex> m) : mutex_(std::move(m)) {}
+    HResult acquireSync(uint64_t key, uint32_t timeoutMs) override { return mutex_->AcquireSync(key, timeoutMs); }
+    HResult releaseSync(uint64_t key) override { return mutex_->ReleaseSync(key); }
+
+private:
+    Com<IDXGIKeyedMutex> mutex_;
+};
+
+class TextureImpl final : public Texture {
+public:
+    explicit TextureImpl(Com<ID3D11Texture2D> t) : texture_(std::move(t)) {}
+
+    TextureDesc desc() const override {
+        D3D11_TEXTURE2D_DESC d{};
+        texture_->GetDesc(&d);
+        TextureDesc out;
+        out.width = d.Width;
+        out.height = d.Height;
+        out.mipLevels = d.MipLevels;
+        out.arraySize = d.ArraySize;
+        out.format = static_cast<uint32_t>(d.Format);
+        out.sampleCount = d.SampleDesc.Count;
+        out.sampleQuality = d.SampleDesc.Quality;
+        out.usage = static_cast<Usage>(d.Usage);
+        out.bindFlags = d.BindFlags;
+        out.cpuAccessFlags = d.CPUAccessFlags;
+        out.miscFlags = d.MiscFlags;
+        return out;
+    }
+
+    HResult sharedHandle(uint64_t& handle) const override {
+        Com<IDXGIResource> resource;
+        HRESULT hr = texture_->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(resource.out()));
+        if (FAILED(hr)) return hr;
+        HANDLE h = nullptr;
+        hr = resource->GetSharedHandle(&h);
+        if (SUCCEEDED(hr)) handle = reinterpret_cast<uint64_t>(h);
+        return hr;
+    }
+
+    HResult keyedMutex(std::shared_ptr<KeyedMutex>& out) override {
+        Com<IDXGIKeyedMutex> mutex;
+        const HRESULT hr =
+            texture_->QueryInterface(__uuidof(IDXGIKeyedMutex), reinterpret_cast<void**>(mutex.out()));
+        if (SUCCEEDED(hr)) out = std::make_shared<KeyedMutexImpl>(std::move(mutex));
+        return hr;
+    }
+
+    ID3D11Texture2D* get() const { return texture_.get(); }
+
+private:
+    Com<ID3D11Texture2D> texture_;
+};
+
+class QueryImpl final : public Query {
+public:
+    explicit QueryImpl(Com<ID3D11Query> q) : query_(std::move(q)) {}
+    ID3D11Query* get() const { return query_.get(); }
+
+private:
+    Com<ID3D11Query> query_;
+};
+
+ID3D11Texture2D* native(Texture& texture) {
+    auto* impl = dynamic_cast<TextureImpl*>(&texture);
+    return impl ? impl->get() : nullptr;
+}
+
+class ContextImpl final : public DeviceContext {
+public:
+    explicit ContextImpl(Com<ID3D11DeviceContext> c) : context_(std::move(c)) {}
+
+    void copyResource(Texture& destination, Texture& source) override {
+        auto* d = native(destination);
+        auto* s = native(source);
+        if (d && s) context_->CopyResource(d, s);
+    }
+    void updateSubresource(Texture& destination, const void* source, uint32_t rowPitch) override {
+        if (auto* d = native(destination)) context_->UpdateSubresource(d, 0, nullptr, source, rowPitch, 0);
+    }
+    void end(Query& query) override {
+        if (auto* q = dynamic_cast<QueryImpl*>(&query)) context_->End(q->get());
+    }
+    void flush() override { context_->Flush(); }
+    HResult getData(Query& query) override {
+        auto* q = dynamic_cast<QueryImpl*>(&query);
+        if (!q) return hr::kInvalidArg;
+        return context_->GetData(q->get(), nullptr, 0, D3D11_ASYNC_GETDATA_DONOTFLUSH);
+    }
+    HResult map(Texture& texture, bool write, MappedSubresource& out) override {
+        auto* t = native(texture);
+        if (!t) return hr::kInvalidArg;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        const HRESULT hr = context_->Map(t, 0, write ? D3D11_MAP_WRITE : D3D11_MAP_READ, 0, &mapped);
+        if (SUCCEEDED(hr)) {
+            out.data = mapped.pData;
+            out.rowPitch = mapped.RowPitch;
+        }
+        return hr;
+    }
+    void unmap(Texture& texture) override {
+        if (auto* t = native(texture)) context_->Unmap(t, 0);
+    }
+
+private:
+    Com<ID3D11DeviceContext> context_;
+};
+
+class DeviceImpl final : public Device {
+public:
+    DeviceImpl(Com<ID3D11Device> d, std::shared_ptr<DeviceContext> c) : device_(std::move(d)), context_(std::move(c)) {}
+
+    HResult createTexture2D(const TextureDesc& desc, std::shared_ptr<Texture>& out) override {
+        D3D11_TEXTURE2D_DESC d{};
+        d.Width = desc.width;
+        d.Height = desc.height;
+        d.MipLevels = desc.mipLevels;
+        d.ArraySize = desc.arraySize;
+        d.Format = static_cast<DXGI_FORMAT>(desc.format);
+        d.SampleDesc.Count = desc.sampleCount;
+        d.SampleDesc.Quality = desc.sampleQuality;
+        d.Usage = static_cast<D3D11_USAGE>(desc.usage);
+        d.BindFlags = desc.bindFlags;
+        d.CPUAccessFlags = desc.cpuAccessFlags;
+        d.MiscFlags = desc.miscFlags;
+        Com<ID3D11Texture2D> texture;
+        const HRESULT hr = device_->CreateTexture2D(&d, nullptr, texture.out());
+        if (SUCCEEDED(hr)) out = std::make_shared<TextureImpl>(std::move(texture));
+        return hr;
+    }
+
+    HResult openSharedResource(uint64_t handle, std::shared_ptr<Texture>& out) override {
+        Com<ID3D11Texture2D> texture;
+        const HRESULT hr = device_->OpenSharedResource(reinterpret_cast<HANDLE>(handle), __uuidof(ID3D11Texture2D),
+                                                       reinterpret_cast<void**>(texture.out()));
+        if (SUCCEEDED(hr)) out = std::make_shared<TextureImpl>(std::move(texture));
+        return hr;
+    }
+
+    HResult createEventQuery(std::shared_ptr<Query>& out) override {
+        D3D11_QUERY_DESC d{D3D11_QUERY_EVENT, 0};
+        Com<ID3D11Query> query;
+        const HRESULT hr = device_->CreateQuery(&d, query.out());
+        if (SUCCEEDED(hr)) out = std::make_shared<QueryImpl>(std::move(query));
+        return hr;
+    }
+
+    HResult deviceRemovedReason() override { return device_->GetDeviceRemovedReason(); }
+
+    std::shared_ptr<DeviceContext> immediateContext() override { return context_; }
+
+private:
+    Com<ID3D11Device> device_;
+    std::shared_ptr<DeviceContext> context_;
+};
+
+class AdapterImpl final : public Adapter {
+public:
+    explicit AdapterImpl(Com<IDXGIAdapter1> a) : adapter_(std::move(a)) {}
+
+    HResult getDesc1(AdapterDesc& out) override {
+        DXGI_ADAPTER_DESC1 d{};
+        const HRESULT hr = adapter_->GetDesc1(&d);
+        if (SUCCEEDED(hr)) {
+            out.description = win32::narrow(d.Description);
+            out.luid = {d.AdapterLuid.LowPart, d.AdapterLuid.HighPart};
+        }
+        return hr;
+    }
+
+    IDXGIAdapter1* get() const { return adapter_.get(); }
+
+private:
+    Com<IDXGIAdapter1> adapter_;
+};
+
+class FactoryImpl final : public Factory {
+public:
+    explicit FactoryImpl(Com<IDXGIFactory1> f) : factory_(std::move(f)) {}
+
+    HResult enumAdapters1(uint32_t index, std::shared_ptr<Adapter>& out) override {
+        Com<IDXGIAdapter1> adapter;
+        const HRESULT hr = factory_->EnumAdapters1(index, adapter.out());
+        if (SUCCEEDED(hr)) out = std::make_shared<AdapterImpl>(std::move(adapter));
+        return hr;
+    }
+
+private:
+    Com<IDXGIFactory1> factory_;
+};
+
+}  // namespace
+
+HResult createFactory(std::shared_ptr<Factory>& out) {
+    Com<IDXGIFactory1> factory;
+    const HRESULT hr = ::CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.out()));
+    if (SUCCEEDED(hr)) out = std::make_shared<FactoryImpl>(std::move(factory));
+    return hr;
+}
+
+HResult createDevice(const std::shared_ptr<Adapter>& adapter, std::span<const FeatureLevel> levels,
+                     std::shared_ptr<Device>& device, std::shared_ptr<DeviceContext>& context) {
+    auto* impl = dynamic_cast<AdapterImpl*>(adapter.get());
+    if (!impl || levels.empty()) return hr::kInvalidArg;
+    std::vector<D3D_FEATURE_LEVEL> wanted;
+    for (FeatureLevel level : levels) wanted.push_back(static_cast<D3D_FEATURE_LEVEL>(level));
+    Com<ID3D11Device> d;
+    Com<ID3D11DeviceContext> c;
+    D3D_FEATURE_LEVEL got{};
+    const HRESULT hr = ::D3D11CreateDevice(impl->get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr,
+                                           D3D11_CREATE_DEVICE_BGRA_SUPPORT, wanted.data(),
+                                           static_cast<UINT>(wanted.size()), D3D11_SDK_VERSION, d.out(), &got, c.out());
+    if (FAILED(hr)) return hr;
+    context = std::make_shared<ContextImpl>(std::move(c));
+    device = std::make_shared<DeviceImpl>(std::move(d), context);
+    return hr;
+}
+
+}  // namespace platform::gpu

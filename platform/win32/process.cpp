@@ -1,0 +1,315 @@
+#include "platform/process.h"
+
+#include <windows.h>
+// after windows.h, which they rely on
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <mutex>
+
+#include "platform/strings.h"
+#include "platform/win32/win32_util.h"
+
+namespace platform {
+namespace {
+
+using win32::UniqueHandle;
+
+uint64_t creationTimeOf(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return win32::fileTimeValue(created);
+}
+
+bool hasEnded(HANDLE process) {
+    return ::WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+}
+
+// A live process opened for waiting and querying (and ending, where allowed).
+UniqueHandle openLive(uint32_t pid) {
+    if (pid == 0) return {};
+    HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (!h) h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    UniqueHandle handle(h);
+    if (handle && hasEnded(handle.get())) handle.reset();
+    return handle;
+}
+
+std::wstring workingDirectoryFor(const LaunchRequest& request, const std::filesystem::path& program) {
+    const auto folder = request.workingDirectory.empty() ? program.parent_path() : request.workingDirectory;
+    return folder.wstring();
+}
+
+}  // namespace
+
+struct Process::Impl {
+    UniqueHandle handle;
+    uint32_t pid = 0;
+    uint64_t creationTime = 0;
+};
+
+Process::Process() noexcept = default;
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+Process::~Process() = default;
+
+Process Process::launch(const LaunchRequest& request) {
+    std::error_code ec;
+    const auto program = std::filesystem::absolute(request.program, ec);
+    if (ec) win32::throwCode("CreateProcess failed", err::kFileNotFound);
+    std::wstring commandLine = win32::wide(buildCommandLine(program, request.arguments));
+    const std::wstring application = program.wstring();
+    const std::wstring folder = workingDirectoryFor(request, program);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (request.hidden) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+    }
+    PROCESS_INFORMATION info{};
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (request.hidden ? CREATE_NO_WINDOW : 0);
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          folder.c_str(), &startup, &info)) {
+        throwLastError("CreateProcess failed");
+    }
+    ::CloseHandle(info.hThread);
+    Process process;
+    process.impl_ = std::make_unique<Impl>();
+    process.impl_->handle.reset(info.hProcess);
+    process.impl_->pid = info.dwProcessId;
+    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    return process;
+}
+
+Process Process::launchElevated(const LaunchRequest& request) {
+    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+        win32::throwCode("ShellExecuteEx runas declined", err::kCancelled);
+    }
+    std::error_code ec;
+    const auto program = std::filesystem::absolute(request.program, ec);
+    if (ec) win32::throwCode("ShellExecuteEx failed", err::kFileNotFound);
+    std::string parameters;
+    for (const auto& argument : request.arguments) {
+        if (!parameters.empty()) parameters += ' ';
+        parameters += quoteArgument(argument);
+    }
+    const std::wstring file = program.wstring();
+    const std::wstring wparameters = win32::wide(parameters);
+    const std::wstring folder = workingDirectoryFor(request, program);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = wparameters.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = request.hidden ? SW_HIDE : SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&info)) throwLastError("ShellExecuteEx failed");
+    if (!info.hProcess) win32::throwCode("ShellExecuteEx gave no process", err::kInvalidHandle);
+    Process process;
+    process.impl_ = std::make_unique<Impl>();
+    process.impl_->handle.reset(info.hProcess);
+    process.impl_->pid = ::GetProcessId(info.hProcess);
+    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    return process;
+}
+
+Process Process::open(uint32_t pid) {
+    Process process;
+    UniqueHandle handle = openLive(pid);
+    if (!handle) return process;
+    process.impl_ = std::make_unique<Impl>();
+    process.impl_->creationTime = creationTimeOf(handle.get());
+    process.impl_->handle = std::move(handle);
+    process.impl_->pid = pid;
+    return process;
+}
+
+bool Process::valid() const noexcept {
+    return impl_ != nullptr;
+}
+
+void Process::close() noexcept {
+    impl_.reset();
+}
+
+uint32_t Process::pid() const noexcept {
+    return impl_ ? impl_->pid : 0;
+}
+
+uint64_t Process::creationTime() const noexcept {
+    return impl_ ? impl_->creationTime : 0;
+}
+
+WaitStatus Process::wait(uint32_t timeoutMs) const {
+    if (!impl_) return WaitStatus::Failed;
+    switch (::WaitForSingleObject(impl_->handle.get(), timeoutMs)) {
+        case WAIT_OBJECT_0:
+            return WaitStatus::Signaled;
+        case WAIT_TIMEOUT:
+            return WaitStatus::Timeout;
+        default:
+            return WaitStatus::Failed;
+    }
+}
+
+bool Process::running() const {
+    return impl_ && !hasEnded(impl_->handle.get());
+}
+
+std::optional<uint32_t> Process::exitCode() const {
+    if (!impl_ || !hasEnded(impl_->handle.get())) return std::nullopt;
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(impl_->handle.get(), &code)) return std::nullopt;
+    return code;
+}
+
+bool Process::terminate(uint32_t exitCode) const {
+    if (!impl_ || hasEnded(impl_->handle.get())) return false;
+    return ::TerminateProcess(impl_->handle.get(), exitCode) != FALSE;
+}
+
+void* Process::nativeHandle() const noexcept {
+    return impl_ ? impl_->handle.get() : nullptr;
+}
+
+uint32_t currentProcessId() noexcept {
+    return ::GetCurrentProcessId();
+}
+
+uint64_t processCreationTime(uint32_t pid) noexcept {
+    UniqueHandle handle = openLive(pid);
+    return handle ? creationTimeOf(handle.get()) : 0;
+}
+
+uint64_t currentProcessCreationTime() noexcept {
+    return creationTimeOf(::GetCurrentProcess());
+}
+
+bool isSameProcessAlive(const ProcessIdentity& identity) noexcept {
+    UniqueHandle handle = openLive(identity.pid);
+    return handle && creationTimeOf(handle.get()) == identity.creationTime;
+}
+
+bool isProcessAlive(uint32_t pid) noexcept {
+    return openLive(pid).valid();
+}
+
+std::vector<ProcessEntry> listProcesses() {
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) throwLastError("CreateToolhelp32Snapshot");
+    std::vector<ProcessEntry> entries;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = ::Process32FirstW(snapshot.get(), &entry); ok; ok = ::Process32NextW(snapshot.get(), &entry)) {
+        entries.push_back({entry.th32ProcessID, entry.th32ParentProcessID, win32::narrow(entry.szExeFile)});
+    }
+    return entries;
+}
+
+std::vector<ProcessEntry> findProcessesByImageName(std::string_view imageName) {
+    std::vector<ProcessEntry> found;
+    for (auto& entry : listProcesses()) {
+        if (equalsIgnoreAsciiCase(entry.imageName, imageName)) found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+std::optional<std::filesystem::path> processImagePath(uint32_t pid) {
+    UniqueHandle handle = openLive(pid);
+    if (!handle) return std::nullopt;
+    std::wstring buffer(1024, L'\0');
+    while (true) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        if (::QueryFullProcessImageNameW(handle.get(), 0, buffer.data(), &size)) {
+            buffer.resize(size);
+            return std::filesystem::path(buffer);
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || buffer.size() >= 32768) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::filesystem::path modulePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) throwLastError("GetModuleFileName");
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// ---------------------------------------------------------------- console stop
+
+namespace {
+
+std::mutex gHandlerMutex;
+std::function<bool(ConsoleSignal)> gHandler;
+
+// The system already calls console handlers on a thread of their own.
+BOOL WINAPI onConsoleControl(DWORD type) {
+    std::function<bool(ConsoleSignal)> handler;
+    {
+        std::lock_guard lock(gHandlerMutex);
+        handler = gHandler;
+    }
+    if (!handler) return FALSE;
+    ConsoleSignal signal;
+    switch (type) {
+        case CTRL_C_EVENT:
+            signal = ConsoleSignal::Interrupt;
+            break;
+        case CTRL_BREAK_EVENT:
+            signal = ConsoleSignal::Break;
+            break;
+        case CTRL_CLOSE_EVENT:
+            signal = ConsoleSignal::Close;
+            break;
+        case CTRL_LOGOFF_EVENT:
+            signal = ConsoleSignal::Logoff;
+            break;
+        case CTRL_SHUTDOWN_EVENT:
+            signal = ConsoleSignal::Shutdown;
+            break;
+        default:
+            return FALSE;
+    }
+    return handler(signal) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void setConsoleStopHandler(std::function<bool(ConsoleSignal)> handler) {
+    std::lock_guard lock(gHandlerMutex);
+    const bool had = static_cast<bool>(gHandler);
+    gHandler = std::move(handler);
+    if (gHandler && !had) {
+        ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    } else if (!gHandler && had) {
+        ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
+    }
+}
+
+bool sendConsoleStop(uint32_t pid) {
+    // Ctrl+C reaches the processes of one console: join the target's console
+    // for the moment of sending, ignoring the event ourselves meanwhile.
+    static std::mutex sendMutex;
+    std::lock_guard lock(sendMutex);
+    ::FreeConsole();
+    if (!::AttachConsole(pid)) {
+        ::AttachConsole(ATTACH_PARENT_PROCESS);
+        return false;
+    }
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+    ::FreeConsole();
+    ::AttachConsole(ATTACH_PARENT_PROCESS);
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    return sent;
+}
+
+}  // namespace platform
