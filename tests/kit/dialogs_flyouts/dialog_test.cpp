@@ -1,0 +1,230 @@
+#include "kit/dialogs_flyouts/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "kit/overlay/overlay_coordinator.h"
+#include "kit/overlay/overlay_scrim.h"
+#include "tests/kit/dialogs_flyouts/overlay_test_support.h"
+
+using fluent::dialogs_flyouts::Dialog;
+using fluent::testing::clickAt;
+using fluent::testing::HostWindow;
+using fluent::testing::pressKey;
+using fluent::testing::SignalLog;
+using fluent::testing::waitFor;
+
+namespace {
+
+void watchAll(SignalLog& log, Dialog* d) {
+    log.watch(d, &Dialog::opening, "opening");
+    log.watch(d, &Dialog::aboutToShow, "aboutToShow");
+    log.watch(d, &Dialog::isOpenChanged, "isOpenChanged");
+    log.watch(d, &Dialog::opened, "opened");
+    log.watch(d, &Dialog::closing, "closing");
+    log.watch(d, &Dialog::aboutToHide, "aboutToHide");
+    log.watch(d, &Dialog::closed, "closed");
+}
+
+const QStringList kOpenOrder{"opening", "aboutToShow", "isOpenChanged", "opened"};
+const QStringList kCloseOrder{"closing", "aboutToHide", "isOpenChanged", "closed"};
+
+// A smoked dialog of 300 x 200 in the host window.
+Dialog* makeDialog(HostWindow& host, bool animated) {
+    auto* dialog = new Dialog(&host.window);
+    dialog->setAnimationEnabled(animated);
+    dialog->setSmokeEnabled(true);
+    dialog->resize(300, 200);
+    return dialog;
+}
+
+fluent::overlay::OverlayScrim* smokeOf(const HostWindow& host) {
+    return host.window.findChild<fluent::overlay::OverlayScrim*>(QStringLiteral("DialogSmokeScrim"));
+}
+
+TEST(Dialog, OpensAndClosesInOrderInsideItsWindow) {
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "immediate");
+        HostWindow host;
+        Dialog* dialog = makeDialog(host, animated);
+        SignalLog log;
+        watchAll(log, dialog);
+        dialog->open();
+        dialog->open();  // already open: nothing
+        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        EXPECT_EQ(log.names, kOpenOrder);
+        EXPECT_FALSE(dialog->isWindow());
+        EXPECT_EQ(dialog->parentWidget(), &host.window);
+        EXPECT_EQ(dialog->geometry(), QRect(150, 100, 300, 200));  // centred
+        auto* smoke = smokeOf(host);
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_EQ(smoke->geometry(), host.window.rect());
+        ASSERT_TRUE(waitFor([&] { return smoke->progress() == 1.0; }));
+
+        log.names.clear();
+        dialog->done(3);
+        if (animated) dialog->done(4);  // during the exit fade: ignored
+        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        EXPECT_EQ(log.names, kCloseOrder);
+        EXPECT_EQ(dialog->result(), 3);
+        EXPECT_FALSE(dialog->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(smokeOf(host), nullptr);
+        EXPECT_EQ(dialog->size(), QSize(300, 200));
+    }
+}
+
+TEST(Dialog, SlotThatClosesOrDeletesMidSequenceStopsIt) {
+    {
+        HostWindow host;
+        Dialog* dialog = makeDialog(host, false);
+        SignalLog log;
+        watchAll(log, dialog);
+        QObject::connect(dialog, &Dialog::aboutToShow, dialog, [dialog] { dialog->done(0); });
+        dialog->open();
+        EXPECT_EQ(log.names, (QStringList{"opening", "aboutToShow", "closing", "aboutToHide", "closed"}));
+        EXPECT_FALSE(dialog->isOpen());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(smokeOf(host), nullptr);
+    }
+    {
+        HostWindow host;
+        QPointer<Dialog> dialog = makeDialog(host, false);
+        QObject::connect(dialog, &Dialog::isOpenChanged, dialog, [&dialog] { delete dialog.data(); });
+        dialog->open();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(smokeOf(host), nullptr);
+    }
+    {
+        HostWindow host;
+        QPointer<Dialog> dialog = makeDialog(host, false);
+        dialog->open();
+        QObject::connect(dialog, &Dialog::closing, dialog, [&dialog] { delete dialog.data(); });
+        dialog->done(1);
+        EXPECT_TRUE(dialog.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(smokeOf(host), nullptr);
+        clickAt(&host.window, QPoint(60, 30));
+        EXPECT_EQ(host.clicks, 1);
+    }
+}
+
+TEST(Dialog, ReopenDuringTheExitFadeShowsItAgain) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, true);
+    SignalLog log;
+    watchAll(log, dialog);
+    dialog->open();
+    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    dialog->done(0);
+    ASSERT_TRUE(dialog->isClosing());
+    log.names.clear();
+    dialog->open();
+    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    EXPECT_EQ(log.names, kOpenOrder);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(dialog->animationProgress(), 1.0);
+    EXPECT_EQ(dialog->size(), QSize(300, 200));
+    ASSERT_NE(smokeOf(host), nullptr);
+    // It still closes normally afterwards, and the smoke goes with it.
+    dialog->done(2);
+    ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(smokeOf(host), nullptr);
+}
+
+TEST(Dialog, ModalDialogBlocksTheWindowAndKeepsTabInside) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, false);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* first = new QLineEdit(dialog);
+    auto* second = new QLineEdit(dialog);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    dialog->open();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+
+    QList<QWidget*> visited;
+    for (int i = 0; i < 4; ++i) {
+        pressKey(dialog, Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, (QList<QWidget*>{second, first, second, first}));
+    pressKey(dialog, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    clickAt(&host.window, QPoint(60, 30));
+    EXPECT_EQ(host.clicks, 0);
+    EXPECT_TRUE(dialog->isOpen()) << "a press on the smoke only closes with CloseOnPressOutside";
+    dialog->setClosePolicy(Dialog::CloseOnPressOutside);
+    clickAt(&host.window, QPoint(60, 30));
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(host.clicks, 0);
+}
+
+TEST(Dialog, EscapeFollowsTheClosePolicy) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, false);
+    dialog->setClosePolicy(Dialog::NoAutoClose);
+    int rejected = 0;
+    QObject::connect(dialog, &QDialog::rejected, [&] { ++rejected; });
+    dialog->open();
+    EXPECT_TRUE(pressKey(dialog, Qt::Key_Escape));
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(rejected, 0);
+    dialog->setClosePolicy(Dialog::CloseOnEscape);
+    pressKey(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(dialog->result(), 0);
+}
+
+TEST(Dialog, ExecReturnsTheCodeAfterTheExitFade) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, true);
+    bool closedBeforeReturn = false;
+    QObject::connect(dialog, &Dialog::opened, dialog, [dialog] { dialog->done(7); });
+    QObject::connect(dialog, &Dialog::closed, [&] { closedBeforeReturn = true; });
+    EXPECT_EQ(dialog->exec(), 7);
+    EXPECT_TRUE(closedBeforeReturn);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(smokeOf(host), nullptr);
+}
+
+TEST(Dialog, WithoutParentItIsAFramelessTranslucentWindow) {
+    Dialog dialog;
+    dialog.setAnimationEnabled(false);
+    dialog.setSmokeEnabled(true);
+    dialog.resize(200, 120);
+    dialog.open();
+    EXPECT_TRUE(dialog.isWindow());
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(dialog.coordinator()->scrim(), nullptr);
+    EXPECT_EQ(dialog.hostWidget(), nullptr);
+    dialog.done(0);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(Dialog, DraggedPositionSurvivesAHostResizeUnlessDimmed) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, false);
+    dialog->setSmokeEnabled(false);
+    dialog->setModal(true);
+    dialog->open();
+    dialog->move(20, 30);
+    host.window.resize(640, 420);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->pos(), QPoint(20, 30));
+    dialog->setDim(true);
+    host.window.resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->pos(), QPoint(150, 100));
+}
+
+}  // namespace
