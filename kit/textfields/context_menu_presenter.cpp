@@ -1,6 +1,9 @@
 #include "kit/textfields/context_menu_presenter.h"
 
 #include <QMenu>
+#include <QWidget>
+
+#include "kit/textfields/text_editing_context_menu.h"
 
 namespace fluent::textfields::detail {
 
@@ -8,6 +11,11 @@ namespace {
 
 ContextMenuPresenter& presenter() {
     static ContextMenuPresenter instance;
+    return instance;
+}
+
+MenuPresentation& presentation() {
+    static MenuPresentation instance;
     return instance;
 }
 
@@ -23,8 +31,19 @@ void presentContextMenu(QMenu* menu, const QPoint& globalPos, const QString& obj
         presenter()(menu, globalPos, objectName, owner);
         return;
     }
-    menu->setObjectName(objectName);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menus_toolbars::detail::showTextEditingContextMenu(owner, menu, globalPos, objectName);
+}
+
+void setTextEditingMenuPresentation(MenuPresentation p) {
+    presentation() = std::move(p);
+}
+
+void presentTextEditingMenu(QMenu* menu, const QPoint& globalPos, QWidget* owner) {
+    if (!menu) return;
+    if (owner && presentation()) {
+        presentation()(menu, owner, owner->mapFromGlobal(globalPos));
+        return;
+    }
     menu->popup(globalPos);
 }
 
