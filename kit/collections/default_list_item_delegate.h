@@ -1,0 +1,41 @@
+#pragma once
+
+// Row painter of the kit list: rounded translucent state background, optional
+// icon, and one elided text line centred by its ink.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace fluent::collections {
+
+class ListView;
+
+class DefaultListItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumRowHeight = 36;
+    static constexpr int kExtraWidth = 26;
+
+    explicit DefaultListItemDelegate(ListView* view);
+    ~DefaultListItemDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QPointer<ListView> view_;
+};
+
+namespace detail {
+
+enum class RowVisualState { None, Hover, Pressed, Selected, SelectedHover, SelectedPressed };
+
+// The background state of a row from its option flags (Sunken counts only under the pointer).
+RowVisualState rowVisualState(bool mouseOver, bool sunken, bool selected);
+
+// Vertical shift that centres the glyphs' ink (not the font's line box) in rect.
+double inkCentringOffset(const QRectF& rect, const QFont& font, const QString& text);
+
+}  // namespace detail
+
+}  // namespace fluent::collections

@@ -1,0 +1,32 @@
+#include "kit/collections/overlay_scroll_bar.h"
+
+#include <QAbstractItemView>
+#include <QScrollBar>
+
+#include "kit/scrolling/scroll_bar.h"
+
+namespace fluent::collections::detail {
+
+fluent::scrolling::ScrollBar* createOverlayScrollBar(Qt::Orientation orientation, QAbstractItemView* view,
+                                                     QScrollBar* nativeBar, const QString& objectName) {
+    auto* bar = new fluent::scrolling::ScrollBar(orientation, view);
+    bar->setObjectName(objectName);
+    bar->hide();
+    if (nativeBar) {
+        // Equal values emit nothing, so the pair cannot loop.
+        QObject::connect(nativeBar, &QAbstractSlider::valueChanged, bar, &QAbstractSlider::setValue);
+        QObject::connect(bar, &QAbstractSlider::valueChanged, nativeBar, &QAbstractSlider::setValue);
+    }
+    return bar;
+}
+
+bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar) {
+    if (!kitBar || !nativeBar) return false;
+    kitBar->setRange(nativeBar->minimum(), nativeBar->maximum());
+    kitBar->setPageStep(nativeBar->pageStep());
+    const bool scrollable = nativeBar->minimum() < nativeBar->maximum();
+    kitBar->setVisible(scrollable);
+    return scrollable;
+}
+
+}  // namespace fluent::collections::detail

@@ -1,0 +1,26 @@
+#pragma once
+
+// Kit overlay bars over the hidden native bars of an item view. The native bars
+// stay the source of range, page step and value.
+
+#include <QString>
+#include <Qt>
+
+class QAbstractItemView;
+class QAbstractSlider;
+class QScrollBar;
+
+namespace fluent::scrolling {
+class ScrollBar;
+}
+
+namespace fluent::collections::detail {
+
+// A hidden kit bar, child of the view, whose value follows the native bar both ways.
+fluent::scrolling::ScrollBar* createOverlayScrollBar(Qt::Orientation orientation, QAbstractItemView* view,
+                                                     QScrollBar* nativeBar, const QString& objectName);
+
+// Copies range and page step; shows the kit bar only when there is something to scroll.
+bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar);
+
+}  // namespace fluent::collections::detail
