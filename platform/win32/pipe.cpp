@@ -204,6 +204,11 @@ PipeServer PipeServer::listen(std::string_view name) {
     impl->cancelEvent = newManualEvent();
     impl->connectEvent = newManualEvent();
     // The first instance claims the name: a second live server is refused.
+    // FILE_FLAG_FIRST_PIPE_INSTANCE says so; asking first also covers systems
+    // that ignore the flag (Wine).
+    if (::WaitNamedPipeW(impl->name.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        win32::throwCode("CreateNamedPipe " + win32::narrow(impl->name), err::kAccessDenied);
+    }
     impl->listening = impl->newInstance(true);
     PipeServer server;
     server.impl_ = std::move(impl);

@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -31,7 +30,11 @@ TEST(Files, ReplaceFileContentsNamesTheFailedStage) {
         FAIL() << "no error";
     } catch (const platform::SystemError& e) {
         EXPECT_NE(std::string(e.what()).find("open_temporary"), std::string::npos) << e.what();
+#ifdef _WIN32
+        EXPECT_EQ(e.code(), platform::err::kPathNotFound);
+#else
         EXPECT_EQ(e.code(), platform::err::kFileNotFound);
+#endif
     }
     // A folder in the target's place cannot be replaced by a file.
     fs::create_directory(dir.path() / "taken");
@@ -80,7 +83,10 @@ TEST(Files, LinksAreRecognisedWithoutFollowing) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.path() / "file", "x");
     fs::create_directory(dir.path() / "folder");
-    fs::create_symlink(dir.path() / "file", dir.path() / "link");
+    std::error_code ec;
+    fs::create_symlink(dir.path() / "file", dir.path() / "link", ec);
+    if (ec && testsupport::runningUnderWine()) GTEST_SKIP() << "Wine makes no symbolic links: " << ec.message();
+    ASSERT_FALSE(ec) << ec.message();
     fs::create_directory_symlink(dir.path() / "folder", dir.path() / "folder-link");
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
     const struct {
@@ -92,6 +98,9 @@ TEST(Files, LinksAreRecognisedWithoutFollowing) {
 }
 
 TEST(Errors, ErrnoMapsToSystemNumbers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "errno is mapped only on POSIX; Windows passes GetLastError() through";
+#endif
     const struct {
         int e;
         uint32_t code;

@@ -152,10 +152,12 @@ TEST(KernelObjects, MappingBytesWrittenByAChildAreReadByTheParent) {
     ASSERT_EQ(child->wait(10000), WaitStatus::Signaled);
     ASSERT_EQ(child->exitCode(), 0u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping.data())), "written by the child");
-    // The file beside us holds exactly the mapping's bytes, for peers that map it themselves.
-    const auto file = testsupport::readFile(platform::runtimeObjectDirectory() / "Frame.map");
-    EXPECT_EQ(file.size(), 4096u);
-    EXPECT_EQ(std::memcmp(file.data(), mapping.data(), 4096), 0);
+    if (!platform::runtimeObjectDirectory().empty()) {
+        // The file beside us holds exactly the mapping's bytes, for peers that map it themselves.
+        const auto file = testsupport::readFile(platform::runtimeObjectDirectory() / "Frame.map");
+        EXPECT_EQ(file.size(), 4096u);
+        EXPECT_EQ(std::memcmp(file.data(), mapping.data(), 4096), 0);
+    }
     // Opening an existing mapping gives its own size, whatever is asked.
     auto again = FileMapping::create("Local\\Frame", 16, &existed);
     EXPECT_TRUE(existed);
@@ -184,10 +186,11 @@ TEST(KernelObjects, MappingLeftByAKilledHolderComesBackZeroFilled) {
 TEST(KernelObjects, NamespacesDoNotSeeEachOther) {
     testsupport::TestEnvironment env;
     auto event = Event::create("Local\\Shared", Event::Reset::Manual, true);
-    auto mapping = FileMapping::create("Local\\Shared", 8);
+    // A name of its own: on Windows every kind of object shares one namespace.
+    auto mapping = FileMapping::create("Local\\SharedFrame", 8);
     env.setEnv("VANTREL_OBJECT_NAMESPACE", env.objectNamespace() + "-other");
     EXPECT_FALSE(Event::open("Local\\Shared"));
-    EXPECT_FALSE(FileMapping::open("Local\\Shared"));
+    EXPECT_FALSE(FileMapping::open("Local\\SharedFrame"));
     bool existed = true;
     auto other = Event::create("Local\\Shared", Event::Reset::Manual, false, &existed);
     EXPECT_FALSE(existed);
@@ -199,6 +202,7 @@ TEST(KernelObjects, NamespacesDoNotSeeEachOther) {
 }
 
 TEST(KernelObjects, NamesAreKeptApartWhateverTheirCharacters) {
+    if (platform::runtimeObjectDirectory().empty()) GTEST_SKIP() << "names become file names only on Linux";
     testsupport::TestEnvironment env;
     const char* names[] = {"Local\\a/b", "Local\\a%2Fb", "Local\\..", "Global\\a b", "Local\\x\\y"};
     std::vector<Event> events;

@@ -108,7 +108,11 @@ TEST(Pipe, NamesAreHeldByLiveServersOnly) {
             PipeServer::listen("\\\\.\\pipe\\taken");
             FAIL() << "a second server took a live name";
         } catch (const platform::SystemError& e) {
+#ifdef _WIN32
+            EXPECT_EQ(e.code(), platform::err::kAccessDenied);  // FILE_FLAG_FIRST_PIPE_INSTANCE refused
+#else
             EXPECT_EQ(e.code(), platform::err::kPipeBusy);
+#endif
         }
     }
     // Closing the server removed its socket.
@@ -120,7 +124,9 @@ TEST(Pipe, NamesAreHeldByLiveServersOnly) {
     ASSERT_TRUE(platformtest::waitForFile(ready));
     crashed->terminate();
     ASSERT_EQ(crashed->wait(10000), platform::WaitStatus::Signaled);
-    EXPECT_TRUE(std::filesystem::exists(platform::runtimeObjectDirectory() / "stale.pipe"));
+    if (!platform::runtimeObjectDirectory().empty()) {
+        EXPECT_TRUE(std::filesystem::exists(platform::runtimeObjectDirectory() / "stale.pipe"));
+    }
     EXPECT_EQ(connectError("\\\\.\\pipe\\stale", 20), platform::err::kFileNotFound);
     auto replacement = PipeServer::listen("\\\\.\\pipe\\stale");
     EXPECT_TRUE(platform::connectPipe("\\\\.\\pipe\\stale", 1000));

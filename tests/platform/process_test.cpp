@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -84,13 +86,20 @@ TEST(Process, IdentityIsStableAndEndsWithTheProcess) {
     EXPECT_EQ(opened.wait(10000), platform::WaitStatus::Signaled);
     EXPECT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
     EXPECT_EQ(child->exitCode(), 9u);
+#ifdef _WIN32
+    EXPECT_EQ(opened.exitCode(), 9u);  // Windows tells any process's exit code
+#else
     EXPECT_FALSE(opened.exitCode());
+#endif
     EXPECT_FALSE(platform::isSameProcessAlive(id));
     EXPECT_FALSE(platform::Process::open(id.pid));
     EXPECT_EQ(platform::processCreationTime(id.pid), 0u);
 }
 
 TEST(Process, ChildrenInheritOnlyTheStandardStreams) {
+#ifdef _WIN32
+    GTEST_SKIP() << "descriptor inheritance is a POSIX matter; CreateProcessW inherits no handles";
+#else
     testsupport::TestEnvironment env;
     const int leaky = ::open(env.temp().c_str(), O_RDONLY | O_DIRECTORY);  // no O_CLOEXEC on purpose
     ASSERT_GE(leaky, 3);
@@ -103,6 +112,7 @@ TEST(Process, ChildrenInheritOnlyTheStandardStreams) {
     EXPECT_TRUE(fds.count("0") && fds.count("1") && fds.count("2"));
     EXPECT_FALSE(fds.count(std::to_string(leaky)));
     EXPECT_LE(fds.size(), 4u);  // the standard streams and the listing's own descriptor
+#endif
 }
 
 TEST(Process, CurrentProcessKnowsItself) {
@@ -110,7 +120,7 @@ TEST(Process, CurrentProcessKnowsItself) {
     ASSERT_TRUE(self);
     EXPECT_EQ(self.creationTime(), platform::currentProcessCreationTime());
     EXPECT_EQ(platform::modulePath(), platform::processImagePath(platform::currentProcessId()));
-    EXPECT_EQ(platform::modulePath().filename(), "platform_tests");
+    EXPECT_EQ(platform::modulePath().filename(), std::string("platform_tests") + platform::executableSuffix());
     EXPECT_FALSE(platform::Process::open(0));
 }
 
@@ -129,10 +139,12 @@ TEST(Process, CopyIsFoundByImageNameIgnoringCase) {
         EXPECT_EQ(std::count_if(found.begin(), found.end(), isOurs), 1) << name;
     }
     EXPECT_EQ(platform::processImagePath(child->pid()), copy);
+#ifndef _WIN32  // Windows does not let a running program's file be removed
     // Removing the file does not rename the process.
     fs::remove(copy);
     const auto found = platform::findProcessesByImageName("MediaSDK_Server.exe");
     EXPECT_EQ(std::count_if(found.begin(), found.end(), isOurs), 1);
+#endif
     const auto prefix = platform::findProcessesByImageName("MediaSDK_Server");
     EXPECT_EQ(std::count_if(prefix.begin(), prefix.end(), isOurs), 0);
 }
@@ -163,6 +175,7 @@ TEST(Process, LaunchFailuresAreReported) {
 }
 
 TEST(Process, ConsoleStopReachesTheHandlerOnItsOwnThread) {
+    if (testsupport::runningUnderWine()) GTEST_SKIP() << "Wine delivers no console control events between processes";
     testsupport::TestEnvironment env;
     const auto ready = env.temp() / "ready";
     auto child = startChild({"await-stop", ready.string()});
@@ -176,7 +189,11 @@ TEST(Process, ConsoleStopReachesTheHandlerOnItsOwnThread) {
     EXPECT_EQ(plain->wait(20), platform::WaitStatus::Timeout);
     EXPECT_TRUE(platform::sendConsoleStop(plain->pid()));
     ASSERT_EQ(plain->wait(10000), platform::WaitStatus::Signaled);
+#ifdef _WIN32
+    EXPECT_EQ(plain->exitCode(), 0xC000013Au);  // STATUS_CONTROL_C_EXIT
+#else
     EXPECT_EQ(plain->exitCode(), 128u + SIGINT);
+#endif
 }
 
 }  // namespace

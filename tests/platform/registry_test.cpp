@@ -12,8 +12,30 @@ namespace {
 using platform::RegistryHive;
 using platform::RegistryValue;
 
-TEST(Registry, TypedValuesRoundTrip) {
+// On Linux each test has a store of its own. On Windows the tests share the
+// user's registry, so each works below a key named after its namespace,
+// removed again when the test ends.
+class Registry : public ::testing::Test {
+protected:
+    ~Registry() override {
+#ifdef _WIN32
+        platform::deleteRegistryKey(RegistryHive::CurrentUser, base());
+#endif
+    }
+    std::string base() const {
+#ifdef _WIN32
+        return "Software\\VantrelTests\\" + env.objectNamespace();
+#else
+        return "";
+#endif
+    }
+    std::string key(const std::string& path) const { return base().empty() ? path : base() + "\\" + path; }
+
     testsupport::TestEnvironment env;
+
+};
+
+TEST_F(Registry, TypedValuesRoundTrip) {
     const std::pair<const char*, RegistryValue> cases[] = {
         {"sz", std::string("text \xE4\xB8\xAD")},
         {"empty", std::string()},
@@ -21,70 +43,75 @@ TEST(Registry, TypedValuesRoundTrip) {
         {"dword", uint32_t{0xFFFFFFFFu}},
         {"qword", uint64_t{0xFFFFFFFFFFFFFFFFull}},
         {"binary", std::vector<uint8_t>{0, 1, 0xAB, 0xFF}},
+#ifdef _WIN32
+        {"multi", std::vector<std::string>{"a", "b c"}},  // REG_MULTI_SZ cannot hold an empty string
+#else
         {"multi", std::vector<std::string>{"a", "", "b c"}},
+#endif
         {"", std::string("default value")},
     };
     for (const auto& [name, value] : cases) {
-        platform::writeRegistryValue(RegistryHive::CurrentUser, "Software\\Tovask\\Test", name, value);
+        platform::writeRegistryValue(RegistryHive::CurrentUser, key("Software\\Tovask\\Test"), name, value);
     }
     for (const auto& [name, value] : cases) {
-        EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, "Software\\Tovask\\Test", name), value)
+        EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, key("Software\\Tovask\\Test"), name), value)
             << name;
     }
     // Hives are separate stores.
     EXPECT_FALSE(platform::readRegistryValue(RegistryHive::LocalMachine, "Software\\Tovask\\Test", "sz"));
 }
 
-TEST(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
-    testsupport::TestEnvironment env;
-    platform::writeRegistryValue(RegistryHive::CurrentUser, "Software\\MyApp", "Value", uint32_t{1});
-    platform::writeRegistryValue(RegistryHive::CurrentUser, "SOFTWARE\\myapp\\", "VALUE", uint32_t{2});
-    EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, "software\\MYAPP", "value"), RegistryValue{2u});
-    EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, "software\\myapp"),
+TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    platform::writeRegistryValue(RegistryHive::CurrentUser, key("Software\\MyApp"), "Value", uint32_t{1});
+    platform::writeRegistryValue(RegistryHive::CurrentUser, key("SOFTWARE\\myapp\\"), "VALUE", uint32_t{2});
+    EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, key("software\\MYAPP"), "value"), RegistryValue{2u});
+    EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, key("software\\myapp")),
               std::vector<std::string>{"Value"});
-    EXPECT_EQ(platform::registrySubkeyNames(RegistryHive::CurrentUser, "software"), std::vector<std::string>{"MyApp"});
-    EXPECT_TRUE(platform::registryKeyExists(RegistryHive::CurrentUser, "Software\\MyApp"));
-    EXPECT_FALSE(platform::registryKeyExists(RegistryHive::CurrentUser, "Software\\Other"));
+    EXPECT_EQ(platform::registrySubkeyNames(RegistryHive::CurrentUser, key("software")), std::vector<std::string>{"MyApp"});
+    EXPECT_TRUE(platform::registryKeyExists(RegistryHive::CurrentUser, key("Software\\MyApp")));
+    EXPECT_FALSE(platform::registryKeyExists(RegistryHive::CurrentUser, key("Software\\Other")));
 }
 
-TEST(Registry, DeletingValuesAndKeys) {
-    testsupport::TestEnvironment env;
-    EXPECT_FALSE(platform::deleteRegistryValue(RegistryHive::CurrentUser, "A", "v"));
-    platform::writeRegistryValue(RegistryHive::CurrentUser, "A\\B\\C", "v", std::string("x"));
-    platform::writeRegistryValue(RegistryHive::CurrentUser, "A", "v", std::string("y"));
-    EXPECT_TRUE(platform::deleteRegistryValue(RegistryHive::CurrentUser, "a", "V"));
-    EXPECT_FALSE(platform::deleteRegistryValue(RegistryHive::CurrentUser, "a", "V"));
-    EXPECT_TRUE(platform::deleteRegistryKey(RegistryHive::CurrentUser, "a\\b"));
-    EXPECT_FALSE(platform::registryKeyExists(RegistryHive::CurrentUser, "A\\B\\C"));
-    EXPECT_TRUE(platform::registryKeyExists(RegistryHive::CurrentUser, "A"));
-    EXPECT_FALSE(platform::deleteRegistryKey(RegistryHive::CurrentUser, "A\\B"));
+TEST_F(Registry, DeletingValuesAndKeys) {
+    EXPECT_FALSE(platform::deleteRegistryValue(RegistryHive::CurrentUser, key("A"), "v"));
+    platform::writeRegistryValue(RegistryHive::CurrentUser, key("A\\B\\C"), "v", std::string("x"));
+    platform::writeRegistryValue(RegistryHive::CurrentUser, key("A"), "v", std::string("y"));
+    EXPECT_TRUE(platform::deleteRegistryValue(RegistryHive::CurrentUser, key("a"), "V"));
+    EXPECT_FALSE(platform::deleteRegistryValue(RegistryHive::CurrentUser, key("a"), "V"));
+    EXPECT_TRUE(platform::deleteRegistryKey(RegistryHive::CurrentUser, key("a\\b")));
+    EXPECT_FALSE(platform::registryKeyExists(RegistryHive::CurrentUser, key("A\\B\\C")));
+    EXPECT_TRUE(platform::registryKeyExists(RegistryHive::CurrentUser, key("A")));
+    EXPECT_FALSE(platform::deleteRegistryKey(RegistryHive::CurrentUser, key("A\\B")));
 }
 
-TEST(Registry, ConcurrentWritersLoseNothing) {
-    testsupport::TestEnvironment env;
+TEST_F(Registry, ConcurrentWritersLoseNothing) {
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
-        writers.emplace_back([t] {
+        writers.emplace_back([this, t] {
             for (int i = 0; i < 10; ++i) {
-                platform::writeRegistryValue(RegistryHive::CurrentUser, "K",
+                platform::writeRegistryValue(RegistryHive::CurrentUser, key("K"),
                                              "v" + std::to_string(t) + "_" + std::to_string(i), uint32_t(i));
             }
         });
     }
     for (auto& w : writers) w.join();
-    EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, "K").size(), 40u);
+    EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, key("K")).size(), 40u);
 }
 
-TEST(Registry, StoreDefaultsToTheUserConfigFolder) {
-    testsupport::TestEnvironment env;
+TEST_F(Registry, StoreDefaultsToTheUserConfigFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the store files exist only on Linux; Windows has the system registry";
+#endif
     env.setEnv("VANTREL_REGISTRY_DIR", std::nullopt);
     platform::writeRegistryValue(RegistryHive::LocalMachine, "K", "v", uint32_t{7});
     EXPECT_TRUE(std::filesystem::exists(env.home() / ".config/tovask/registry/HKEY_LOCAL_MACHINE.json"));
     EXPECT_EQ(platform::readRegistryValue(RegistryHive::LocalMachine, "k", "V"), RegistryValue{7u});
 }
 
-TEST(Registry, DamagedStoreIsNeitherTrustedNorOverwritten) {
-    testsupport::TestEnvironment env;
+TEST_F(Registry, DamagedStoreIsNeitherTrustedNorOverwritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the store files exist only on Linux; Windows has the system registry";
+#endif
     const auto store = env.root() / "registry" / "HKEY_CURRENT_USER.json";
     testsupport::writeFile(store, "{not json");
     EXPECT_FALSE(platform::readRegistryValue(RegistryHive::CurrentUser, "K", "v"));

@@ -49,6 +49,16 @@ TEST(Folders, OverridesAndDefaults) {
     // A missing override folder is created, as KF_FLAG_CREATE does.
     env.setEnv("VANTREL_PROGRAM_FILES", platform::pathToUtf8(env.root() / "new" / "pf"));
     EXPECT_TRUE(fs::is_directory(platform::knownFolder(platform::KnownFolder::ProgramFiles)));
+#ifdef _WIN32
+    // Without overrides the system's folders are used.
+    env.setEnv("VANTREL_LOCAL_APPDATA", std::nullopt);
+    env.setEnv("VANTREL_TEMP", std::nullopt);
+    EXPECT_TRUE(fs::is_directory(platform::knownFolder(platform::KnownFolder::LocalAppData)));
+    EXPECT_TRUE(fs::is_directory(platform::knownFolder(platform::KnownFolder::Temp)));
+    const auto drives = platform::fixedDriveRoots();
+    EXPECT_FALSE(drives.empty());
+    for (const auto& root : drives) EXPECT_TRUE(fs::is_directory(root)) << root;
+#else
     // Without overrides the XDG folders are used.
     env.setEnv("VANTREL_LOCAL_APPDATA", std::nullopt);
     env.setEnv("VANTREL_ROAMING_APPDATA", std::nullopt);
@@ -59,6 +69,7 @@ TEST(Folders, OverridesAndDefaults) {
     EXPECT_TRUE(platform::fixedDriveRoots().empty());
     env.setEnv("VANTREL_FIXED_DRIVES", "/mnt/c::/mnt/d");
     EXPECT_EQ(platform::fixedDriveRoots(), (std::vector<fs::path>{"/mnt/c", "/mnt/d"}));
+#endif
 }
 
 TEST(LogonStart, EntryIsWrittenReadAndRemoved) {
@@ -66,12 +77,18 @@ TEST(LogonStart, EntryIsWrittenReadAndRemoved) {
     EXPECT_FALSE(platform::readLogonStart("Tovask Vantrel"));
     EXPECT_FALSE(platform::removeLogonStart("Tovask Vantrel"));
     platform::setLogonStart("Tovask Vantrel", "/opt/tovask/vantrel", {"--minimized"});
+#ifdef _WIN32
+    // The Run value holds the command line as CreateProcessW reads it.
+    EXPECT_EQ(platform::logonStartEntryPath("Tovask Vantrel"), fs::path());
+    EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" \"--minimized\"");
+#else
     const auto path = platform::logonStartEntryPath("Tovask Vantrel");
     EXPECT_EQ(path, env.home() / ".config/autostart/tovask vantrel.desktop");
     const auto entry = testsupport::readFile(path);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
     EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" \"--minimized\"");
+#endif
     EXPECT_EQ(platform::readLogonStart("Tovask Vantrel"),
               platform::logonStartCommand("/opt/tovask/vantrel", {"--minimized"}));
     EXPECT_TRUE(platform::removeLogonStart("Tovask Vantrel"));
@@ -79,6 +96,9 @@ TEST(LogonStart, EntryIsWrittenReadAndRemoved) {
 }
 
 TEST(LogonStart, ExecArgumentsAreQuotedForDesktopEntries) {
+#ifdef _WIN32
+    GTEST_SKIP() << "desktop entries exist only on Linux";
+#endif
     testsupport::TestEnvironment env;
     const struct {
         const char* argument;

@@ -11,6 +11,8 @@ namespace gpu = platform::gpu;
 
 namespace {
 
+constexpr gpu::HResult kNotImplemented = int32_t(0x80004001u);  // E_NOTIMPL
+
 struct Gpu {
     std::shared_ptr<gpu::Device> device;
     std::shared_ptr<gpu::DeviceContext> context;
@@ -76,6 +78,9 @@ TEST(GpuKeyedMutex, HandsOverBetweenProcessesByKey) {
     std::shared_ptr<gpu::Texture> texture;
     ASSERT_EQ(g.device->createTexture2D(sharedDesc(64, 32), texture), gpu::hr::kOk);
     uint64_t handle = 0;
+    if (texture->sharedHandle(handle) == kNotImplemented && testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine's Direct3D 11 shares no textures between processes";
+    }
     ASSERT_EQ(texture->sharedHandle(handle), gpu::hr::kOk);
     ASSERT_NE(handle, 0u);
     ASSERT_LE(handle, 0xFFFFFFFFu);
@@ -102,6 +107,9 @@ TEST(GpuKeyedMutex, DeadHolderIsReportedAbandoned) {
     std::shared_ptr<gpu::Texture> texture;
     ASSERT_EQ(g.device->createTexture2D(sharedDesc(16, 16), texture), gpu::hr::kOk);
     uint64_t handle = 0;
+    if (texture->sharedHandle(handle) == kNotImplemented && testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine's Direct3D 11 shares no textures between processes";
+    }
     ASSERT_EQ(texture->sharedHandle(handle), gpu::hr::kOk);
     std::shared_ptr<gpu::KeyedMutex> keyed;
     ASSERT_EQ(texture->keyedMutex(keyed), gpu::hr::kOk);
@@ -118,6 +126,14 @@ TEST(GpuKeyedMutex, DeadHolderIsReportedAbandoned) {
 TEST(GpuDevice, SharedTextureOpensOnlyOnItsAdapterWithItsDescription) {
     testsupport::TestEnvironment env;
     env.setEnv("VANTREL_GPU_ADAPTERS", "2");
+#ifdef _WIN32
+    {
+        std::shared_ptr<gpu::Factory> factory;
+        std::shared_ptr<gpu::Adapter> adapter;
+        ASSERT_EQ(gpu::createFactory(factory), gpu::hr::kOk);
+        if (factory->enumAdapters1(1, adapter) != gpu::hr::kOk) GTEST_SKIP() << "this machine has one adapter";
+    }
+#endif
     Gpu first = makeDevice(0);
     Gpu second = makeDevice(1);
     EXPECT_NE(first.luid, second.luid);
@@ -126,6 +142,9 @@ TEST(GpuDevice, SharedTextureOpensOnlyOnItsAdapterWithItsDescription) {
     desc.miscFlags = gpu::misc::kShared;
     ASSERT_EQ(second.device->createTexture2D(desc, texture), gpu::hr::kOk);
     uint64_t handle = 0;
+    if (texture->sharedHandle(handle) == kNotImplemented && testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine's Direct3D 11 shares no textures between processes";
+    }
     ASSERT_EQ(texture->sharedHandle(handle), gpu::hr::kOk);
     std::shared_ptr<gpu::Texture> opened;
     EXPECT_EQ(first.device->openSharedResource(handle, opened), gpu::hr::kInvalidArg);
@@ -158,7 +177,11 @@ TEST(GpuDevice, StagingRowsArePaddedAndCopiesHonourThePitch) {
     g.context->copyResource(*staging, *source);
     gpu::MappedSubresource mapped;
     ASSERT_EQ(g.context->map(*staging, false, mapped), gpu::hr::kOk);
+#ifdef _WIN32
+    EXPECT_GE(mapped.rowPitch, 17u * 4u);  // the driver chooses the padding
+#else
     EXPECT_GT(mapped.rowPitch, 17u * 4u);
+#endif
     for (uint32_t y = 0; y < 3; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapped.data) + y * mapped.rowPitch);
@@ -167,6 +190,9 @@ TEST(GpuDevice, StagingRowsArePaddedAndCopiesHonourThePitch) {
 }
 
 TEST(GpuFaults, EventQueriesFollowTheInjectedBehaviour) {
+#ifdef _WIN32
+    GTEST_SKIP() << "fault injection belongs to the simulated devices of the Linux backend";
+#endif
     testsupport::TestEnvironment env;
     struct Case {
         const char* setting;
@@ -197,6 +223,9 @@ TEST(GpuFaults, EventQueriesFollowTheInjectedBehaviour) {
 }
 
 TEST(GpuFaults, FailurePointsFailTheirCalls) {
+#ifdef _WIN32
+    GTEST_SKIP() << "fault injection belongs to the simulated devices of the Linux backend";
+#endif
     testsupport::TestEnvironment env;
     env.setEnv("VANTREL_TEST_GPU_FAIL", "device-11_1,handle-64,getdesc-0");
     std::shared_ptr<gpu::Factory> factory;
@@ -214,6 +243,9 @@ TEST(GpuFaults, FailurePointsFailTheirCalls) {
     std::shared_ptr<gpu::Texture> texture;
     ASSERT_EQ(device->createTexture2D(sharedDesc(8, 8), texture), gpu::hr::kOk);
     uint64_t handle = 0;
+    if (texture->sharedHandle(handle) == kNotImplemented && testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine's Direct3D 11 shares no textures between processes";
+    }
     ASSERT_EQ(texture->sharedHandle(handle), gpu::hr::kOk);
     EXPECT_GT(handle, 0xFFFFFFFFu);
 }

@@ -17,6 +17,7 @@
 #include "platform/kernel_objects.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
+#include "platform/process_startup.h"
 
 namespace {
 
@@ -35,7 +36,12 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** rawArgv) {
+    // UTF-8 arguments on every system (Windows hands main() the ANSI code page).
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, rawArgv);
+    argc = static_cast<int>(arguments.size());
+    std::vector<const char*> argv;
+    for (const auto& a : arguments) argv.push_back(a.c_str());
     // Objects stay held until the program ends.
     std::vector<platform::Event> events;
     std::vector<platform::Mutex> mutexes;
@@ -65,9 +71,11 @@ int main(int argc, char** argv) {
         } else if (action == "fds") {  // fds <file>: the open descriptors, one per line
             const std::string file = operand();
             std::string list;
+#ifndef _WIN32
             for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
                 list += entry.path().filename().string() + "\n";
             }
+#endif
             writeFile(file, list);
         } else if (action == "cwd") {  // cwd <file>
             const std::string file = operand();
