@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "app/core/startup_modes.h"
-#include "app/recording/naming/naming_config.h"
+#include "app/core/text.h"
 #include "app/output/control_dispatcher.h"
+#include "app/output/diagnostic_summary.h"
 #include "app/output/main_canvas_output.h"
+#include "app/recording/naming/naming_config.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -24,7 +26,9 @@ namespace {
 // Wiring of the headless modes. A mode left empty is not in this build yet.
 tovask::HeadlessModes headlessModes() {
     tovask::HeadlessModes modes = tovask::defaultHeadlessModes();
-    // modes.writeUserDiagnosticSummary = ...;
+    modes.writeUserDiagnosticSummary = [](const std::wstring& path) {
+        return tovask::writeUserDiagnosticSummary(platform::pathFromUtf8(tovask::wideToUtf8(path)));
+    };
     modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
     modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
     modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };

@@ -1,14 +1,18 @@
 #include "app/output/control_dispatcher.h"
 
 #include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
+#include "app/core/app_paths.h"
 #include "app/core/json_files.h"
 #include "app/output/media_sdk_pipe.h"
 #include "app/output/media_service_probes.h"
 #include "app/output/output_supervisor.h"
 #include "app/output/spout_output_commands.h"
+#include "platform/files.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 
@@ -35,14 +39,59 @@ nlohmann::json recoverNaming(const ControlArguments& arguments, const ControlCom
     return {{"warning", controlWideToUtf8(warning)}};
 }
 
+// The control children run elevated and write where these options point, so a
+// path is taken only inside the per-user folder and never through a link.
+bool isPermittedControlPath(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return false;
+    const std::filesystem::path base = appDataDirectory().lexically_normal();
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(base);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") return false;
+    std::filesystem::path walk = base;
+    if (platform::isLinkOrReparsePoint(walk)) return false;
+    for (const auto& part : relative) {
+        walk /= part;
+        if (platform::isLinkOrReparsePoint(walk)) return false;
+    }
+    return true;
+}
+
+constexpr std::wstring_view kPathOptions[] = {L"--status", L"--result", L"--backup"};
+
+// The first path option that is not permitted, as "<option> <path>" in UTF-8.
+std::optional<std::string> refusedControlPath(const ControlArguments& arguments) {
+    for (std::wstring_view option : kPathOptions) {
+        const auto value = controlTextOption(arguments, option);
+        if (!value) continue;
+        const std::string text = controlWideToUtf8(*value);
+        if (!isPermittedControlPath(platform::pathFromUtf8(text))) return controlWideToUtf8(option) + " " + text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int dispatchControlCommand(const ControlArguments& arguments, const ControlCommandHooks& hooks) {
     const auto resultPath = controlTextOption(arguments, L"--result");
+    std::optional<std::string> refusedPath;
+    try {
+        refusedPath = refusedControlPath(arguments);
+    } catch (const std::exception& error) {
+        refusedPath = error.what();
+    }
+    if (refusedPath && resultPath) {
+        bool resultPermitted = false;
+        try {
+            resultPermitted = isPermittedControlPath(platform::pathFromUtf8(controlWideToUtf8(*resultPath)));
+        } catch (const std::exception&) {
+        }
+        if (!resultPermitted) return 1;  // nowhere to report to
+    }
     nlohmann::json result = nullptr;
     int exitCode = 0;
     const std::wstring command = controlTextOption(arguments, L"--control").value_or(std::wstring());
     try {
+        if (refusedPath)
+            throw std::runtime_error("Control path outside the per-user folder or through a link: " + *refusedPath);
         if (command == L"supervise") return runOutputSupervisor(arguments);
         if (command == L"recording-supervise") {
             if (!hooks.runSegmentedRecording) notInThisBuild(command);

@@ -255,7 +255,8 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
     if (!installation.isInstanceUsable(settings.instance)) {
         throw std::runtime_error("Loomcam 所选实例不可用，请重新检测并选择输出实例。");
     }
-    if (!isProcessRunning(L"MediaSDK_Server.exe")) throw std::runtime_error("Webcast Mate 画面尚未准备完成，请稍后重试");
+    if (!isProcessRunning(L"MediaSDK_Server.exe"))
+        throw std::runtime_error("Webcast Mate 画面尚未准备完成，请稍后重试");
     if (isOutputSessionLive()) throw std::runtime_error("主画布输出已经启动");
     if (fs::exists(outputSessionRecordPath())) {
         throw std::runtime_error("上次输出尚未完成安全清理，请先停止输出；会话状态不会被覆盖。");
@@ -280,10 +281,9 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
     removeQuietly(supervisorStatus);
     removeQuietly(publisherStatus);
 
-    const StartedProcess supervisor = launchSupervisor(
-        options,
-        supervisorLaunchArguments(names.spoutName, names.spoutStopEvent, supervisorStatus,
-                                  settings.offlineTimeoutSeconds));
+    const StartedProcess supervisor =
+        launchSupervisor(options, supervisorLaunchArguments(names.spoutName, names.spoutStopEvent, supervisorStatus,
+                                                            settings.offlineTimeoutSeconds));
 
     nlohmann::json record = {
         {"schema", kOutputSessionSchema},
@@ -344,17 +344,28 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         if (width < 16 || height < 16 || fps < 1) throw std::runtime_error("Webcast Mate 返回的当前画布参数无效");
 
         const std::vector<std::wstring> publisherArguments = {
-            L"--spout-name",          names.spoutName,
-            L"--spout-library",       utf8ToWide(platform::pathToUtf8(spoutLibrary)),
-            L"--instance",            std::to_wstring(settings.instance),
-            L"--fps",                 std::to_wstring(fps),
-            L"--stop-event",          names.publisherStopEvent,
-            L"--upstream-stop-event", names.spoutStopEvent,
-            L"--safe-exit-proof",     utf8ToWide(platform::pathToUtf8(names.proofPath)),
-            L"--safe-exit-session",   names.sessionId,
-            L"--user-stop-event",     names.userStopEvent,
-            L"--supervisor-status",   utf8ToWide(platform::pathToUtf8(supervisorStatus)),
-            L"--publisher-status",    utf8ToWide(platform::pathToUtf8(publisherStatus)),
+            L"--spout-name",
+            names.spoutName,
+            L"--spout-library",
+            utf8ToWide(platform::pathToUtf8(spoutLibrary)),
+            L"--instance",
+            std::to_wstring(settings.instance),
+            L"--fps",
+            std::to_wstring(fps),
+            L"--stop-event",
+            names.publisherStopEvent,
+            L"--upstream-stop-event",
+            names.spoutStopEvent,
+            L"--safe-exit-proof",
+            utf8ToWide(platform::pathToUtf8(names.proofPath)),
+            L"--safe-exit-session",
+            names.sessionId,
+            L"--user-stop-event",
+            names.userStopEvent,
+            L"--supervisor-status",
+            utf8ToWide(platform::pathToUtf8(supervisorStatus)),
+            L"--publisher-status",
+            utf8ToWide(platform::pathToUtf8(publisherStatus)),
         };
         record["publisherLaunchPending"] = true;
         writeJsonFile(outputSessionRecordPath(), record);
@@ -398,7 +409,8 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
                 if (verdict == StartupHealthVerdict::Inconsistent) {
                     throw std::runtime_error("输出会话状态不一致，请稍后重新启动输出");
                 }
-                if (verdict == StartupHealthVerdict::Ready || verdict == StartupHealthVerdict::ReadyLowThroughput) break;
+                if (verdict == StartupHealthVerdict::Ready || verdict == StartupHealthVerdict::ReadyLowThroughput)
+                    break;
             }
             std::this_thread::sleep_for(options.pollInterval);
         }
@@ -454,8 +466,9 @@ void stopMainCanvasOutput() {
 
     if (schema < 3) {
         const fs::path resultPath = appDataDirectory() / L"native-control-stop.json";
-        std::vector<std::wstring> arguments = {L"--control",      L"stop", L"--spout-name", utf8ToWide(spoutName),
-                                               L"--result", utf8ToWide(platform::pathToUtf8(resultPath))};
+        std::vector<std::wstring> arguments = {L"--control",    L"stop",
+                                               L"--spout-name", utf8ToWide(spoutName),
+                                               L"--result",     utf8ToWide(platform::pathToUtf8(resultPath))};
         if (record.contains("parameterBackupPath")) {
             arguments.push_back(L"--backup");
             arguments.push_back(utf8ToWide(record.value("parameterBackupPath", std::string())));

@@ -107,12 +107,12 @@ SessionProcessState sessionProcessState(const nlohmann::json& record, std::strin
         if (actualTime == 0) return SessionProcessState::Unproven;
         if (actualTime != recordedTime) return ended(pid, recordedTime);
         switch (process.wait(0)) {
-        case platform::WaitStatus::Timeout:
-            return SessionProcessState::Running;
-        case platform::WaitStatus::Signaled:
-            return ended(pid, recordedTime);
-        default:
-            return SessionProcessState::Unproven;
+            case platform::WaitStatus::Timeout:
+                return SessionProcessState::Running;
+            case platform::WaitStatus::Signaled:
+                return ended(pid, recordedTime);
+            default:
+                return SessionProcessState::Unproven;
         }
     } catch (...) {
         return SessionProcessState::Unproven;

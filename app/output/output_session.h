@@ -20,11 +20,11 @@ inline constexpr std::string_view kOutputTransport = "spout-d3d11-native-supervi
 // Names derived from a session id (16 upper-case hex characters).
 struct OutputSessionNames {
     std::wstring sessionId;
-    std::wstring spoutName;             // "TovaskWMC_<id>"
-    std::wstring spoutStopEvent;        // "Local\Tovask.Loomcam.WebcastMate.Spout.Stop.<id>"
-    std::wstring publisherStopEvent;    // "Local\Tovask.Loomcam.WebcastMate.Publisher.Stop.<id>"
-    std::wstring userStopEvent;         // "Local\Tovask.Loomcam.WebcastMate.UserStop.<id>"
-    std::filesystem::path proofPath;    // <per-user folder>/native-output-retired-<id>.bin
+    std::wstring spoutName;           // "TovaskWMC_<id>"
+    std::wstring spoutStopEvent;      // "Local\Tovask.Loomcam.WebcastMate.Spout.Stop.<id>"
+    std::wstring publisherStopEvent;  // "Local\Tovask.Loomcam.WebcastMate.Publisher.Stop.<id>"
+    std::wstring userStopEvent;       // "Local\Tovask.Loomcam.WebcastMate.UserStop.<id>"
+    std::filesystem::path proofPath;  // <per-user folder>/native-output-retired-<id>.bin
 };
 OutputSessionNames outputSessionNames(const std::wstring& sessionId);
 

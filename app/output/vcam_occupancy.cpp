@@ -44,14 +44,14 @@ VcamOccupancy probeVcamInstance(uint32_t instance) noexcept {
             openOrNothing([&] { return platform::Mutex::open(loomcam::producerLeaseName(index)); });
         if (!lease) return std::nullopt;
         switch (lease.wait(0)) {
-        case platform::WaitStatus::Timeout:
-            return L"another producer (Producer Lease occupied)";
-        case platform::WaitStatus::Signaled:
-        case platform::WaitStatus::Abandoned:
-            lease.release();
-            return std::nullopt;
-        default:
-            return L"another producer (Producer Lease status unknown)";
+            case platform::WaitStatus::Timeout:
+                return L"another producer (Producer Lease occupied)";
+            case platform::WaitStatus::Signaled:
+            case platform::WaitStatus::Abandoned:
+                lease.release();
+                return std::nullopt;
+            default:
+                return L"another producer (Producer Lease status unknown)";
         }
     } catch (...) {
         return L"another producer (Producer Lease status unknown)";

@@ -51,6 +51,11 @@ std::string pathText(const fs::path& path) {
     return platform::pathToUtf8(path);
 }
 
+// The control children take their file options only inside the per-user folder.
+fs::path userFile(const testsupport::TestEnvironment& env, const std::string& name) {
+    return env.localAppData() / "Tovask" / "Vantrel" / name;
+}
+
 }  // namespace
 
 TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
@@ -66,7 +71,7 @@ TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
 
     VantrelChild supervisor({"--control", "supervise", "--spout-name", spoutName, "--input-track", "0", "--stop-event",
                              stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "300",
-                             "--result", pathText(env.temp() / "result.json")});
+                             "--result", pathText(userFile(env, "result.json"))});
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto document = tovask::tryReadJsonFile(status);
         return document && document->value("state", "") == "online";
@@ -100,12 +105,12 @@ TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0]["params"], (json{{"spoutName", spoutName}}));
     EXPECT_EQ(sim.state()["spoutOutputs"], json::object());
-    EXPECT_FALSE(fs::exists(env.temp() / "result.json")) << "a supervisor that ends normally writes no result";
+    EXPECT_FALSE(fs::exists(userFile(env, "result.json"))) << "a supervisor that ends normally writes no result";
 }
 
 TEST(ControlProgram, DispatcherOutcomes) {
     testsupport::TestEnvironment env;
-    const fs::path result = env.temp() / "result.json";
+    const fs::path result = userFile(env, "result.json");
     struct Case {
         std::vector<std::string> arguments;
         uint32_t exitCode;
@@ -117,7 +122,8 @@ TEST(ControlProgram, DispatcherOutcomes) {
         {{"--control", "supervise", "--spout-name", "S"},
          1,
          {{"ok", false}, {"error", "Missing native supervisor arguments"}}},
-        {{"--control", "supervise", "--spout-name", "S", "--stop-event", "Local\\Missing", "--status", "/x"},
+        {{"--control", "supervise", "--spout-name", "S", "--stop-event", "Local\\Missing", "--status",
+          pathText(userFile(env, "x.json"))},
          1,
          {{"ok", false}, {"error", "OpenEvent(supervisor stop) failed, win32=2"}}},
         {{"--control", "probe"}, 1, {{"ok", false}, {"error", "WaitNamedPipe failed, win32=2"}}},
@@ -141,8 +147,8 @@ TEST(ControlProgram, DispatcherOutcomes) {
 
     // "--result" as the last argument writes nothing; a result that cannot be written gives 2.
     EXPECT_EQ(runVantrel({"--control", "nothing", "--result"}), 1u);
-    testsupport::writeFile(env.temp() / "file", "x");
-    EXPECT_EQ(runVantrel({"--control", "nothing", "--result", pathText(env.temp() / "file" / "result.json")}), 2u);
+    testsupport::writeFile(userFile(env, "file"), "x");
+    EXPECT_EQ(runVantrel({"--control", "nothing", "--result", pathText(userFile(env, "file") / "result.json")}), 2u);
 }
 
 TEST(ControlProgram, SizedStartAndStopRestoreTheVideoParameters) {
@@ -150,8 +156,8 @@ TEST(ControlProgram, SizedStartAndStopRestoreTheVideoParameters) {
     testsupport::MediaSimProcess sim(env.temp() / "sim", testsupport::defaultMediaScript());
     ASSERT_TRUE(sim.ready());
     const json original = testsupport::defaultMediaScript()["video"]["0"];
-    const fs::path backup = env.temp() / "video-backup.json";
-    const fs::path result = env.temp() / "result.json";
+    const fs::path backup = userFile(env, "video-backup.json");
+    const fs::path result = userFile(env, "result.json");
 
     ASSERT_EQ(
         runVantrel({"--control", "start", "--spout-name", "TovaskWMC_A", "--fps", "60", "--width", "1280", "--height",
@@ -195,8 +201,8 @@ TEST(ControlProgram, StartThatIsNotAppliedIsRolledBack) {
     script["keepVideoParameters"] = true;
     testsupport::MediaSimProcess sim(env.temp() / "sim", script);
     ASSERT_TRUE(sim.ready());
-    const fs::path result = env.temp() / "result.json";
-    const fs::path backup = env.temp() / "backup.json";
+    const fs::path result = userFile(env, "result.json");
+    const fs::path backup = userFile(env, "backup.json");
     EXPECT_EQ(runVantrel({"--control", "start", "--spout-name", "S", "--width", "1280", "--height", "720", "--backup",
                           pathText(backup), "--result", pathText(result)}),
               1u);
@@ -315,7 +321,7 @@ TEST(SupervisorProgram, OfflineTimeoutSetsTheSessionStopEvent) {
     ASSERT_TRUE(sim.ready());
     const std::string stopEventName = "Local\\Tovask.Loomcam.WebcastMate.Spout.Stop.00000000000000AA";
     auto stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
-    const fs::path status = env.temp() / "status.json";
+    const fs::path status = userFile(env, "status.json");
     VantrelChild supervisor({"--control", "supervise", "--spout-name", "TovaskWMC_00000000000000AA", "--stop-event",
                              stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "1"});
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -393,7 +399,7 @@ TEST(ControlProgram, RecordingProbeReportsWhatItCouldRead) {
     };
     testsupport::MediaSimProcess sim(env.temp() / "sim", script);
     ASSERT_TRUE(sim.ready());
-    const fs::path result = env.temp() / "probe.json";
+    const fs::path result = userFile(env, "probe.json");
     ASSERT_EQ(runVantrel({"--control", "recording-probe", "--result", pathText(result)}), 0u);
     const json data = tovask::readJsonFile(result)["data"];
     EXPECT_EQ(data[R"(["stage","baseEnv","sdk","streamStatus"])"], "unavailable");
@@ -408,7 +414,7 @@ TEST(ControlProgram, RecordingProbeReportsWhatItCouldRead) {
 
 TEST(ControlDispatcher, RecordingCommandsGoThroughTheirHooks) {
     testsupport::TestEnvironment env;
-    const fs::path result = env.temp() / "result.json";
+    const fs::path result = userFile(env, "result.json");
     const std::wstring resultText = result.wstring();
     std::vector<std::wstring> journalRoots;
     tovask::ControlCommandHooks hooks;

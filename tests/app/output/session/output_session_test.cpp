@@ -1,0 +1,365 @@
+// The session record's queries, the start-up health check, the occupancy probe
+// and the start's refusals, in process.
+
+#include "app/output/output_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "app/core/app_paths.h"
+#include "app/output/main_canvas_output.h"
+#include "app/output/vcam_installation.h"
+#include "app/output/vcam_occupancy.h"
+#include "platform/kernel_objects.h"
+#include "publisher/records/loomcam_records.h"
+#include "tests/app/output/session/output_chain.h"
+
+using namespace sessiontest;
+using tovask::SessionProcessState;
+
+namespace {
+
+constexpr char kSession[] = "0123456789ABCDEF";
+
+std::string proofBytes(uint32_t pid, uint64_t time, const std::string& session) {
+    loomcam::SafeExitProof proof{};
+    proof.magic = loomcam::kProofMagic;
+    proof.version = loomcam::kProofVersion;
+    proof.size = loomcam::kProofSize;
+    proof.processId = pid;
+    proof.creationTime = time;
+    for (std::size_t i = 0; i < session.size() && i < 32; ++i) proof.session[i] = uint16_t(uint8_t(session[i]));
+    return std::string(reinterpret_cast<const char*>(&proof), sizeof proof);
+}
+
+nlohmann::json recordWithProof(const fs::path& proof, int schema = 5) {
+    return {{"schema", schema},
+            {"publisherPid", 0},
+            {"publisherCreationTime", 0},
+            {"publisherLaunchPending", false},
+            {"safeExitProofPath", platform::pathToUtf8(proof)},
+            {"safeExitSession", kSession}};
+}
+
+}  // namespace
+
+TEST(SessionRecord, SafeExitProofCases) {
+    testsupport::TestEnvironment env;
+    const fs::path proof = env.temp() / "proof.bin";
+    fs::create_directories(env.temp());
+    const std::string good = proofBytes(42, 777, kSession);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        nlohmann::json patch;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"valid", good, nlohmann::json::object(), true},
+        {"97 bytes", good + '\0', nlohmann::json::object(), false},
+        {"other process", proofBytes(43, 777, kSession), nlohmann::json::object(), false},
+        {"other creation time", proofBytes(42, 778, kSession), nlohmann::json::object(), false},
+        {"session differs in case", proofBytes(42, 777, "0123456789abcdef"), nlohmann::json::object(), false},
+        {"session longer in the file", proofBytes(42, 777, std::string(kSession) + "0"), nlohmann::json::object(),
+         false},
+        {"schema 4", good, {{"schema", 4}}, false},
+        {"33-character session", good, {{"safeExitSession", std::string(33, 'A')}}, false},
+        {"non-hex session", good, {{"safeExitSession", "0123456789ABCDEG"}}, false},
+        {"no launch-pending key", good, {{"publisherLaunchPending", nullptr}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(proof, c.bytes);
+        nlohmann::json record = recordWithProof(proof);
+        for (const auto& [key, value] : c.patch.items()) {
+            if (value.is_null()) {
+                record.erase(key);
+            } else {
+                record[key] = value;
+            }
+        }
+        EXPECT_EQ(tovask::verifySafeExitProof(record, 42, 777), c.accepted);
+    }
+    // No publisher launched: no proof needed, unless a launch was pending.
+    nlohmann::json record = recordWithProof(proof);
+    EXPECT_EQ(tovask::sessionProcessState(record, "publisherPid", "publisherCreationTime"),
+              SessionProcessState::Finished);
+    record["publisherLaunchPending"] = true;
+    EXPECT_EQ(tovask::sessionProcessState(record, "publisherPid", "publisherCreationTime"),
+              SessionProcessState::Unproven);
+}
+
+TEST(SessionRecord, ProcessStates) {
+    testsupport::TestEnvironment env;
+    OwnedProcess running = launch("/bin/sleep", {"600"});
+    OwnedProcess ended = launch("/bin/true", {});
+    ASSERT_TRUE(ended.waitExit(10000));
+    const uint32_t self = platform::currentProcessId();
+
+    struct Case {
+        const char* name;
+        nlohmann::json record;
+        const char* idKey;
+        SessionProcessState expected;
+    };
+    const std::vector<Case> cases = {
+        {"running supervisor",
+         {{"supervisorPid", running.process.pid()}, {"supervisorCreationTime", running.process.creationTime()}},
+         "supervisorPid",
+         SessionProcessState::Running},
+        {"supervisor id reused",
+         {{"supervisorPid", self}, {"supervisorCreationTime", 1}},
+         "supervisorPid",
+         SessionProcessState::Finished},
+        {"ended supervisor",
+         {{"supervisorPid", ended.process.pid()}, {"supervisorCreationTime", ended.process.creationTime()}},
+         "supervisorPid",
+         SessionProcessState::Finished},
+        {"running supervisor without creation time",
+         {{"supervisorPid", self}},
+         "supervisorPid",
+         SessionProcessState::Unproven},
+        {"schema 4 publisher that ended",
+         {{"schema", 4},
+          {"publisherPid", ended.process.pid()},
+          {"publisherCreationTime", ended.process.creationTime()},
+          {"publisherLaunchPending", false}},
+         "publisherPid",
+         SessionProcessState::Unproven},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string idKey = c.idKey;
+        const std::string timeKey = idKey == "publisherPid" ? "publisherCreationTime" : "supervisorCreationTime";
+        EXPECT_EQ(tovask::sessionProcessState(c.record, idKey, timeKey), c.expected);
+    }
+
+    // Liveness reads the record file; none means no session.
+    EXPECT_FALSE(tovask::isOutputSessionLive());
+    testsupport::writeFile(tovask::outputSessionRecordPath(), cases[0].record.dump());
+    nlohmann::json out;
+    EXPECT_TRUE(tovask::isOutputSessionLive(&out));
+    EXPECT_EQ(out, cases[0].record);
+    testsupport::writeFile(tovask::outputSessionRecordPath(), "{broken");
+    EXPECT_FALSE(tovask::isOutputSessionLive());
+}
+
+TEST(SessionRecord, PendingBeacon) {
+    testsupport::TestEnvironment env;
+    const uint32_t pid = 4242;
+    const uint64_t time = 99;
+    auto mapping = platform::FileMapping::create(loomcam::pendingBeaconName(pid, time), loomcam::kBeaconSize);
+    auto& beacon = *reinterpret_cast<loomcam::PendingBeacon*>(mapping.data());
+    beacon.magic = loomcam::kBeaconMagic;
+    beacon.version = loomcam::kBeaconVersion;
+    beacon.size = loomcam::kBeaconSize;
+    beacon.processId = pid;
+    beacon.creationTime = time;
+    beacon.pendingKind = loomcam::kPendingQuery;
+    beacon.sequence = 2;
+    EXPECT_EQ(tovask::readPendingBeacon(pid, time), loomcam::kPendingQuery);
+    EXPECT_EQ(tovask::readPublisherPendingState({{"publisherPid", pid}, {"publisherCreationTime", time}}),
+              loomcam::kPendingQuery);
+    beacon.sequence = 3;  // being written
+    EXPECT_EQ(tovask::readPendingBeacon(pid, time), loomcam::kPendingUnreadable);
+    beacon.sequence = 4;
+    EXPECT_EQ(tovask::readPendingBeacon(pid, time + 1), loomcam::kPendingUnreadable) << "no such beacon";
+    EXPECT_EQ(tovask::readPublisherPendingState({{"publisherCreationTime", time}}), loomcam::kPendingUnreadable);
+    beacon.processId = pid + 1;
+    EXPECT_EQ(tovask::readPendingBeacon(pid, time), loomcam::kPendingUnreadable) << "header of another process";
+}
+
+TEST(StartupHealth, Verdicts) {
+    const uint32_t pid = 7;
+    auto sample = [&](uint64_t frames) {
+        tovask::StartupHealthSample s;
+        s.publisherPid = pid;
+        s.width = 1920;
+        s.height = 1080;
+        s.fps = 30;
+        s.producerStartedQpc = 100;
+        s.sessionGeneration = 1;
+        s.committedGeneration = 1;
+        s.committedFrames = frames;
+        s.connected = true;
+        s.confirmedFrame = true;
+        return s;
+    };
+    using V = tovask::StartupHealthVerdict;
+    {
+        SCOPED_TRACE("44 frames in 3000 ms is below 15 fps, 45 is not");
+        tovask::StartupHealthCheck low(pid), ready(pid);
+        EXPECT_EQ(low.evaluate(sample(10), 1000), V::Waiting);
+        EXPECT_EQ(low.evaluate(sample(53), 4000), V::ReadyLowThroughput);
+        EXPECT_EQ(ready.evaluate(sample(10), 1000), V::Waiting);
+        EXPECT_EQ(ready.evaluate(sample(54), 4000), V::Ready);
+    }
+    {
+        SCOPED_TRACE("another publisher");
+        tovask::StartupHealthCheck check(pid);
+        auto other = sample(1);
+        other.publisherPid = pid + 1;
+        EXPECT_EQ(check.evaluate(other, 0), V::Inconsistent);
+    }
+    {
+        SCOPED_TRACE("frames going down, even while disconnected");
+        tovask::StartupHealthCheck check(pid);
+        EXPECT_EQ(check.evaluate(sample(10), 0), V::Waiting);
+        auto later = sample(9);
+        later.connected = false;
+        EXPECT_EQ(check.evaluate(later, 100), V::Inconsistent);
+    }
+    {
+        SCOPED_TRACE("out-of-range samples never count; a clock going back counts as no time");
+        tovask::StartupHealthCheck check(pid);
+        auto huge = sample(10);
+        huge.width = 9000;
+        EXPECT_EQ(check.evaluate(huge, 0), V::Waiting);
+        EXPECT_EQ(check.evaluate(sample(10), 5000), V::Waiting);
+        EXPECT_EQ(check.evaluate(sample(500), 1000), V::Waiting);
+        EXPECT_EQ(check.evaluate(sample(600), 8000), V::Ready);
+    }
+    EXPECT_EQ(
+        tovask::startupHealthSample({{"publisherPid", 7}, {"committedFrames", 5}, {"connected", true}}).committedFrames,
+        5u);
+}
+
+TEST(OccupancyProbe, Cases) {
+    testsupport::TestEnvironment env;
+    OwnedProcess ended = launch("/bin/true", {});
+    ASSERT_TRUE(ended.waitExit(10000));
+    const uint32_t self = platform::currentProcessId();
+    auto block = [](uint32_t index, const char* format, uint32_t producer, uint32_t blockIndex, const char* source) {
+        auto mapping = platform::FileMapping::create(loomcam::sharedFrameStateName(index, format), loomcam::kStateSize);
+        auto& b = *reinterpret_cast<loomcam::SharedFrameState*>(mapping.data());
+        b.magic = loomcam::kStateMagic;
+        b.version = loomcam::kStateVersion;
+        b.size = loomcam::kStateSize;
+        b.instanceIndex = blockIndex;
+        b.state = loomcam::kStateLive;
+        b.producerProcessId = producer;
+        std::memcpy(b.sourceName, source, std::min(std::strlen(source), sizeof b.sourceName));
+        return mapping;
+    };
+    EXPECT_EQ(tovask::probeVcamInstance(2), std::nullopt);
+    {
+        auto dead = block(1, "RGB32", ended.process.pid(), 1, "Dead");
+        auto otherIndex = block(1, "NV12", self, 3, "Elsewhere");
+        EXPECT_EQ(tovask::probeVcamInstance(2), std::nullopt) << "exited producer, block of another index";
+        auto live = block(1, "YUY2", self, 1, "");
+        EXPECT_EQ(tovask::probeVcamInstance(2), L"another application (PID " + std::to_wstring(self) + L")");
+    }
+    {
+        auto named = block(3, "NV12", self, 3, "Studio");
+        EXPECT_EQ(tovask::probeVcamInstance(0), L"Studio (PID " + std::to_wstring(self) + L")");
+        EXPECT_EQ(tovask::probeVcamInstance(7), L"Studio (PID " + std::to_wstring(self) + L")");
+    }
+    {
+        // A lease held elsewhere (here: another thread) is occupied; a free one is left free.
+        platform::Event release = platform::Event::create("", platform::Event::Reset::Manual, false);
+        platform::Event held = platform::Event::create("", platform::Event::Reset::Manual, false);
+        std::thread holder([&] {
+            platform::Mutex lease = platform::Mutex::create(loomcam::producerLeaseName(0), true);
+            held.set();
+            release.wait(platform::kWaitInfinite);
+            lease.release();
+        });
+        held.wait(10000);
+        EXPECT_EQ(tovask::probeVcamInstance(1), L"another producer (Producer Lease occupied)");
+        release.set();
+        holder.join();
+        platform::Mutex lease = platform::Mutex::create(loomcam::producerLeaseName(0), false);
+        EXPECT_EQ(tovask::probeVcamInstance(1), std::nullopt);
+        EXPECT_EQ(lease.wait(0), platform::WaitStatus::Signaled) << "the probe released it again";
+        lease.release();
+    }
+}
+
+// The start's checks come first and create nothing; each has its own text.
+TEST(OutputStart, RefusalTexts) {
+    enum class Case {
+        NotInstalled,
+        InstanceUnusable,
+        NoMediaService,
+        LiveRecord,
+        LeftoverRecord,
+        Occupied,
+        ProgramsMissing
+    };
+    for (Case c : {Case::NotInstalled, Case::InstanceUnusable, Case::NoMediaService, Case::LiveRecord,
+                   Case::LeftoverRecord, Case::Occupied, Case::ProgramsMissing}) {
+        SCOPED_TRACE(int(c));
+        testsupport::TestEnvironment env;
+        tovask::AppSettings settings;
+        tovask::OutputStartOptions options;
+        options.programFolder = testsupport::binDir();
+        std::string expected;
+        if (c != Case::NotInstalled) installCamera();
+        std::optional<fakewebcast::FakeWebcastProcess> media;
+        if (c != Case::NoMediaService) media.emplace(env.temp(), "MediaSDK_Server.exe");
+        switch (c) {
+            case Case::NotInstalled:
+                expected = platform::wideToUtf8Checked(
+                               tovask::vcam::installationGuidanceText(tovask::vcam::Installation::State::NotInstalled))
+                               .value();
+                break;
+            case Case::InstanceUnusable:
+                platform::writeRegistryValue(platform::RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey,
+                                             "EnabledMask", uint32_t{1}, platform::RegistryView::Force64);
+                expected = "Loomcam 所选实例不可用，请重新检测并选择输出实例。";
+                break;
+            case Case::NoMediaService:
+                expected = "Webcast Mate 画面尚未准备完成，请稍后重试";
+                break;
+            case Case::LiveRecord:
+                // A launch that was pending when its start ended can never be proven over.
+                {
+                    nlohmann::json pending = recordWithProof("none", 5);
+                    pending["publisherLaunchPending"] = true;
+                    testsupport::writeFile(tovask::outputSessionRecordPath(), pending.dump());
+                }
+                expected = "主画布输出已经启动";
+                break;
+            case Case::LeftoverRecord:
+                testsupport::writeFile(tovask::outputSessionRecordPath(), recordWithProof("none", 5).dump());
+                expected = "上次输出尚未完成安全清理，请先停止输出；会话状态不会被覆盖。";
+                break;
+            case Case::Occupied:
+                settings.instance = 3;
+                expected = "Loomcam 3 已被其他画面来源占用";
+                break;
+            case Case::ProgramsMissing:
+                options.programFolder = env.temp();
+                expected = "程序文件不完整，请重新解压完整安装包";
+                break;
+        }
+        std::optional<std::thread> holder;
+        platform::Event release = platform::Event::create("", platform::Event::Reset::Manual, false);
+        platform::Event held = platform::Event::create("", platform::Event::Reset::Manual, false);
+        if (c == Case::Occupied) {
+            // Another process's lease: a thread of this one holds it, which the probe cannot take.
+            holder.emplace([&] {
+                platform::Mutex lease = platform::Mutex::create(loomcam::producerLeaseName(2), true);
+                held.set();
+                release.wait(platform::kWaitInfinite);
+                lease.release();
+            });
+            held.wait(10000);
+        }
+        try {
+            tovask::startMainCanvasOutput(settings, options);
+            ADD_FAILURE() << "the start went through";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), expected);
+        }
+        if (holder) {
+            release.set();
+            holder->join();
+        }
+        if (c != Case::LeftoverRecord && c != Case::LiveRecord) {
+            EXPECT_FALSE(fs::exists(tovask::outputSessionRecordPath()));
+        }
+    }
+}

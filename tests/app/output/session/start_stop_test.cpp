@@ -1,0 +1,216 @@
+// vantrel --start-output / --stop-output over the whole chain of real
+// processes: supervisor, media-service simulator, Spout sender, publisher, probe.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/kernel_objects.h"
+#include "publisher/records/loomcam_records.h"
+#include "tests/app/output/session/output_chain.h"
+
+using namespace sessiontest;
+
+namespace {
+
+constexpr char kStartFailedLine[] = "主画布输出启动失败，请打开主界面查看提示。";
+constexpr char kStopFailedLine[] = "主画布输出停止失败，请打开主界面重试。";
+constexpr char kStopKeptLine[] = "停止主画布输出未完成，已保留恢复状态。请在界面中重试。";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Processes of this test's namespace with this image name.
+bool anyRunning(const std::string& image) {
+    return !platform::findProcessesByImageName(image + platform::executableSuffix()).empty();
+}
+
+bool alive(const nlohmann::json& record, const char* idKey, const char* timeKey) {
+    return platform::isSameProcessAlive({record.value(idKey, 0u), record.value(timeKey, uint64_t(0))});
+}
+
+// A folder holding a copy of vantrel and, as asked, the console programs.
+fs::path programFolder(const fs::path& folder, bool publisher, bool publisherExecutable) {
+    fs::create_directories(folder);
+    const std::string suffix = platform::executableSuffix();
+    fs::copy_file(testsupport::program("vantrel"), folder / ("vantrel" + suffix));
+    fs::copy_file(testsupport::program("loomcam-shared-frame-probe"), folder / ("loomcam-shared-frame-probe" + suffix));
+    if (publisher) {
+        fs::copy_file(testsupport::program("loomcam-spout-publisher"), folder / ("loomcam-spout-publisher" + suffix));
+        if (!publisherExecutable) {
+            fs::permissions(folder / ("loomcam-spout-publisher" + suffix),
+                            fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    return folder / ("vantrel" + suffix);
+}
+
+void expectNothingLeft(OutputChain& chain) {
+    EXPECT_TRUE(chain.leftovers().empty()) << testing::PrintToString(chain.leftovers());
+    EXPECT_TRUE(testsupport::waitUntil([] { return !anyRunning("vantrel") && !anyRunning("loomcam-spout-publisher"); }))
+        << "a supervisor or publisher is still running";
+}
+
+}  // namespace
+
+TEST(OutputSession, StartsFeedsTheCameraAndStopsWithoutATrace) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    const nlohmann::json videoBefore = chain.media->state().value("video", nlohmann::json());
+
+    ASSERT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    const auto record = chain.readRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)["phase"], "running");
+    EXPECT_EQ((*record)["schema"], 5);
+    EXPECT_TRUE(alive(*record, "publisherPid", "publisherCreationTime"));
+    EXPECT_TRUE(alive(*record, "supervisorPid", "supervisorCreationTime"));
+    EXPECT_TRUE(
+        contains(testsupport::readFile(chain.userEvents()), "主画布输出已启动：1920 × 1080，30 fps，Loomcam 2"));
+
+    OwnedProcess probe = launch(testsupport::program("loomcam-shared-frame-probe"),
+                                {"--instance", "2", "--accept-any-size", "--seconds", "2"});
+    EXPECT_EQ(probe.waitExit(30000), 0u);
+
+    // A second start is refused while the session runs.
+    EXPECT_EQ(runVantrel({"--start-output"}), 1u);
+
+    ASSERT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    EXPECT_FALSE(alive(*record, "publisherPid", "publisherCreationTime"));
+    EXPECT_FALSE(alive(*record, "supervisorPid", "supervisorCreationTime"));
+    expectNothingLeft(chain);
+    EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), "主画布输出已停止，Loomcam 实例已经释放。"));
+
+    const std::string spoutName = (*record)["spoutName"];
+    const auto stops = chain.media->requests("msapi.SpoutOutput.StopSpoutOutputStream");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0]["params"]["spoutName"], spoutName);
+    EXPECT_FALSE(chain.media->state()["spoutOutputs"].contains(spoutName));
+    EXPECT_EQ(chain.media->state()["video"], videoBefore) << "the video parameters are as they were";
+}
+
+// Refusals before anything is created: no record, no supervisor, no stream.
+TEST(OutputSession, RefusedStartsLeaveNothingBehind) {
+    enum class Case { NoMediaService, ForeignProducer, PublisherMissing };
+    for (Case c : {Case::NoMediaService, Case::ForeignProducer, Case::PublisherMissing}) {
+        SCOPED_TRACE(int(c));
+        OutputChain chain(c != Case::NoMediaService);
+        fs::path program = testsupport::program("vantrel");
+        platform::FileMapping foreign;
+        if (c == Case::ForeignProducer) {
+            // Another application's live NV12 block on instance 2.
+            foreign = platform::FileMapping::create(loomcam::sharedFrameStateName(1, "NV12"), loomcam::kStateSize);
+            auto& block = *reinterpret_cast<loomcam::SharedFrameState*>(foreign.data());
+            block.magic = loomcam::kStateMagic;
+            block.version = loomcam::kStateVersion;
+            block.size = loomcam::kStateSize;
+            block.instanceIndex = 1;
+            block.state = loomcam::kStateLive;
+            block.producerProcessId = platform::currentProcessId();
+        }
+        if (c == Case::PublisherMissing) program = programFolder(chain.env.temp() / "bare", false, false);
+
+        EXPECT_EQ(runVantrel({"--start-output"}, program), 1u);
+        EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStartFailedLine));
+        expectNothingLeft(chain);
+        if (chain.media) {
+            EXPECT_TRUE(chain.media->requests("msapi.SpoutOutput.StartSpoutOutputStream").empty());
+        }
+    }
+}
+
+// Failures after the supervisor was launched: the start stops what it started
+// and removes the session's files.
+TEST(OutputSession, FailedStartsCleanUpAfterThemselves) {
+    enum class Case { SupervisorNeverOnline, PublisherLaunchFails };
+    for (Case c : {Case::SupervisorNeverOnline, Case::PublisherLaunchFails}) {
+        SCOPED_TRACE(int(c));
+        OutputChain chain;
+        ASSERT_TRUE(chain.media->ready());
+        fs::path program = testsupport::program("vantrel");
+        if (c == Case::SupervisorNeverOnline) {
+            nlohmann::json script = testsupport::defaultMediaScript();
+            script["faults"] = {{{"operation", "msapi.GetVideoParameter"}, {"action", "refuse"}, {"times", -1}}};
+            chain.media->setScript(script);
+            chain.env.setEnv("VANTREL_TEST_OUTPUT_START_WAIT_MS", "2000");
+        } else {
+            program = programFolder(chain.env.temp() / "broken", true, false);
+        }
+
+        EXPECT_EQ(runVantrel({"--start-output"}, program), 1u);
+        EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStartFailedLine));
+        expectNothingLeft(chain);
+        EXPECT_TRUE(chain.media->state().value("spoutOutputs", nlohmann::json::object()).empty());
+    }
+}
+
+// A publisher that cannot prove its safe exit keeps the session: the
+// supervisor keeps running and every file stays, for a later stop.
+TEST(OutputSession, UnprovenPublisherKeepsTheSession) {
+    enum class Case { PublisherKilled, ProofCannotBeWritten };
+    for (Case c : {Case::PublisherKilled, Case::ProofCannotBeWritten}) {
+        SCOPED_TRACE(int(c));
+        OutputChain chain;
+        ASSERT_TRUE(chain.media->ready());
+        ASSERT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(chain.userEvents());
+        const nlohmann::json record = *chain.readRecord();
+        if (c == Case::PublisherKilled) {
+            platform::Process publisher = platform::Process::open(record["publisherPid"]);
+            ASSERT_TRUE(publisher.terminate());
+            ASSERT_EQ(publisher.wait(10000), platform::WaitStatus::Signaled);
+        } else {
+            fs::create_directories(platform::pathFromUtf8(record["safeExitProofPath"].get<std::string>()));
+        }
+
+        EXPECT_EQ(runVantrel({"--stop-output"}), 1u);
+        const std::string events = testsupport::readFile(chain.userEvents());
+        EXPECT_TRUE(contains(events, kStopKeptLine));
+        EXPECT_TRUE(contains(events, kStopFailedLine));
+        EXPECT_EQ(chain.readRecord(), record);
+        EXPECT_TRUE(fs::exists(chain.supervisorStatus()));
+        EXPECT_TRUE(alive(record, "supervisorPid", "supervisorCreationTime")) << "its stop event was not set";
+        EXPECT_EQ(runVantrel({"--start-output"}), 1u) << "the kept record blocks a new start";
+
+        // End the kept supervisor by hand.
+        platform::Event::open(record["stopEventName"].get<std::string>()).set();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !alive(record, "supervisorPid", "supervisorCreationTime"); }));
+    }
+}
+
+// Records of earlier versions carry no proof; once their processes are
+// provably gone a stop releases them.
+TEST(OutputSession, StopReleasesEarlierRecordsWhoseProcessesAreGone) {
+    for (int schema : {2, 4}) {
+        SCOPED_TRACE(schema);
+        OutputChain chain;
+        ASSERT_TRUE(chain.media->ready());
+        const nlohmann::json videoBefore = chain.media->state()["video"];
+        fs::create_directories(chain.userFolder());
+        nlohmann::json record = {{"schema", schema}, {"spoutName", "TovaskWMC_EARLIER"}};
+        if (schema == 2) {
+            // The earlier start changed the companion's canvas and kept a backup.
+            const fs::path backup = chain.userFolder() / "native-parameter-backup.json";
+            ASSERT_EQ(runVantrel({"--control", "start", "--spout-name", "TovaskWMC_EARLIER", "--width", "1280",
+                                  "--height", "720", "--backup", platform::pathToUtf8(backup)}),
+                      0u);
+            ASSERT_NE(chain.media->state()["video"], videoBefore);
+            record["parameterBackupPath"] = platform::pathToUtf8(backup);
+        } else {
+            OwnedProcess ended = launch("/bin/true", {});
+            ASSERT_TRUE(ended.waitExit(10000));
+            record["publisherPid"] = ended.process.pid();
+            record["publisherCreationTime"] = ended.process.creationTime();
+            record["publisherLaunchPending"] = false;
+        }
+        testsupport::writeFile(chain.record(), record.dump());
+
+        EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+        EXPECT_FALSE(fs::exists(chain.record()));
+        if (schema == 2) {
+            EXPECT_EQ(chain.media->requests("msapi.SpoutOutput.StopSpoutOutputStream").size(), 1u);
+            EXPECT_EQ(chain.media->state()["video"], videoBefore) << "the video parameters were restored";
+            EXPECT_FALSE(fs::exists(record["parameterBackupPath"].get<std::string>()));
+        }
+    }
+}
