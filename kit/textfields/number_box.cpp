@@ -189,7 +189,25 @@ void NumberBox::stepBy(double delta) {
         else
             base = m_maximum;
     }
-    applyValue(base + delta, true);
+    double next = base + delta;
+    if (wraps()) {
+        if (next > m_maximum && !detail::nearlyEqual(next, m_maximum))
+            next = m_minimum;
+        else if (next < m_minimum && !detail::nearlyEqual(next, m_minimum))
+            next = m_maximum;
+    }
+    applyValue(next, true);
+}
+
+bool NumberBox::wraps() const {
+    return m_wrapEnabled && std::isfinite(m_minimum) && std::isfinite(m_maximum) && m_maximum > m_minimum;
+}
+
+void NumberBox::setWrapEnabled(bool enabled) {
+    if (enabled == m_wrapEnabled) return;
+    m_wrapEnabled = enabled;
+    updateSpinButtons();
+    emit wrapEnabledChanged(enabled);
 }
 
 void NumberBox::setValue(double value) {
@@ -361,8 +379,9 @@ void NumberBox::updateSpinButtons() {
     setClearButtonEnabled(!shown);
     const bool active = shown && isEnabled() && !isReadOnly();
     const bool hasValue = !std::isnan(m_value);
-    const bool atMinimum = hasValue && (m_value <= m_minimum || detail::nearlyEqual(m_value, m_minimum));
-    const bool atMaximum = hasValue && (m_value >= m_maximum || detail::nearlyEqual(m_value, m_maximum));
+    const bool wrapping = wraps();
+    const bool atMinimum = !wrapping && hasValue && (m_value <= m_minimum || detail::nearlyEqual(m_value, m_minimum));
+    const bool atMaximum = !wrapping && hasValue && (m_value >= m_maximum || detail::nearlyEqual(m_value, m_maximum));
     m_spinUpButton->setVisible(shown);
     m_spinDownButton->setVisible(shown);
     m_spinUpButton->setEnabled(active && !atMaximum);

@@ -42,6 +42,7 @@ class NumberBox : public LineEdit {
         int spinButtonIconSize READ spinButtonIconSize WRITE setSpinButtonIconSize NOTIFY spinButtonIconSizeChanged)
     Q_PROPERTY(int displayPrecision READ displayPrecision WRITE setDisplayPrecision NOTIFY displayPrecisionChanged)
     Q_PROPERTY(double formatStep READ formatStep WRITE setFormatStep NOTIFY formatStepChanged)
+    Q_PROPERTY(bool wrapEnabled READ wrapEnabled WRITE setWrapEnabled NOTIFY wrapEnabledChanged)
 public:
     enum class SpinButtonPlacementMode { Hidden = 0, Compact = 1, Inline = 2 };
     Q_ENUM(SpinButtonPlacementMode)
@@ -67,6 +68,8 @@ public:
     int spinButtonIconSize() const { return m_spinButtonIconSize; }
     int displayPrecision() const { return m_displayPrecision; }
     double formatStep() const { return m_formatStep; }
+    // Stepping past one end of a finite range continues from the other end.
+    bool wrapEnabled() const { return m_wrapEnabled; }
     basicinput::RepeatButton* spinUpButton() const { return m_spinUpButton; }
     basicinput::RepeatButton* spinDownButton() const { return m_spinDownButton; }
     // (0, t, width, 32): t is 28 below a header, else 0.
@@ -90,12 +93,15 @@ public:
     void setSpinButtonIconSize(int size);
     void setDisplayPrecision(int precision);
     void setFormatStep(double step);
+    void setWrapEnabled(bool enabled);
 
     // Reads the typed text as the value (empty or unreadable text empties it, the text stays).
     void commitText();
-    // Adds `delta` to the value (an empty box starts from 0 or the range end nearest to it).
+    // Adds `delta` to the value (an empty box starts from 0 or the range end nearest to it);
+    // past a range end the value stays there, or with wrapEnabled continues from the other end.
     void stepBy(double delta);
     QString formatValue(double value) const;
+    bool wraps() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -120,6 +126,7 @@ signals:
     void spinButtonIconSizeChanged(int size);
     void displayPrecisionChanged(int precision);
     void formatStepChanged(double step);
+    void wrapEnabledChanged(bool enabled);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -170,6 +177,7 @@ private:
     int m_spinButtonTextGap = 2;
     int m_spinButtonIconSize = 10;
     int m_wheelRemainder = 0;
+    bool m_wrapEnabled = false;
 };
 
 namespace detail {

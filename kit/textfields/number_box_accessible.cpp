@@ -53,15 +53,19 @@ public:
     bool canIncrease() const override {
         if (!usable()) return false;
         const double v = m_box->value();
-        return !std::isfinite(v) || !std::isfinite(m_box->maximum()) || m_box->maximum() > v;
+        return m_box->wraps() || !std::isfinite(v) || !std::isfinite(m_box->maximum()) || m_box->maximum() > v;
     }
     bool canDecrease() const override {
         if (!usable()) return false;
         const double v = m_box->value();
-        return !std::isfinite(v) || !std::isfinite(m_box->minimum()) || v > m_box->minimum();
+        return m_box->wraps() || !std::isfinite(v) || !std::isfinite(m_box->minimum()) || v > m_box->minimum();
     }
     void step(int steps) override {
         if (!usable()) return;
+        if (m_box->wraps()) {
+            m_box->stepBy(steps * m_box->smallChange());
+            return;
+        }
         double base = m_box->value();
         if (!std::isfinite(base)) {
             const double lo = m_box->minimum();
