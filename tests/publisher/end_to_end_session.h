@@ -33,10 +33,12 @@ struct Session {
     Child sender;
     Child publisher;
 
-    void startSender(uint32_t w = 320, uint32_t h = 180, uint32_t fps = 60) {
-        sender =
-            launch("spout-sender-sim", {"--name", kSender, "--width", std::to_string(w), "--height", std::to_string(h),
-                                        "--fps", std::to_string(fps), "--status", platform::pathToUtf8(senderStatus)});
+    void startSender(uint32_t w = 320, uint32_t h = 180, uint32_t fps = 60, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {
+            "--name",          kSender, "--width",           std::to_string(w), "--height",
+            std::to_string(h), "--fps", std::to_string(fps), "--status",        platform::pathToUtf8(senderStatus)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sender = launch("spout-sender-sim", args);
     }
     void startPublisher(uint32_t instance = 2, uint32_t fps = 60) {
         publisher = launch("loomcam-spout-publisher", {"--spout-name",

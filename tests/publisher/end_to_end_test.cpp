@@ -14,7 +14,7 @@ using pubtest::launch;
 using pubtest::Session;
 using namespace loomcam;
 
-TEST(EndToEnd, EachStopEndsThePublisherWithAValidProof) {
+TEST(PublisherEndToEnd, EachStopEndsThePublisherWithAValidProof) {
     const char* ways[] = {"publisher-stop", "upstream-stop", "console"};
     for (const char* way : ways) {
         SCOPED_TRACE(way);
@@ -36,7 +36,7 @@ TEST(EndToEnd, EachStopEndsThePublisherWithAValidProof) {
     }
 }
 
-TEST(EndToEnd, UserStopMarksTheInstanceReleasedAtExit) {
+TEST(PublisherEndToEnd, UserStopMarksTheInstanceReleasedAtExit) {
     Session s;
     s.startSender();
     s.startPublisher();
@@ -55,7 +55,7 @@ TEST(EndToEnd, UserStopMarksTheInstanceReleasedAtExit) {
     s.expectProof();
 }
 
-TEST(EndToEnd, LosingTheSenderRetiresTheOutputAndReleasesTheLease) {
+TEST(PublisherEndToEnd, LosingTheSenderRetiresTheOutputAndReleasesTheLease) {
     Session s;
     s.startSender();
     s.startPublisher();
@@ -81,7 +81,7 @@ TEST(EndToEnd, LosingTheSenderRetiresTheOutputAndReleasesTheLease) {
     EXPECT_EQ(b.generation, generation + 2);
 }
 
-TEST(EndToEnd, LeaseHeldElsewhereReportsTheInstanceOccupied) {
+TEST(PublisherEndToEnd, LeaseHeldElsewhereReportsTheInstanceOccupied) {
     Session s;
     auto lease = platform::Mutex::create(producerLeaseName(1), true);
     s.startSender();
@@ -93,7 +93,7 @@ TEST(EndToEnd, LeaseHeldElsewhereReportsTheInstanceOccupied) {
     EXPECT_TRUE(pubtest::waitForState(s.status, "online"));
 }
 
-TEST(EndToEnd, CameraWithAnotherModeSeesMismatchWhileFramesFlow) {
+TEST(PublisherEndToEnd, CameraWithAnotherModeSeesMismatchWhileFramesFlow) {
     Session s;
     const auto consumerStatus = s.env.temp() / "consumer.json";
     Child camera = launch("camera-consumer", {"--instance", "2", "--width", "1280", "--height", "720", "--read",
@@ -108,7 +108,7 @@ TEST(EndToEnd, CameraWithAnotherModeSeesMismatchWhileFramesFlow) {
 }
 
 // A copy that never completes holds the run in flight; a stop still ends it in bounds.
-TEST(EndToEnd, StopEndsARunWhoseCopyNeverCompletes) {
+TEST(PublisherEndToEnd, StopEndsARunWhoseCopyNeverCompletes) {
     Session s;
     s.env.setEnv("VANTREL_TEST_GPU_QUERY", "never");
     s.startSender();
@@ -132,4 +132,28 @@ TEST(EndToEnd, StopEndsARunWhoseCopyNeverCompletes) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(6));
     s.expectProof();
     EXPECT_TRUE(s.leaseFree(1));
+}
+
+TEST(PublisherEndToEnd, ConnectionFollowsTheSendersAdapterAndRefusesOtherFormats) {
+    {
+        Session s;
+        s.env.setEnv("VANTREL_GPU_ADAPTERS", "2");
+        s.startSender(320, 180, 60, {"--adapter", "1"});
+        s.startPublisher();
+        ASSERT_TRUE(pubtest::waitForState(s.status, "online"));
+        auto block = platform::FileMapping::open(sharedFrameStateName(1), false);
+        ASSERT_TRUE(block.valid());
+        EXPECT_EQ(reinterpret_cast<const SharedFrameState*>(block.data())->adapterLuidLow, 0x1001u)
+            << "only the second adapter opens the sender's texture";
+    }
+    {
+        Session s;
+        s.startSender(320, 180, 60, {"--format", "28"});
+        s.startPublisher();
+        ASSERT_TRUE(pubtest::waitForState(s.status, "connect-failed"));
+        const auto doc = pubtest::readJson(s.status);
+        EXPECT_EQ((*doc)["detail"], "Could not open the Spout D3D11 texture");
+        EXPECT_EQ((*doc)["width"], 320);
+        EXPECT_TRUE(s.leaseFree(1));
+    }
 }

@@ -9,7 +9,7 @@ using pubtest::Child;
 using pubtest::launch;
 using pubtest::Session;
 
-TEST(EndToEndFrameRate, ProbeReceivesFramesTheSenderProduced) {
+TEST(PublisherFrameRate, ProbeReceivesFramesTheSenderProduced) {
     Session s;
     s.startSender(1920, 1080, 60);
     s.startPublisher(2, 60);

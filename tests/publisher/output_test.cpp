@@ -81,7 +81,7 @@ public:
 
 }  // namespace
 
-TEST(OutputLifecycle, FirstPreparationWritesAFreshBlock) {
+TEST(PublisherOutput, FirstPreparationWritesAFreshBlock) {
     Rig rig;
     ASSERT_TRUE(rig.ctx.beaconCreated);
     ASSERT_TRUE(rig.connect(1920, 1080));
@@ -110,7 +110,7 @@ TEST(OutputLifecycle, FirstPreparationWritesAFreshBlock) {
     EXPECT_TRUE(ownsOutputMapping(rig.ctx));
 }
 
-TEST(OutputLifecycle, ReconnectionKeepsTheCameraFieldsAndRaisesTheGeneration) {
+TEST(PublisherOutput, ReconnectionKeepsTheCameraFieldsAndRaisesTheGeneration) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
     SharedFrameState& b = rig.block();
@@ -138,7 +138,7 @@ TEST(OutputLifecycle, ReconnectionKeepsTheCameraFieldsAndRaisesTheGeneration) {
     EXPECT_EQ(rig.ctx.retiredView, nullptr);
 }
 
-TEST(OutputLifecycle, ABlockLeftByAnotherProducerContinuesItsGeneration) {
+TEST(PublisherOutput, ABlockLeftByAnotherProducerContinuesItsGeneration) {
     Rig rig;
     auto left = platform::FileMapping::create(sharedFrameStateName(kInstance), kStateSize);
     auto& old = *reinterpret_cast<SharedFrameState*>(left.data());
@@ -152,7 +152,7 @@ TEST(OutputLifecycle, ABlockLeftByAnotherProducerContinuesItsGeneration) {
     EXPECT_EQ(rig.block().consumers, 0);
 }
 
-TEST(OutputLifecycle, FrameRateIsClampedAndWrittenIntoTheBlock) {
+TEST(PublisherOutput, FrameRateIsClampedAndWrittenIntoTheBlock) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
     const struct { uint32_t in, out; } cases[] = {{0, 1}, {60, 60}, {500, 120}};
@@ -163,13 +163,13 @@ TEST(OutputLifecycle, FrameRateIsClampedAndWrittenIntoTheBlock) {
     }
 }
 
-TEST(OutputLifecycle, SharedHandleAbove32BitsFailsThePreparation) {
+TEST(PublisherOutput, SharedHandleAbove32BitsFailsThePreparation) {
     Rig rig;
     rig.env.setEnv("VANTREL_TEST_GPU_FAIL", "handle-64");
     EXPECT_FALSE(rig.connect());
 }
 
-TEST(OutputLifecycle, UserReleaseMarksOnlyTheBlockThisPublisherLeft) {
+TEST(PublisherOutput, UserReleaseMarksOnlyTheBlockThisPublisherLeft) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(publishFrame(rig.ctx));
@@ -192,7 +192,7 @@ TEST(OutputLifecycle, UserReleaseMarksOnlyTheBlockThisPublisherLeft) {
     EXPECT_EQ(retired.state, kStateNotLive);
 }
 
-TEST(FrameStep, WithoutAConsumerOnlyTheFirstFrameIsCommitted) {
+TEST(PublisherFrameStep, WithoutAConsumerOnlyTheFirstFrameIsCommitted) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(publishFrame(rig.ctx));
@@ -216,7 +216,7 @@ TEST(FrameStep, WithoutAConsumerOnlyTheFirstFrameIsCommitted) {
     EXPECT_EQ(rig.ctx.busySinceQpc, 0);
 }
 
-TEST(FrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
+TEST(PublisherFrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
     Rig rig;
     ASSERT_TRUE(rig.connect());
     std::atomic<bool> held{false};
@@ -239,7 +239,7 @@ TEST(FrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
     EXPECT_EQ(rig.block().state, kStateLive);
 }
 
-TEST(FrameStep, StopRequestAtTheCommitGateCommitsNothing) {
+TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
     Rig rig;
     auto userStop = platform::Event::create("Local\\Rig.UserStop", platform::Event::Reset::Manual, true);
     rig.ctx.userStop = &userStop;
@@ -251,7 +251,7 @@ TEST(FrameStep, StopRequestAtTheCommitGateCommitsNothing) {
     rig.ctx.userStop = nullptr;
 }
 
-TEST(FrameStep, SlowCopyStaysInFlightUntilItsQueryCompletes) {
+TEST(PublisherFrameStep, SlowCopyStaysInFlightUntilItsQueryCompletes) {
     Rig rig("delay=150");
     ASSERT_TRUE(rig.connect());
     EXPECT_FALSE(publishFrame(rig.ctx));
@@ -271,7 +271,7 @@ TEST(FrameStep, SlowCopyStaysInFlightUntilItsQueryCompletes) {
     EXPECT_EQ(rig.ctx.committedFrames, 0u);
 }
 
-TEST(FrameStep, FailedQueriesReportTheirPendingKind) {
+TEST(PublisherFrameStep, FailedQueriesReportTheirPendingKind) {
     const struct {
         const char* fault;
         int32_t kind;

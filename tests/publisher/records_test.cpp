@@ -6,7 +6,7 @@
 
 using namespace loomcam;
 
-TEST(Records, MagicsAreStoredAsTheirFourCharacters) {
+TEST(LoomcamRecords, MagicsAreStoredAsTheirFourCharacters) {
     const struct {
         uint32_t magic;
         const char* text;
@@ -18,7 +18,7 @@ TEST(Records, MagicsAreStoredAsTheirFourCharacters) {
     EXPECT_EQ(sizeof(SafeExitProof), 96u);
 }
 
-TEST(Records, InstanceObjectNamesClampTheNumberToFour) {
+TEST(LoomcamRecords, InstanceObjectNamesClampTheNumberToFour) {
     const struct {
         uint32_t index;
         const char* number;
@@ -34,14 +34,14 @@ TEST(Records, InstanceObjectNamesClampTheNumberToFour) {
     EXPECT_EQ(spoutAccessMutexName("TovaskWMC_00ff"), "TovaskWMC_00ff_SpoutAccessMutex");
 }
 
-TEST(Records, RequestedFrameRateRoundsTheFraction) {
+TEST(LoomcamRecords, RequestedFrameRateRoundsTheFraction) {
     const struct {
         uint32_t num, den, fps;
     } cases[] = {{30000, 1001, 30}, {60, 1, 60}, {60, 0, 60}, {25, 2, 13}, {60000, 1001, 60}, {0, 0, 0}};
     for (const auto& c : cases) EXPECT_EQ(requestedFrameRate(c.num, c.den), c.fps) << c.num << "/" << c.den;
 }
 
-TEST(Records, SessionIdsAreOneToThirtyTwoHexDigits) {
+TEST(LoomcamRecords, SessionIdsAreOneToThirtyTwoHexDigits) {
     EXPECT_TRUE(isValidSessionId("0"));
     EXPECT_TRUE(isValidSessionId("0123456789abcdefABCDEF0123456789"));
     EXPECT_FALSE(isValidSessionId(""));
@@ -50,7 +50,7 @@ TEST(Records, SessionIdsAreOneToThirtyTwoHexDigits) {
     EXPECT_FALSE(isValidSessionId("00 0"));
 }
 
-TEST(Records, BeaconFieldsAreTakenOnlyBetweenEqualEvenSequences) {
+TEST(LoomcamRecords, BeaconFieldsAreTakenOnlyBetweenEqualEvenSequences) {
     PendingBeacon beacon{};
     beacon.pendingKind = kPendingQuery;
     PendingBeacon out{};

@@ -35,7 +35,7 @@ TEST(PublisherOptions, ValuesFollowTheFirstMatchingNameAndValuesCanBeNames) {
     EXPECT_EQ(findArgumentValue({"--fps", "5"}, "--fps"), "") << "the program name is never an option";
 }
 
-TEST(SupervisorStatus, OnlineFpsIsClampedAndOtherDocumentsKeepTheRate) {
+TEST(PublisherSupervisorStatus, OnlineFpsIsClampedAndOtherDocumentsKeepTheRate) {
     const struct {
         const char* doc;
         std::optional<uint32_t> rate;
@@ -55,7 +55,7 @@ TEST(SupervisorStatus, OnlineFpsIsClampedAndOtherDocumentsKeepTheRate) {
     EXPECT_EQ(supervisorFrameRate(std::nullopt), std::nullopt);
 }
 
-TEST(SupervisorStatus, MissingOrBrokenFilesGiveNoValue) {
+TEST(PublisherSupervisorStatus, MissingOrBrokenFilesGiveNoValue) {
     testsupport::TempDir dir;
     EXPECT_FALSE(readSupervisorStatus(""));
     EXPECT_FALSE(readSupervisorStatus(platform::pathToUtf8(dir.path() / "none.json")));
@@ -88,7 +88,7 @@ TEST(PublisherStatusFile, SortedIndentedDocumentWrittenOnlyOnChange) {
     EXPECT_EQ(pubtest::stateOf(path), "stopped");
 }
 
-TEST(ConsumerRequestCheck, OnlyALiveActiveRequestOfThisInstanceCounts) {
+TEST(PublisherConsumerRequest, OnlyALiveActiveRequestOfThisInstanceCounts) {
     testsupport::TestEnvironment env;
     EXPECT_TRUE(readConsumerRequest(1, 1920, 1080, 30)) << "no camera client at all";
     auto mapping = platform::FileMapping::create(consumerRequestName(1), kRequestSize);
