@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
+#include "tools/spout_sender_sim/test_pattern.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +125,22 @@ void installCamera(const fs::path& root) {
     }
 }
 
+// "1920 x 1080, sender frame 57" for a top-down 32-bit snapshot; empty when it is none.
+std::string describeSnapshot(const fs::path& bmp) {
+    const std::string bytes = readText(bmp);
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, bytes.data() + 18, 4);
+    std::memcpy(&height, bytes.data() + 22, 4);
+    if (width <= 0 || height >= 0) return {};
+    const auto w = uint32_t(width), h = uint32_t(-height);
+    if (bytes.size() != 54 + std::size_t(w) * h * 4) return {};
+    const uint32_t counter =
+        simulators::verifyPattern(reinterpret_cast<const uint8_t*>(bytes.data() + 54), std::size_t(w) * 4, w, h);
+    return std::to_string(w) + " x " + std::to_string(h) + ", " +
+           (counter ? "whole sender frame " + std::to_string(counter) : std::string("not one whole sender frame"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +209,8 @@ int main(int argc, char** argv) {
         std::cout << "exit code " << (probed ? std::to_string(*probed) : "none (timed out)") << "\n";
         if (probed != 0u) exitCode = 1;
         if (fs::exists(snapshot))
-            std::cout << "Snapshot of the camera's frame: " << platform::pathToUtf8(snapshot) << "\n";
+            std::cout << "Snapshot of the camera's frame (" << describeSnapshot(snapshot)
+                      << "): " << platform::pathToUtf8(snapshot) << "\n";
 
         std::cout << "\n$ vantrel --stop-output\n" << std::flush;
         const auto stopped = run(program("vantrel"), {"--stop-output"}, 90000);
