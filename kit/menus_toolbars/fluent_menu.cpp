@@ -313,11 +313,12 @@ void FluentMenu::showEvent(QShowEvent* event) {
         updateGeometry();
     }
     applyMask();
+    // The surface, not the shadow margin, goes where Qt put the window's edge;
+    // a right-to-left menu hangs to the left of its point, so the shift mirrors.
     const int inset = spacingTokens().spacing8;
-    if (qobject_cast<QMenu*>(parentWidget()))
-        move(pos() + QPoint(-(shadowMargin_ - inset), inset - shadowMargin_));
-    else
-        move(pos() + QPoint(-shadowMargin_, inset - shadowMargin_));
+    int dx = qobject_cast<QMenu*>(parentWidget()) ? -(shadowMargin_ - inset) : -shadowMargin_;
+    if (isRightToLeft()) dx = -dx;
+    move(pos() + QPoint(dx, inset - shadowMargin_));
     raiseMenuChain(this);
     QTimer::singleShot(0, this, &FluentMenu::completeLayout);
 

@@ -8,6 +8,18 @@
 
 namespace fluent::menus_toolbars::detail {
 
+namespace {
+
+// A right-to-left menu hangs to the left of its point. Qt does that only when the
+// pointer is at the point, so the point is moved by the menu's width here (from
+// the keyboard the result is then the same as from a click).
+void popupAt(QMenu* menu, QPoint global) {
+    if (menu->isRightToLeft()) global.rx() -= menu->sizeHint().width();
+    menu->popup(global);
+}
+
+}  // namespace
+
 void presentMenu(QMenu* menu, QWidget* source, const QPoint& localPoint, const QPoint& offset) {
     if (!menu || !source) return;
     QPointer<QMenu> menuGuard(menu);
@@ -15,7 +27,7 @@ void presentMenu(QMenu* menu, QWidget* source, const QPoint& localPoint, const Q
     if (overlay::graphicsPresentation(source).viewport) overlay::bypassGraphicsProxy(menu);
     if (!menuGuard || !sourceGuard) return;
     if (!overlay::isIndirectlyPresented(source)) {
-        menu->popup(source->mapToGlobal(localPoint) + offset);
+        popupAt(menu, source->mapToGlobal(localPoint) + offset);
         return;
     }
     QPointer<QObject> previousSource = menu->property(kPresentedMenuSourceProperty).value<QObject*>();
@@ -26,7 +38,7 @@ void presentMenu(QMenu* menu, QWidget* source, const QPoint& localPoint, const Q
     });
     menu->setProperty(kPresentedMenuSourceProperty, QVariant::fromValue<QObject*>(source));
     if (menuGuard && sourceGuard) menu->setProperty(kPresentedMenuPointProperty, localPoint);
-    if (menuGuard && sourceGuard) menu->popup(overlay::mapToPresentationGlobal(source, localPoint) + offset);
+    if (menuGuard && sourceGuard) popupAt(menu, overlay::mapToPresentationGlobal(source, localPoint) + offset);
     if (!menuGuard) return;
     QObject::disconnect(onSourceGone);
     menu->setProperty(kPresentedMenuSourceProperty,
