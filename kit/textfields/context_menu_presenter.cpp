@@ -1,7 +1,6 @@
 #include "kit/textfields/context_menu_presenter.h"
 
 #include <QMenu>
-#include <QWidget>
 
 #include "kit/textfields/text_editing_context_menu.h"
 
@@ -11,11 +10,6 @@ namespace {
 
 ContextMenuPresenter& presenter() {
     static ContextMenuPresenter instance;
-    return instance;
-}
-
-MenuPresentation& presentation() {
-    static MenuPresentation instance;
     return instance;
 }
 
@@ -32,19 +26,6 @@ void presentContextMenu(QMenu* menu, const QPoint& globalPos, const QString& obj
         return;
     }
     menus_toolbars::detail::showTextEditingContextMenu(owner, menu, globalPos, objectName);
-}
-
-void setTextEditingMenuPresentation(MenuPresentation p) {
-    presentation() = std::move(p);
-}
-
-void presentTextEditingMenu(QMenu* menu, const QPoint& globalPos, QWidget* owner) {
-    if (!menu) return;
-    if (owner && presentation()) {
-        presentation()(menu, owner, owner->mapFromGlobal(globalPos));
-        return;
-    }
-    menu->popup(globalPos);
 }
 
 }  // namespace fluent::textfields::detail

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <optional>
 
-#include "kit/core/fluent_element.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"
-#include "kit/textfields/context_menu_presenter.h"
+#include "kit/menus_toolbars/fluent_menu.h"
+#include "kit/menus_toolbars/menu_presentation.h"
 
 namespace fluent::menus_toolbars::detail {
 
@@ -77,16 +77,19 @@ QString shortcutTextFor(QKeySequence::StandardKey key) {
     return seq.toString(QKeySequence::NativeText);
 }
 
-class TextEditingContextMenu : public QMenu, public FluentElement {
+class TextEditingContextMenu : public FluentMenu {
 public:
-    explicit TextEditingContextMenu(QWidget* parent) : QMenu(parent) { onThemeChanged(); }
+    explicit TextEditingContextMenu(QWidget* parent) : FluentMenu(QString(), parent) {}
 
     void onThemeChanged() override {
+        FluentMenu::onThemeChanged();
+        const SpacingTokens spacing = spacingTokens();
         setFont(typographyFont(typography(Typography::FontRole::Caption)));
-        const int vertical = std::max(1, spacingTokens().spacing8 / 2);
-        setContentsMargins(0, vertical, 0, vertical);
-        setMinimumWidth(0);
-        setMinimumWidth(sizeHint().width());
+        const int side = kTranslucentSurface ? 16 : 0;
+        const int vertical = std::max(1, spacing.spacing8 / 2) + side;
+        setContentsMargins(side, vertical, side, vertical);
+        applyItemMetrics(std::max(1, spacing.spacing7 / 2), spacing.spacing9);
+        setMinimumWidth(FluentMenu::sizeHint().width());
         updateGeometry();
         update();
     }
@@ -135,6 +138,7 @@ bool showTextEditingContextMenu(QWidget* owner, QMenu* standardMenu, const QPoin
 
     auto* menu = new TextEditingContextMenu(owner);
     menu->setObjectName(objectName);
+    menu->setFontStyle(Typography::FontRole::Caption);
     standardMenu->setParent(menu, standardMenu->windowFlags());
     standardMenu->setAttribute(Qt::WA_DontShowOnScreen);
     standardMenu->hide();
@@ -163,9 +167,7 @@ bool showTextEditingContextMenu(QWidget* owner, QMenu* standardMenu, const QPoin
         std::optional<int> keyed = commandByKey(source);
         std::optional<int> command = keyed;
         if (!command && standardLayout) command = commandByPlace(group, place);
-        const bool hasShortcutText =
-            !action->property("shortcutText").toString().isEmpty() || !action->shortcut().isEmpty();
-        if (!hasShortcutText && command) {
+        if (command && actionShortcutText(menu, action).isEmpty()) {
             const QString text = shortcutTextFor(kCommands[*command].key);
             if (!text.isEmpty()) action->setProperty("shortcutText", text);
         }
@@ -183,11 +185,12 @@ bool showTextEditingContextMenu(QWidget* owner, QMenu* standardMenu, const QPoin
         menu->addAction(action);
         ++place;
     }
-    menu->onThemeChanged();
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
 
-    // The menu library, once loaded, installs the kit's menu presentation here.
-    textfields::detail::presentTextEditingMenu(menu, globalPosition, owner);
+    if (owner)
+        presentMenu(menu, owner, owner->mapFromGlobal(globalPosition), QPoint());
+    else
+        menu->popup(globalPosition);
     return true;
 }
 
