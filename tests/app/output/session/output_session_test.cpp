@@ -363,3 +363,48 @@ TEST(OutputStart, RefusalTexts) {
         }
     }
 }
+
+// The stop's decisions for a session whose processes are already gone.
+TEST(OutputStop, SupervisorErrorKeepsTheSessionOnlyWhileWebcastMateRuns) {
+    for (bool webcastRunning : {true, false}) {
+        SCOPED_TRACE(webcastRunning);
+        testsupport::TestEnvironment env;
+        const fs::path proof = tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin";
+        const nlohmann::json record = recordWithProof(proof);
+        testsupport::writeFile(tovask::outputSessionRecordPath(), record.dump());
+        testsupport::writeFile(tovask::supervisorStatusPath(), R"({"error": "Spout stop failed", "state": "stopped"})");
+        std::optional<fakewebcast::FakeWebcastProcess> webcast;
+        if (webcastRunning) webcast.emplace(env.temp(), "MediaSDK_Server.exe");
+
+        std::string error;
+        try {
+            tovask::stopMainCanvasOutput();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        const std::string events = testsupport::readFile(tovask::userEventLogPath());
+        if (webcastRunning) {
+            EXPECT_EQ(error,
+                      "Webcast Mate 仍在运行，但未能完成画面输出清理。请重试；如问题持续，请先退出 Webcast Mate。");
+            EXPECT_TRUE(fs::exists(tovask::outputSessionRecordPath()));
+            EXPECT_TRUE(fs::exists(tovask::supervisorStatusPath()));
+            EXPECT_NE(events.find("停止主画布输出未完成，已保留恢复状态。请在界面中重试。"), std::string::npos);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_FALSE(fs::exists(tovask::outputSessionRecordPath()));
+            EXPECT_FALSE(fs::exists(tovask::supervisorStatusPath()));
+            EXPECT_NE(events.find("主画布输出已停止，Loomcam 实例已经释放。"), std::string::npos);
+        }
+    }
+}
+
+TEST(OutputStop, NothingToStopAndBrokenRecords) {
+    testsupport::TestEnvironment env;
+    EXPECT_NO_THROW(tovask::stopMainCanvasOutput());
+    EXPECT_FALSE(fs::exists(tovask::userEventLogPath())) << "no record: nothing logged";
+    testsupport::writeFile(tovask::outputSessionRecordPath(), "[1, 2]");
+    EXPECT_THROW(tovask::stopMainCanvasOutput(), nlohmann::json::type_error);
+    EXPECT_THROW(tovask::signalOutputStop(nlohmann::json::array(), nullptr, nullptr), nlohmann::json::type_error);
+    EXPECT_TRUE(fs::exists(tovask::outputSessionRecordPath()));
+    EXPECT_FALSE(fs::exists(tovask::userEventLogPath()));
+}
