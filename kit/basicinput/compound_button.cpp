@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 #include "kit/core/painting.h"
@@ -45,7 +46,9 @@ QSize CompoundButton::sizeHint() const {
     if (m_secondaryText.isEmpty()) return hint;
     const QFontMetrics fm2(secondaryFont());
     const int h1 = QFontMetrics(font()).height();
-    hint.setWidth(std::max(hint.width(), fm2.horizontalAdvance(m_secondaryText) + 2 * kSideMargin));
+    // Rounded up, so that the second line at its hinted width is not elided.
+    const int advance = qCeil(QFontMetricsF(secondaryFont()).horizontalAdvance(m_secondaryText));
+    hint.setWidth(std::max(hint.width(), advance + 2 * kSideMargin));
     hint.setHeight(std::max(kLineGap + fm2.height() + h1 + 16, 48));
     return hint;
 }

@@ -141,7 +141,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
         dot = c.textOnAccent;
     } else {
         fill = down ? c.controlTertiary : hovered ? c.controlSecondary : c.controlDefault;
-        stroke = hovered ? c.strokeStrong : c.strokeDefault;
+        stroke = c.strokeStrong;  // a round outline needs the strong stroke to read at rest
     }
     p.setPen(Qt::NoPen);
     p.setBrush(fill);

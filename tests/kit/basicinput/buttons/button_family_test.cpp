@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QtMath>
 
 #include "kit/basicinput/compound_button.h"
 #include "kit/basicinput/hyperlink_button.h"
@@ -37,7 +38,12 @@ TEST(CompoundButton, WithoutSecondTextMeasuresLikeALargeButton) {
     EXPECT_GE(compound.sizeHint().height(), 48);
     compound.setSecondaryText(QString(200, QLatin1Char('w')));
     EXPECT_EQ(compound.sizeHint().width(),
-              QFontMetrics(compound.secondaryFont()).horizontalAdvance(compound.secondaryText()) + 32);
+              qCeil(QFontMetricsF(compound.secondaryFont()).horizontalAdvance(compound.secondaryText())) + 32);
+    // At its hinted size the second line is shown whole.
+    compound.setSecondaryText("Sends the canvas to the camera");
+    compound.resize(compound.sizeHint());
+    const QFontMetrics fm2(compound.secondaryFont());
+    EXPECT_EQ(fm2.elidedText(compound.secondaryText(), Qt::ElideRight, compound.width() - 32), compound.secondaryText());
 }
 
 TEST(CompoundButton, AccessibleDescriptionFollowsUntilSetFromOutside) {

@@ -226,7 +226,7 @@ TEST(RadioButton, PaintsCircleAndDotFromTokens) {
         QColor TC::*stroke;
         QColor TC::*dot;
     } cases[] = {
-        {"unchecked", false, true, false, &TC::controlDefault, &TC::strokeDefault, nullptr},
+        {"unchecked", false, true, false, &TC::controlDefault, &TC::strokeStrong, nullptr},
         {"unchecked hover", false, true, true, &TC::controlSecondary, &TC::strokeStrong, nullptr},
         {"checked", true, true, false, &TC::accentDefault, nullptr, &TC::textOnAccent},
         {"checked hover", true, true, true, &TC::accentSecondary, nullptr, &TC::textOnAccent},

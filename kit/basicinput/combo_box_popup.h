@@ -1,0 +1,49 @@
+#pragma once
+
+// The combo box's drop-down: a flyout with a kit list of the box's model, at most
+// six rows high, below the box (or above it when there is more room there).
+
+#include "kit/basicinput/combo_box.h"
+#include "kit/dialogs_flyouts/flyout.h"
+
+namespace fluent::collections {
+class ListView;
+}
+
+namespace fluent::basicinput {
+
+class ComboBoxItemDelegate;
+
+class ComboBox::ComboBoxPopup : public fluent::dialogs_flyouts::Flyout {
+public:
+    static constexpr int kMaxVisibleRows = 6;
+    static constexpr int kMinimumContentWidth = 120;
+
+    explicit ComboBoxPopup(ComboBox* owner);
+    ~ComboBoxPopup() override;
+
+    fluent::collections::ListView* list() const { return list_; }
+    ComboBoxItemDelegate* delegate() const { return delegate_; }
+
+    // Takes the owner's model, root, column, font and current row, fits and shows.
+    void syncAndShow();
+    // Sizes the popup to the rows and to the room left in the window.
+    void fitToOwner();
+    QPoint computePosition() override;
+    void onThemeChanged() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void commit(const QModelIndex& index);
+    bool isCommittable(const QModelIndex& index) const;
+    void onClosed();
+
+    ComboBox* owner_;
+    fluent::collections::ListView* list_ = nullptr;
+    ComboBoxItemDelegate* delegate_ = nullptr;
+};
+
+}  // namespace fluent::basicinput
