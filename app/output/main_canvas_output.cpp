@@ -87,9 +87,17 @@ void removeQuietly(const fs::path& path) {
     fs::remove(path, ec);
 }
 
-void storeRecordQuietly(const nlohmann::json& record) {
-    try {
+void storeRecord(const OutputStartOptions& options, const nlohmann::json& record) {
+    if (options.storeRecord) {
+        options.storeRecord(record);
+    } else {
         writeJsonFile(outputSessionRecordPath(), record);
+    }
+}
+
+void storeRecordQuietly(const OutputStartOptions& options, const nlohmann::json& record) {
+    try {
+        storeRecord(options, record);
     } catch (const std::exception&) {
     }
 }
@@ -308,7 +316,7 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         {"publisherStatusPath", platform::pathToUtf8(publisherStatus)},
     };
     try {
-        writeJsonFile(outputSessionRecordPath(), record);
+        storeRecord(options, record);
     } catch (...) {
         // No record names the supervisor: stop it here, or it would run on unseen.
         try {
@@ -368,13 +376,13 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
             utf8ToWide(platform::pathToUtf8(publisherStatus)),
         };
         record["publisherLaunchPending"] = true;
-        writeJsonFile(outputSessionRecordPath(), record);
+        storeRecord(options, record);
         try {
             publisher = startProcess(publisherProgram, publisherArguments);
         } catch (...) {
             // Store the truth first: a stored pending launch could never be released.
             record["publisherLaunchPending"] = false;
-            storeRecordQuietly(record);
+            storeRecordQuietly(options, record);
             throw;
         }
         record["publisherPid"] = publisher->processId;
@@ -383,7 +391,7 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         record["outputWidth"] = width;
         record["outputHeight"] = height;
         record["fps"] = fps;
-        writeJsonFile(outputSessionRecordPath(), record);
+        storeRecord(options, record);
 
         // Wait for confirmed frames.
         StartupHealthCheck check(publisher->processId);
@@ -419,7 +427,7 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         }
         record["startupLowThroughput"] = verdict == StartupHealthVerdict::ReadyLowThroughput;
         record["phase"] = "running";
-        writeJsonFile(outputSessionRecordPath(), record);
+        storeRecord(options, record);
         appendUserEvent(L"主画布输出已启动：" + std::to_wstring(width) + L" × " + std::to_wstring(height) + L"，" +
                         std::to_wstring(fps) + L" fps，Loomcam " + std::to_wstring(settings.instance));
     } catch (...) {

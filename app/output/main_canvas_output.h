@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -58,6 +59,8 @@ struct OutputStartOptions {
     std::filesystem::path programFolder;      // empty: the running program's folder
     std::chrono::milliseconds startupWait{25000};
     std::chrono::milliseconds pollInterval{250};
+    // Stores the session record; empty: the record file. Tests make it fail.
+    std::function<void(const nlohmann::json&)> storeRecord;
 };
 OutputStartOptions defaultOutputStartOptions();
 

@@ -408,3 +408,19 @@ TEST(OutputStop, NothingToStopAndBrokenRecords) {
     EXPECT_TRUE(fs::exists(tovask::outputSessionRecordPath()));
     EXPECT_FALSE(fs::exists(tovask::userEventLogPath()));
 }
+
+// A start whose first record cannot be stored has launched a supervisor that no
+// record names: it stops it before it reports the failure.
+TEST(OutputStart, UnrecordedSupervisorIsStopped) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    tovask::OutputStartOptions options;
+    options.supervisorProgram = testsupport::program("vantrel");
+    options.programFolder = testsupport::binDir();
+    options.storeRecord = [](const nlohmann::json&) { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(tovask::startMainCanvasOutput(tovask::AppSettings{}, options), std::runtime_error);
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        return platform::findProcessesByImageName(std::string("vantrel") + platform::executableSuffix()).empty();
+    })) << "the supervisor runs on";
+    EXPECT_FALSE(fs::exists(chain.record()));
+}
