@@ -92,8 +92,8 @@ TEST(OutputSession, StartsFeedsTheCameraAndStopsWithoutATrace) {
 
 // Refusals before anything is created: no record, no supervisor, no stream.
 TEST(OutputSession, RefusedStartsLeaveNothingBehind) {
-    enum class Case { NoMediaService, ForeignProducer, PublisherMissing };
-    for (Case c : {Case::NoMediaService, Case::ForeignProducer, Case::PublisherMissing}) {
+    enum class Case { NoMediaService, ForeignProducer, PublisherMissing, ElevationDeclined };
+    for (Case c : {Case::NoMediaService, Case::ForeignProducer, Case::PublisherMissing, Case::ElevationDeclined}) {
         SCOPED_TRACE(int(c));
         OutputChain chain(c != Case::NoMediaService);
         fs::path program = testsupport::program("vantrel");
@@ -110,6 +110,7 @@ TEST(OutputSession, RefusedStartsLeaveNothingBehind) {
             block.producerProcessId = platform::currentProcessId();
         }
         if (c == Case::PublisherMissing) program = programFolder(chain.env.temp() / "bare", false, false);
+        if (c == Case::ElevationDeclined) chain.env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
 
         EXPECT_EQ(runVantrel({"--start-output"}, program), 1u);
         EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStartFailedLine));
