@@ -51,7 +51,9 @@ ComboBox::~ComboBox() {
     if (popup_) delete popup_.data();
 }
 
-ComboBox::ComboBoxPopup* ComboBox::popupWidget() const { return popup_.data(); }
+ComboBox::ComboBoxPopup* ComboBox::popupWidget() const {
+    return popup_.data();
+}
 
 // ---- setters ----------------------------------------------------------------
 
@@ -180,12 +182,14 @@ void ComboBox::syncLineEditFont() {
 
 void ComboBox::layoutLineEdit() {
     if (!trackedLineEdit_) return;
-    const QRect r = rect().adjusted(contentPaddingH_, contentPaddingV_,
-                                    -(8 + chevronOffset_.x() + chevronSize_), -contentPaddingV_);
+    const QRect r = rect().adjusted(contentPaddingH_, contentPaddingV_, -(8 + chevronOffset_.x() + chevronSize_),
+                                    -contentPaddingV_);
     trackedLineEdit_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), r));
 }
 
-bool ComboBox::hasInputFocus() const { return hasFocus() || (trackedLineEdit_ && trackedLineEdit_->hasFocus()); }
+bool ComboBox::hasInputFocus() const {
+    return hasFocus() || (trackedLineEdit_ && trackedLineEdit_->hasFocus());
+}
 
 QRect ComboBox::chevronZone() const {
     const int w = chevronSize_ + chevronOffset_.x() + 4;
@@ -221,28 +225,31 @@ bool ComboBox::event(QEvent* event) {
 bool ComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (trackedLineEdit_ && watched == trackedLineEdit_) {
         switch (event->type()) {
-        case QEvent::FontChange:
-            if (trackedLineEdit_->font() != font()) trackedLineEdit_->setFont(font());
-            break;
-        case QEvent::FocusIn:
-            trackedLineEdit_->selectAll();
-            update();
-            break;
-        case QEvent::FocusOut: update(); break;
-        case QEvent::ContextMenu:
-            if (!qobject_cast<fluent::textfields::LineEdit*>(trackedLineEdit_.data()) &&
-                trackedLineEdit_->contextMenuPolicy() == Qt::DefaultContextMenu) {
-                auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-                if (fluent::menus_toolbars::detail::showTextEditingContextMenu(
-                        trackedLineEdit_, trackedLineEdit_->createStandardContextMenu(), menuEvent->globalPos(),
-                        QStringLiteral("FluentComboBox.LineEdit.ContextMenu"))) {
-                    event->accept();
-                    return true;
+            case QEvent::FontChange:
+                if (trackedLineEdit_->font() != font()) trackedLineEdit_->setFont(font());
+                break;
+            case QEvent::FocusIn:
+                trackedLineEdit_->selectAll();
+                update();
+                break;
+            case QEvent::FocusOut:
+                update();
+                break;
+            case QEvent::ContextMenu:
+                if (!qobject_cast<fluent::textfields::LineEdit*>(trackedLineEdit_.data()) &&
+                    trackedLineEdit_->contextMenuPolicy() == Qt::DefaultContextMenu) {
+                    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+                    if (fluent::menus_toolbars::detail::showTextEditingContextMenu(
+                            trackedLineEdit_, trackedLineEdit_->createStandardContextMenu(), menuEvent->globalPos(),
+                            QStringLiteral("FluentComboBox.LineEdit.ContextMenu"))) {
+                        event->accept();
+                        return true;
+                    }
+                    event->ignore();
                 }
-                event->ignore();
-            }
-            break;
-        default: break;
+                break;
+            default:
+                break;
         }
     }
     return QComboBox::eventFilter(watched, event);
@@ -279,17 +286,18 @@ void ComboBox::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     if (editFocused && enabled) {
         painter.setBrush(colors.accentDefault);
-        painter.drawRoundedRect(QRectF(bounds.left() + 0.5, bounds.bottom() - 2.5, bounds.width() - 1, 2), r - 1, r - 1);
+        painter.drawRoundedRect(QRectF(bounds.left() + 0.5, bounds.bottom() - 2.5, bounds.width() - 1, 2), r - 1,
+                                r - 1);
     } else if (enabled && !pressed_) {
         painter.setBrush(colors.strokeSecondary);
         painter.drawRoundedRect(QRectF(bounds.left() + 1, bounds.bottom() - 1.5, bounds.width() - 2, 1), 1, 1);
     }
 
     if (!trackedLineEdit_) {
-        const QRect t = QStyle::visualRect(
-            layoutDirection(), rect(),
-            rect().adjusted(contentPaddingH_, contentPaddingV_, -(4 + chevronOffset_.x() + chevronSize_),
-                            -contentPaddingV_));
+        const QRect t =
+            QStyle::visualRect(layoutDirection(), rect(),
+                               rect().adjusted(contentPaddingH_, contentPaddingV_,
+                                               -(4 + chevronOffset_.x() + chevronSize_), -contentPaddingV_));
         painter.setPen(enabled ? colors.textPrimary : colors.textDisabled);
         painter.setFont(font());
         const QString text =

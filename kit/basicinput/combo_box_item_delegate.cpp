@@ -15,8 +15,7 @@
 
 namespace fluent::basicinput {
 
-ComboBoxItemDelegate::ComboBoxItemDelegate(QObject* parent, const FluentElement* themeSource,
-                                           QAbstractScrollArea* view)
+ComboBoxItemDelegate::ComboBoxItemDelegate(QObject* parent, const FluentElement* themeSource, QAbstractScrollArea* view)
     : QStyledItemDelegate(parent), themeSource_(themeSource), view_(view) {}
 
 QSize ComboBoxItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

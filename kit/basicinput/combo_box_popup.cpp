@@ -94,7 +94,8 @@ void ComboBox::ComboBoxPopup::fitToOwner() {
 
     const QFontMetrics fm(list_->font());
     int textWidth = 0;
-    for (int i = 0; i < owner_->count(); ++i) textWidth = std::max(textWidth, fm.horizontalAdvance(owner_->itemText(i)));
+    for (int i = 0; i < owner_->count(); ++i)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(owner_->itemText(i)));
     int allowance = 0;
     if (owner_->count() > listHeight / h) {
         allowance = list_->fluentVerticalScrollBar() ? std::max(list_->fluentVerticalScrollBar()->thickness(), 4) : 4;
@@ -187,9 +188,7 @@ bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
     }
     if (owner_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const QPointF gf = static_cast<QMouseEvent*>(event)->globalPosition();
-        const auto whole = [](double v) {
-            return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX)));
-        };
+        const auto whole = [](double v) { return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX))); };
         const QPoint g(whole(gf.x()), whole(gf.y()));
         const bool onBox = owner_->rect().contains(overlay::mapFromPresentationGlobal(owner_, g));
         const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
