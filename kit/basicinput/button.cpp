@@ -28,9 +28,12 @@ struct Padding {
 Padding paddingFor(Button::ButtonSize size) {
     const SpacingTokens s;
     switch (size) {
-    case Button::Small: return {s.spacing9, s.spacing8, s.spacing8};
-    case Button::Large: return {s.spacing10, s.spacing9, s.spacing9};
-    case Button::StandardSize: break;
+        case Button::Small:
+            return {s.spacing9, s.spacing8, s.spacing8};
+        case Button::Large:
+            return {s.spacing10, s.spacing9, s.spacing9};
+        case Button::StandardSize:
+            break;
     }
     return {s.spacing6, s.spacing9, s.spacing9};
 }
@@ -274,23 +277,40 @@ ButtonColors buttonColors(const ThemeColors& c, Button::ButtonStyle style, bool 
     }
     if (style == Button::Accent || (style == Button::Standard && checked)) {
         switch (state) {
-        case Button::Hover: out = {c.accentSecondary, c.textOnAccent, c.strokeStrong}; break;
-        case Button::Pressed: out = {c.accentTertiary, c.textOnAccent, clear}; break;
-        default: out = {c.accentDefault, c.textOnAccent, c.strokeStrong}; break;
+            case Button::Hover:
+                out = {c.accentSecondary, c.textOnAccent, c.strokeStrong};
+                break;
+            case Button::Pressed:
+                out = {c.accentTertiary, c.textOnAccent, clear};
+                break;
+            default:
+                out = {c.accentDefault, c.textOnAccent, c.strokeStrong};
+                break;
         }
     } else if (style == Button::Subtle) {
         const QColor text = checked ? c.accentDefault : c.textPrimary;
         switch (state) {
-        case Button::Hover: out = {c.subtleSecondary, text, clear}; break;
-        case Button::Pressed: out = {c.subtleTertiary, text, clear}; break;
-        default: out = checked ? ButtonColors{c.subtleSecondary, c.accentDefault, clear}
-                               : ButtonColors{clear, c.textPrimary, clear};
+            case Button::Hover:
+                out = {c.subtleSecondary, text, clear};
+                break;
+            case Button::Pressed:
+                out = {c.subtleTertiary, text, clear};
+                break;
+            default:
+                out = checked ? ButtonColors{c.subtleSecondary, c.accentDefault, clear}
+                              : ButtonColors{clear, c.textPrimary, clear};
         }
     } else {
         switch (state) {
-        case Button::Hover: out = {c.controlSecondary, c.textPrimary, c.strokeDefault}; break;
-        case Button::Pressed: out = {c.controlTertiary, c.textSecondary, c.strokeDivider}; break;
-        default: out = {c.controlDefault, c.textPrimary, c.strokeDefault}; break;
+            case Button::Hover:
+                out = {c.controlSecondary, c.textPrimary, c.strokeDefault};
+                break;
+            case Button::Pressed:
+                out = {c.controlTertiary, c.textSecondary, c.strokeDivider};
+                break;
+            default:
+                out = {c.controlDefault, c.textPrimary, c.strokeDefault};
+                break;
         }
     }
     if (criticalOnHover && (state == Button::Hover || state == Button::Pressed)) {

@@ -27,8 +27,8 @@ class Button : public QPushButton, public FluentElement, public QMLPlus {
     Q_PROPERTY(InteractionState interactionState READ interactionState WRITE setInteractionState NOTIFY
                    interactionStateChanged)
     Q_PROPERTY(bool criticalOnHover READ criticalOnHover WRITE setCriticalOnHover NOTIFY criticalOnHoverChanged)
-    Q_PROPERTY(QMargins cornerRadii READ cornerRadii WRITE setCornerRadii RESET resetCornerRadii NOTIFY
-                   cornerRadiiChanged)
+    Q_PROPERTY(
+        QMargins cornerRadii READ cornerRadii WRITE setCornerRadii RESET resetCornerRadii NOTIFY cornerRadiiChanged)
     Q_PROPERTY(QPoint iconOffset READ iconOffset WRITE setIconOffset)
     Q_PROPERTY(double iconRotation READ iconRotation WRITE setIconRotation)
     Q_PROPERTY(double iconScale READ iconScale WRITE setIconScale)

@@ -106,11 +106,16 @@ void CheckBox::keyPressEvent(QKeyEvent* event) {
 void CheckBox::focusInEvent(QFocusEvent* event) {
     QCheckBox::focusInEvent(event);
     switch (event->reason()) {
-    case Qt::MouseFocusReason: m_keyboardFocus = false; break;
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason: m_keyboardFocus = true; break;
-    default: break;
+        case Qt::MouseFocusReason:
+            m_keyboardFocus = false;
+            break;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_keyboardFocus = true;
+            break;
+        default:
+            break;
     }
     update();
 }
@@ -186,8 +191,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
         textRect.setLeft(textRect.left() + m_boxMargin + m_textGap + m_boxSize);
         textRect.setRight(textRect.right() - m_boxMargin);
         textRect = QStyle::visualRect(layoutDirection(), rect(), textRect);
-        p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
-                   text());
+        p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text());
     }
 
     if (enabled && hasFocus() && m_keyboardFocus) {

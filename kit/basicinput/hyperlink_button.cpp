@@ -51,10 +51,18 @@ void HyperlinkButton::paintEvent(QPaintEvent*) {
     QColor background;
     QColor textColor;
     switch (state) {
-    case Hover: background = c.subtleSecondary, textColor = c.accentSecondary; break;
-    case Pressed: background = c.subtleTertiary, textColor = c.accentTertiary; break;
-    case Disabled: textColor = c.textDisabled; break;
-    case Rest: textColor = c.accentDefault; break;
+        case Hover:
+            background = c.subtleSecondary, textColor = c.accentSecondary;
+            break;
+        case Pressed:
+            background = c.subtleTertiary, textColor = c.accentTertiary;
+            break;
+        case Disabled:
+            textColor = c.textDisabled;
+            break;
+        case Rest:
+            textColor = c.accentDefault;
+            break;
     }
 
     QPainter p(this);

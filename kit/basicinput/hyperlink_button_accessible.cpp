@@ -54,10 +54,14 @@ QString HyperlinkButtonAccessible::text(QAccessible::Text kind) const {
     const HyperlinkButton* b = button();
     if (!base.isEmpty() || !b) return base;
     switch (kind) {
-    case QAccessible::Name: return visibleButtonText(b->text());
-    case QAccessible::Value: return urlText(b);
-    case QAccessible::Accelerator: return b->shortcut().toString(QKeySequence::PortableText);
-    default: return base;
+        case QAccessible::Name:
+            return visibleButtonText(b->text());
+        case QAccessible::Value:
+            return urlText(b);
+        case QAccessible::Accelerator:
+            return b->shortcut().toString(QKeySequence::PortableText);
+        default:
+            return base;
     }
 }
 

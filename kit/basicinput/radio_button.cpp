@@ -175,8 +175,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
         textRect.setLeft(textRect.left() + kEdgeMargin + m_circleSize + m_textGap);
         textRect.setRight(textRect.right() - kEdgeMargin);
         textRect = QStyle::visualRect(layoutDirection(), rect(), textRect);
-        p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
-                   text());
+        p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text());
     }
 
     if (enabled && hasFocus() && m_keyboardFocus) {

@@ -30,7 +30,10 @@ int signOf(double v) {
 }  // namespace
 
 OverscrollController::OverscrollController(QWidget* viewport, double wheelStep, Callbacks callbacks, QObject* parent)
-    : QObject(parent), m_viewport(viewport), m_wheelStep(wheelStep), m_callbacks(std::move(callbacks)),
+    : QObject(parent),
+      m_viewport(viewport),
+      m_wheelStep(wheelStep),
+      m_callbacks(std::move(callbacks)),
       m_clock(&monotonicMs) {
     m_settleAnimation = new QVariantAnimation(this);
     m_settleAnimation->setDuration(kSettleDurationMs);

@@ -139,8 +139,8 @@ void ScrollBar::showEvent(QShowEvent* event) {
 
 QRectF ScrollBar::thumbRect() const {
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QRectF lane = track.adjusted(m_thumbInsets.left(), m_thumbInsets.top(), -m_thumbInsets.right(),
-                                       -m_thumbInsets.bottom());
+    const QRectF lane =
+        track.adjusted(m_thumbInsets.left(), m_thumbInsets.top(), -m_thumbInsets.right(), -m_thumbInsets.bottom());
     const bool vertical = orientation() == Qt::Vertical;
     const double along = vertical ? lane.height() : lane.width();
     if (along <= 0) return QRectF();

@@ -1,3 +1,5 @@
+#include "kit/scrolling/overscroll_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -6,7 +8,6 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "kit/scrolling/overscroll_controller.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"
 
 using fluent::scrolling::OverscrollController;
@@ -52,8 +53,7 @@ struct View {
     bool pixel(int dy, Qt::ScrollPhase phase = Qt::NoScrollPhase) { return wheel({0, dy}, {0, dy}, phase); }
     bool settled() {
         return spinUntil([&] {
-            return controller.offset() == 0.0 &&
-                   controller.settleAnimation()->state() == QAbstractAnimation::Stopped &&
+            return controller.offset() == 0.0 && controller.settleAnimation()->state() == QAbstractAnimation::Stopped &&
                    !controller.settleTimer()->isActive();
         });
     }
@@ -127,8 +127,8 @@ TEST(OverscrollController, RubberBandFollowsPixelInputWithResistance) {
         int dy;
         double offset;
     } steps[] = {
-        {40, 20.0},                             // 40 * 0.5
-        {40, 20.0 + 0.64 * 20.0},               // (1 - 0.2)^2 = 0.64
+        {40, 20.0},                                 // 40 * 0.5
+        {40, 20.0 + 0.64 * 20.0},                   // (1 - 0.2)^2 = 0.64
         {-40, 32.8 - std::pow(1 - 0.328, 2) * 20},  // pushing back
     };
     for (const auto& s : steps) {

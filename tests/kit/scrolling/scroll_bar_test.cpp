@@ -1,10 +1,11 @@
+#include "kit/scrolling/scroll_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QPropertyAnimation>
 #include <QTimer>
 
 #include "kit/core/fluent_theme_manager.h"
-#include "kit/scrolling/scroll_bar.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"
 
 using fluent::scrolling::ScrollBar;
@@ -125,7 +126,14 @@ TEST(ScrollBar, ThumbGeometry) {
         {"vertical top", Qt::Vertical, {7, 150}, 100, 50, 0, Qt::LeftToRight, false, {1.5, 1.5, 4, 49}},
         {"vertical end", Qt::Vertical, {7, 150}, 100, 50, 100, Qt::LeftToRight, false, {1.5, 99.5, 4, 49}},
         {"empty range fills lane", Qt::Vertical, {7, 150}, 0, 50, 0, Qt::LeftToRight, false, {1.5, 1.5, 4, 147}},
-        {"page 0 counts as 1, minimum 16", Qt::Vertical, {7, 150}, 100, 0, 0, Qt::LeftToRight, false,
+        {"page 0 counts as 1, minimum 16",
+         Qt::Vertical,
+         {7, 150},
+         100,
+         0,
+         0,
+         Qt::LeftToRight,
+         false,
          {1.5, 1.5, 4, 16}},
         {"short lane", Qt::Vertical, {7, 12}, 100, 1, 50, Qt::LeftToRight, false, {1.5, 1.5, 4, 9}},
         {"rtl minimum at right", Qt::Horizontal, {150, 7}, 100, 50, 0, Qt::RightToLeft, false, {99.5, 1.5, 49, 4}},

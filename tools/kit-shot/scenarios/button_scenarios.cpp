@@ -35,22 +35,29 @@ const char* const kColumnNames[] = {"Rest", "Hover", "Pressed", "Disabled", "Che
 
 void applyColumn(Button* b, int column) {
     switch (column) {
-    case HoverCol: b->setInteractionState(Button::Hover); break;
-    case PressedCol: b->setInteractionState(Button::Pressed); break;
-    case DisabledCol: b->setEnabled(false); break;
-    case CheckedCol:
-        b->setCheckable(true);
-        b->setChecked(true);
-        break;
-    case FocusCol:
-        b->setFocusVisual(true);
-        // Focus needs the shown window; kit-shot runs the event loop once after showing.
-        QTimer::singleShot(0, b, [b] {
-            b->window()->activateWindow();
-            b->setFocus(Qt::TabFocusReason);
-        });
-        break;
-    default: break;
+        case HoverCol:
+            b->setInteractionState(Button::Hover);
+            break;
+        case PressedCol:
+            b->setInteractionState(Button::Pressed);
+            break;
+        case DisabledCol:
+            b->setEnabled(false);
+            break;
+        case CheckedCol:
+            b->setCheckable(true);
+            b->setChecked(true);
+            break;
+        case FocusCol:
+            b->setFocusVisual(true);
+            // Focus needs the shown window; kit-shot runs the event loop once after showing.
+            QTimer::singleShot(0, b, [b] {
+                b->window()->activateWindow();
+                b->setFocus(Qt::TabFocusReason);
+            });
+            break;
+        default:
+            break;
     }
 }
 
@@ -90,7 +97,8 @@ KIT_SHOT_SCENARIO(buttonLayouts, "button/layouts", "Button: sizes, icon layouts,
     QGridLayout* layout = grid(w);
     const char* const layouts[] = {"Text only", "Icon before", "Icon only", "Icon after"};
     const char* const sizes[] = {"Small", "Standard", "Large"};
-    for (int column = 0; column < 4; ++column) layout->addWidget(new Label(QString::fromLatin1(layouts[column])), 0, column + 1);
+    for (int column = 0; column < 4; ++column)
+        layout->addWidget(new Label(QString::fromLatin1(layouts[column])), 0, column + 1);
     for (int row = 0; row < 3; ++row) {
         layout->addWidget(new Label(QString::fromLatin1(sizes[row])), row + 1, 0);
         for (int column = 0; column < 4; ++column) {

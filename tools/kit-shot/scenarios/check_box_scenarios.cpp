@@ -21,22 +21,27 @@ const char* const kColumns[] = {"Rest", "Hover", "Pressed", "Disabled", "Keyboar
 // Hover and press as the painters read them: the under-mouse attribute and the down flag.
 void applyColumn(QAbstractButton* b, int column) {
     switch (column) {
-    case 1: b->setAttribute(Qt::WA_UnderMouse); break;
-    case 2:
-        b->setAttribute(Qt::WA_UnderMouse);
-        b->setDown(true);
-        break;
-    case 3: b->setEnabled(false); break;
-    case 4:
-        QTimer::singleShot(0, b, [b] {
-            b->window()->activateWindow();
-            b->setFocus(Qt::TabFocusReason);
-            // Focus may arrive with the window's activation instead; a key press marks keyboard use too.
-            QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-            QCoreApplication::sendEvent(b, &shift);
-        });
-        break;
-    default: break;
+        case 1:
+            b->setAttribute(Qt::WA_UnderMouse);
+            break;
+        case 2:
+            b->setAttribute(Qt::WA_UnderMouse);
+            b->setDown(true);
+            break;
+        case 3:
+            b->setEnabled(false);
+            break;
+        case 4:
+            QTimer::singleShot(0, b, [b] {
+                b->window()->activateWindow();
+                b->setFocus(Qt::TabFocusReason);
+                // Focus may arrive with the window's activation instead; a key press marks keyboard use too.
+                QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+                QCoreApplication::sendEvent(b, &shift);
+            });
+            break;
+        default:
+            break;
     }
 }
 

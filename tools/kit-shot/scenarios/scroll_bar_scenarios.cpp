@@ -1,8 +1,8 @@
 // ScrollBar scenarios: shown at rest and expanded under the pointer, both orientations.
 
-#include <QGridLayout>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QGridLayout>
 #include <QPainter>
 #include <QWidget>
 
@@ -50,7 +50,8 @@ protected:
         p.setBrush(c.bgLayer);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setPen(c.textSecondary);
-        for (int i = 0; i < 6; ++i) p.drawText(QRect(12, 10 + i * 22, 180, 20), Qt::AlignVCenter, QStringLiteral("Row %1").arg(i + 5));
+        for (int i = 0; i < 6; ++i)
+            p.drawText(QRect(12, 10 + i * 22, 180, 20), Qt::AlignVCenter, QStringLiteral("Row %1").arg(i + 5));
     }
 };
 
@@ -60,6 +61,7 @@ KIT_SHOT_SCENARIO(scrollBarRest, "scroll-bar/rest", "ScrollBar: shown after scro
     return new ContentCard(false);
 }
 
-KIT_SHOT_SCENARIO(scrollBarExpanded, "scroll-bar/expanded", "ScrollBar: pointer over the bars (track and active thumb)") {
+KIT_SHOT_SCENARIO(scrollBarExpanded, "scroll-bar/expanded",
+                  "ScrollBar: pointer over the bars (track and active thumb)") {
     return new ContentCard(true);
 }

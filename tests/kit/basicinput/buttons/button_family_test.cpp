@@ -17,7 +17,6 @@ using namespace fluent::basicinput;
 using namespace fluent::testing;
 using TC = fluent::ThemeColors;
 
-
 TEST(CompoundButton, WithoutSecondTextMeasuresLikeALargeButton) {
     CompoundButton compound;
     compound.setText("Record");
@@ -43,7 +42,8 @@ TEST(CompoundButton, WithoutSecondTextMeasuresLikeALargeButton) {
     compound.setSecondaryText("Sends the canvas to the camera");
     compound.resize(compound.sizeHint());
     const QFontMetrics fm2(compound.secondaryFont());
-    EXPECT_EQ(fm2.elidedText(compound.secondaryText(), Qt::ElideRight, compound.width() - 32), compound.secondaryText());
+    EXPECT_EQ(fm2.elidedText(compound.secondaryText(), Qt::ElideRight, compound.width() - 32),
+              compound.secondaryText());
 }
 
 TEST(CompoundButton, AccessibleDescriptionFollowsUntilSetFromOutside) {
@@ -85,8 +85,8 @@ TEST(CompoundButton, SecondLineColourFollowsStyle) {
         QColor text = colors.*c.text;
         if (c.alpha >= 0) text.setAlpha(c.alpha);
         const QImage image = render(&compound);
-        EXPECT_TRUE(showsInk(image, QRect(16, 44, 268, 30), composite({colors.*c.fill}),
-                             composite({colors.*c.fill, text})));
+        EXPECT_TRUE(
+            showsInk(image, QRect(16, 44, 268, 30), composite({colors.*c.fill}), composite({colors.*c.fill, text})));
     }
 }
 

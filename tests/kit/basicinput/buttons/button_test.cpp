@@ -1,3 +1,5 @@
+#include "kit/basicinput/button.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -6,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/basicinput/button.h"
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"

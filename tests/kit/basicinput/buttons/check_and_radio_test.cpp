@@ -121,8 +121,7 @@ const BoxCase kBoxCases[] = {
     {"checked hover", Qt::Checked, true, true, false, &TC::accentSecondary, nullptr, &TC::textOnAccent},
     {"checked down", Qt::Checked, true, false, true, &TC::accentTertiary, nullptr, &TC::textOnAccent},
     {"partial", Qt::PartiallyChecked, true, false, false, &TC::accentDefault, nullptr, &TC::textOnAccent},
-    {"disabled checked", Qt::Checked, false, false, false, &TC::controlDisabled, &TC::strokeDivider,
-     &TC::textDisabled},
+    {"disabled checked", Qt::Checked, false, false, false, &TC::controlDisabled, &TC::strokeDivider, &TC::textDisabled},
 };
 
 }  // namespace

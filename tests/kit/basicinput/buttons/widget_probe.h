@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
+#include <QUrl>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -30,8 +30,7 @@ public:
         const QMetaObject* mo = object->metaObject();
         const QMetaProperty prop = mo->property(mo->indexOfProperty(property));
         valid = prop.isValid() && prop.hasNotifySignal();
-        if (valid)
-            connect(object, prop.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("hit()")));
+        if (valid) connect(object, prop.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("hit()")));
     }
     bool valid = false;
     int count = 0;
@@ -60,8 +59,12 @@ inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton
     QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
-inline void press(QWidget* w, QPoint pos) { sendMouse(w, QEvent::MouseButtonPress, pos); }
-inline void release(QWidget* w, QPoint pos) { sendMouse(w, QEvent::MouseButtonRelease, pos); }
+inline void press(QWidget* w, QPoint pos) {
+    sendMouse(w, QEvent::MouseButtonPress, pos);
+}
+inline void release(QWidget* w, QPoint pos) {
+    sendMouse(w, QEvent::MouseButtonRelease, pos);
+}
 inline void click(QWidget* w) {
     press(w, w->rect().center());
     release(w, w->rect().center());
