@@ -317,3 +317,56 @@ TEST(Button, FocusRingOnlyWithFocusVisualAndFocus) {
     button->setEnabled(false);
     EXPECT_FALSE(containsPixel(render(button), QRect(30, 1, 20, 1), composite({colors.controlDisabled, ring}), 1));
 }
+
+TEST(Button, PlacesIconByLayoutAndGlyphsEvenWhenTextOnly) {
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    const QRgb pure = qRgba(255, 0, 0, 255);
+    const struct {
+        Button::ButtonLayout layout;
+        bool glyph;
+        int iconSide;  // -1 left of the text, +1 right of it, 0 centred alone, 2 none, 3 glyph before
+    } cases[] = {
+        {Button::IconBefore, false, -1}, {Button::IconAfter, false, +1}, {Button::IconOnly, false, 0},
+        {Button::TextOnly, false, 2},    {Button::TextOnly, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.layout) * 10 + int(c.glyph));
+        Button button("Text");
+        button.resize(200, 40);
+        button.setFluentLayout(c.layout);
+        if (c.glyph) {
+            button.setIconGlyph(QString(QChar(0x2588)), 16, QStringLiteral("Ombrekit UI Text"));  // a solid block
+        } else {
+            button.setIcon(QIcon(red));
+        }
+        const QImage image = render(&button);
+        const QRgb ink =
+            c.glyph ? composite({button.themeColors().controlDefault, button.themeColors().textPrimary}) : pure;
+        const bool left = containsPixel(image, QRect(0, 0, 80, 40), ink, 3);
+        const bool middle = containsPixel(image, QRect(92, 12, 16, 16), ink, 3);
+        const bool right = containsPixel(image, QRect(120, 0, 80, 40), ink, 3);
+        switch (c.iconSide) {
+            case -1:
+                EXPECT_TRUE(left && !right);
+                break;
+            case +1:
+                EXPECT_TRUE(right && !left);
+                break;
+            case 0:
+                EXPECT_TRUE(middle && !left && !right);
+                break;
+            case 3: {
+                // A 16 px solid block before the text: far more solid pixels than any letter has.
+                int solid = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 60; x < 96; ++x) solid += near(image.pixel(x, y), ink, 3);
+                EXPECT_GE(solid, 100);
+                break;
+            }
+            default:
+                EXPECT_FALSE(left || middle || right);
+                break;
+        }
+    }
+}
