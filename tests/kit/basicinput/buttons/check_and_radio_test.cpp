@@ -250,3 +250,23 @@ TEST(RadioButton, PaintsCircleAndDotFromTokens) {
         }
     }
 }
+
+TEST(CheckBox, FocusRingShowsAfterKeyboardUseOnly) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* box = new CheckBox("Option", &window);
+    box->setGeometry(10, 10, 120, 36);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    // The ring runs along y = 1 (inset 1 px), half in each of the first two pixel rows.
+    const auto ringShown = [&] { return qAlpha(render(box).pixel(60, 1)) > 20; };
+    EXPECT_FALSE(ringShown());
+    tapKey(box, Qt::Key_Shift);
+    EXPECT_TRUE(ringShown());
+    press(box, {300, 300});
+    release(box, {300, 300});
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_FALSE(ringShown());
+}
