@@ -94,8 +94,11 @@ void NumberBox::createSpinButtons() {
 bool NumberBox::applyValue(double x, bool updateText) {
     double v = std::numeric_limits<double>::quiet_NaN();
     if (std::isfinite(x)) {
-        if (m_formatStep > 0 && std::isfinite(m_formatStep))
-            x = std::floor(x / m_formatStep + 0.5 + 1e-12) * m_formatStep;
+        if (m_formatStep > 0 && std::isfinite(m_formatStep)) {
+            // A step far below the value's own resolution overflows the quotient; the value then stays as it is.
+            const double rounded = std::floor(x / m_formatStep + 0.5 + 1e-12) * m_formatStep;
+            if (std::isfinite(rounded)) x = rounded;
+        }
         v = std::min(m_maximum, std::max(m_minimum, x));
     }
     const double old = m_value;
@@ -190,6 +193,8 @@ void NumberBox::stepBy(double delta) {
             base = m_maximum;
     }
     double next = base + delta;
+    // Stepping past the largest double keeps the value rather than emptying the box.
+    if (!std::isfinite(next)) return;
     if (wraps()) {
         if (next > m_maximum && !detail::nearlyEqual(next, m_maximum))
             next = m_minimum;

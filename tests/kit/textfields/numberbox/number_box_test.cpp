@@ -246,6 +246,18 @@ TEST_F(NumberBoxTest, ValueChangedOnlyOnRealChange) {
     EXPECT_EQ(spy.count(), 2);
 }
 
+TEST_F(NumberBoxTest, ExtremeValuesNeverBecomeInfinite) {
+    const double big = std::numeric_limits<double>::max();
+    box->setValue(big);
+    key(box, Qt::Key_PageUp);  // the sum overflows: the value stays
+    EXPECT_EQ(box->value(), big);
+    box->setFormatStep(1e-300);  // the rounding quotient overflows: the value stays unrounded
+    EXPECT_EQ(box->value(), big);
+    box->setValue(-big);
+    EXPECT_EQ(box->value(), -big);
+    EXPECT_EQ(box->text(), QString::number(-big, 'g', 15));
+}
+
 TEST_F(NumberBoxTest, RangeAndSettersIgnoreOrClampBadValues) {
     Spy<double> minSpy(box, &NumberBox::minimumChanged);
     Spy<double> maxSpy(box, &NumberBox::maximumChanged);
