@@ -370,3 +370,37 @@ TEST(Button, PlacesIconByLayoutAndGlyphsEvenWhenTextOnly) {
         }
     }
 }
+
+namespace {
+
+// Records the frame the painter lays the content out in.
+class FrameProbe : public Button {
+public:
+    using Button::Button;
+    mutable QRectF lastFrame;
+    QRectF contentRect(const QRectF& inner) const override {
+        lastFrame = inner;
+        return Button::contentRect(inner);
+    }
+};
+
+}  // namespace
+
+TEST(Button, PressedContentMovesHalfAPixelExceptSubtle) {
+    const struct {
+        Button::ButtonStyle style;
+        Button::InteractionState state;
+        double dy;
+    } cases[] = {{Button::Standard, Button::Pressed, 0.5},
+                 {Button::Accent, Button::Pressed, 0.5},
+                 {Button::Subtle, Button::Pressed, 0.0},
+                 {Button::Standard, Button::Hover, 0.0}};
+    for (const auto& c : cases) {
+        FrameProbe button("X");
+        button.resize(60, 30);
+        button.setFluentStyle(c.style);
+        button.setInteractionState(c.state);
+        render(&button);
+        EXPECT_EQ(button.lastFrame, QRectF(0, c.dy, 60, 30)) << c.style << " " << c.state;
+    }
+}
