@@ -211,13 +211,27 @@ TEST(Dialog, WithoutParentItIsAFramelessTranslucentWindow) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+void sendMouse(QWidget* target, QEvent::Type type, const QPoint& local, const QPoint& global) {
+    QMouseEvent event(type, local, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 TEST(Dialog, DraggedPositionSurvivesAHostResizeUnlessDimmed) {
     HostWindow host;
     Dialog* dialog = makeDialog(host, false);
     dialog->setSmokeEnabled(false);
     dialog->setModal(true);
     dialog->open();
-    dialog->move(20, 30);
+    ASSERT_EQ(dialog->pos(), QPoint(150, 100));
+    // Dragged by its body from (150, 100) to (20, 30).
+    const QPoint grip(40, 40);
+    const QPoint start = dialog->mapToGlobal(grip);
+    sendMouse(dialog, QEvent::MouseButtonPress, grip, start);
+    sendMouse(dialog, QEvent::MouseMove, grip, start + QPoint(-130, -70));
+    sendMouse(dialog, QEvent::MouseButtonRelease, grip, start + QPoint(-130, -70));
+    EXPECT_EQ(dialog->pos(), QPoint(20, 30));
+    EXPECT_FALSE(dialog->testAttribute(Qt::WA_SetCursor));
     host.window.resize(640, 420);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->pos(), QPoint(20, 30));

@@ -217,6 +217,18 @@ TEST(Popup, GivesTheFocusBackUnlessItMovedElsewhere) {
     EXPECT_TRUE(other->hasFocus());
 }
 
+TEST(Popup, AnchorPointPutsTheSurfaceCornerThere) {
+    HostWindow host;
+    auto* popup = new Popup(&host.window);
+    popup->setAnimationEnabled(false);
+    popup->setAnchorPoint(host.button, QPoint(10, 30));
+    popup->open();
+    EXPECT_EQ(popup->geometry().topLeft() + QPoint(Popup::kShadowMargin, Popup::kShadowMargin), QPoint(30, 50));
+    // It follows the widget at the next turn.
+    host.button->move(40, 40);
+    ASSERT_TRUE(waitFor([&] { return popup->pos() == QPoint(50 - 16, 70 - 16); }));
+}
+
 TEST(Popup, TurningAnimationOffDuringTheFadeFinishesIt) {
     HostWindow host;
     auto* popup = new Popup(&host.window);
