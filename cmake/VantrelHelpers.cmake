@@ -26,6 +26,9 @@ endfunction()
 #   QT: links Qt Core/Gui/Widgets, runs moc, reuses the shared precompiled header.
 function(vantrel_add_library target)
   cmake_parse_arguments(A "QT;RECURSE" "" "SOURCES;EXCLUDE;LINK" ${ARGN})
+  if(A_QT AND NOT VANTREL_WITH_QT)
+    return()  # a tree without Qt (the Windows cross build) leaves Qt libraries out
+  endif()
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   elseif(A_RECURSE)
@@ -68,8 +71,15 @@ function(vantrel_add_test target)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-      VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${A_ENV})
+  set(bin_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set(source_dir ${PROJECT_SOURCE_DIR})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Wine shows the host's root folder as drive Z:.
+    set(bin_dir Z:${bin_dir})
+    set(source_dir Z:${source_dir})
+  endif()
+  set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${bin_dir}
+      VANTREL_SOURCE_DIR=${source_dir} ${A_ENV})
   # CTest's ENVIRONMENT property loses every entry but the first when it passes
   # through gtest_discover_tests, so the environment rides on the launcher.
   set(launcher /usr/bin/env ${env})

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/dynamic_library.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 
@@ -80,6 +81,15 @@ std::filesystem::path program(const std::string& name) {
 std::filesystem::path sourceDir() {
     if (auto dir = platform::environmentVariable("VANTREL_SOURCE_DIR")) return platform::pathFromUtf8(*dir);
     throw std::runtime_error("VANTREL_SOURCE_DIR is not set");
+}
+
+bool runningUnderWine() {
+#ifdef _WIN32
+    static const bool wine = platform::DynamicLibrary::load("ntdll.dll").symbol("wine_get_version") != nullptr;
+    return wine;
+#else
+    return false;
+#endif
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -59,6 +59,10 @@ std::filesystem::path binDir();
 std::filesystem::path program(const std::string& name);
 std::filesystem::path sourceDir();
 
+// True when the program runs under Wine rather than on Windows or Linux, for
+// tests of behaviour Wine does not reproduce.
+bool runningUnderWine();
+
 // Polls `condition` until it holds or the deadline passes; never a fixed sleep.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));

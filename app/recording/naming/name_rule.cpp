@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -67,13 +68,13 @@ std::optional<size_t> utf16Length(std::string_view utf8) {
 }
 
 size_t utf16Length(std::wstring_view text) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        return text.size();
-    } else {
-        size_t units = 0;
-        for (const wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
-        return units;
-    }
+#if WCHAR_MAX <= 0xFFFF
+    return text.size();  // wchar_t is UTF-16 already
+#else
+    size_t units = 0;
+    for (const wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+    return units;
+#endif
 }
 
 std::string validateMaterialName(std::string_view name, bool limitLength) {
