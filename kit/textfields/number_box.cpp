@@ -166,6 +166,12 @@ void NumberBox::commitText() {
         applyValue(nan, false);
         return;
     }
+    // The shown text of the held value is not read back: 15 digits do not round-trip every
+    // double, and the largest ones would read back as infinite and empty the box.
+    if (!std::isnan(m_value) && s == formatValue(m_value)) {
+        applyValue(m_value, true);
+        return;
+    }
     if (!m_acceptsExpression) {
         bool ok = false;
         const double r = QLocale::c().toDouble(s, &ok);

@@ -256,6 +256,12 @@ TEST_F(NumberBoxTest, ExtremeValuesNeverBecomeInfinite) {
     box->setValue(-big);
     EXPECT_EQ(box->value(), -big);
     EXPECT_EQ(box->text(), QString::number(-big, 'g', 15));
+    key(box, Qt::Key_Return);  // committing the shown text keeps the held value
+    box->clearFocus();
+    EXPECT_EQ(box->value(), -big);
+    box->setValue(1.0 / 3.0);
+    key(box, Qt::Key_Return);
+    EXPECT_EQ(box->value(), 1.0 / 3.0);
 }
 
 TEST_F(NumberBoxTest, RangeAndSettersIgnoreOrClampBadValues) {
