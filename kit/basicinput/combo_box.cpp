@@ -44,6 +44,8 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), chevronGlyph_(QString(Q
     pressAnimation_ = new QPropertyAnimation(this, "pressProgress", this);
     pressAnimation_->setDuration(motion.slowDuration);
     pressAnimation_->setEasingCurve(motion.easeOutCubic);
+    // QComboBox re-places its edit whenever the index changes; keep the kit's text area.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { layoutLineEdit(); });
     onThemeChanged();
 }
 
@@ -168,7 +170,11 @@ void ComboBox::trackLineEdit() {
     if (wanted == trackedLineEdit_) return;
     if (trackedLineEdit_) trackedLineEdit_->removeEventFilter(this);
     trackedLineEdit_ = wanted;
-    if (wanted) wanted->installEventFilter(this);
+    if (!wanted) return;
+    wanted->installEventFilter(this);
+    // QComboBox placed the new edit by its own rules; give it the kit's font and text area.
+    syncLineEditFont();
+    layoutLineEdit();
 }
 
 void ComboBox::syncLineEditFont() {
@@ -215,6 +221,12 @@ bool ComboBox::event(QEvent* event) {
     const bool result = QComboBox::event(event);
     if (!guard) return result;
     trackLineEdit();
+    // The edit's focus proxy is the box, so QComboBox hands focus-in to the edit
+    // directly and the edit's event filter never sees it.
+    if (event->type() == QEvent::FocusIn && trackedLineEdit_) {
+        trackedLineEdit_->selectAll();
+        update();
+    }
     if (event->type() == QEvent::LayoutDirectionChange) {
         layoutLineEdit();
         update();

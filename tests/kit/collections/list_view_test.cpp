@@ -408,3 +408,31 @@ TEST(ListViewDragImage, ScaledSizeRoundsAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListViewScrolling, WheelScrollsThroughTheControllerAndChainingIsForwarded) {
+    QStringListModel model(names(60));
+    ListView view;
+    view.resize(200, 300);
+    view.setModel(&model);
+    view.show();
+    view.doItemsLayout();
+    int chainingSignals = 0;
+    QObject::connect(&view, &ListView::scrollChainingEnabledChanged, &view, [&] { ++chainingSignals; });
+    view.setScrollChainingEnabled(true);
+    view.setScrollChainingEnabled(true);
+    EXPECT_TRUE(view.scrollChainingEnabled());
+    EXPECT_EQ(chainingSignals, 1);
+
+    QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return view.verticalScrollBar()->value() > 0;
+    }));
+    EXPECT_EQ(view.fluentVerticalScrollBar()->value(), view.verticalScrollBar()->value());
+}
+
+}  // namespace

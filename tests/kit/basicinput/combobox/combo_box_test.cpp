@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QWheelEvent>
@@ -241,6 +243,46 @@ TEST_F(ComboFixture, SizeHintAndExplicitFont) {
     EXPECT_FALSE(box->fontExplicit());
     EXPECT_NE(box->font().pixelSize(), 20);
     EXPECT_EQ(roleSignals, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboFixture, OpenPopupIsAnAccessiblePaneThatCanBeDismissed) {
+    box->setCurrentIndex(2);
+    changes.clear();
+    open();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(popup());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Pane);
+    EXPECT_FALSE(iface->state().invisible);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QStringLiteral("dismiss")));
+    actions->doAction(QStringLiteral("dismiss"));
+    EXPECT_FALSE(popup()->isOpen());
+    EXPECT_FALSE(box->isPopupOpen()) << "the closed feedback resets the box";
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(ComboFixture, EditableBoxHandsTextToItsEditWhichSelectsAllOnFocus) {
+    box->setEditable(true);
+    box->setCurrentIndex(3);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    box->update();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->font(), box->font());
+    EXPECT_LT(edit->geometry().right(), box->width() - 12 - 11) << "the edit keeps clear of the chevron";
+    QLineEdit elsewhere(&window);
+    elsewhere.show();
+    elsewhere.setFocus();
+    ASSERT_FALSE(edit->hasFocus());
+    edit->deselect();
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), box->currentText());
 }
 
 }  // namespace
