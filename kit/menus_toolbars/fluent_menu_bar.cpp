@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 
 #include "kit/core/painting.h"
 #include "kit/menus_toolbars/menu_presentation.h"
@@ -190,6 +191,23 @@ void FluentMenuBar::closeOpenMenu() {
     hoveredAction_ = nullptr;
     pressedAction_ = nullptr;
     update();
+}
+
+bool FluentMenuBar::event(QEvent* event) {
+    if (event->type() == QEvent::Shortcut && isEnabled()) {
+        const QKeySequence sequence = static_cast<QShortcutEvent*>(event)->key();
+        const int key = sequence.isEmpty() ? 0 : sequence[0].key();
+        const QString text = key > 0 && key < 0x10000 ? QString(QChar(key)).toUpper() : QString();
+        for (QAction* a : actions()) {
+            if (!text.isEmpty() && available(a) && accessKeyFor(a) == text) {
+                setCurrentAction(a);
+                activateItem(a);
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QMenuBar::event(event);
 }
 
 bool FluentMenuBar::eventFilter(QObject* watched, QEvent* event) {

@@ -51,6 +51,9 @@ signals:
     void backgroundVisibleChanged(bool visible);
 
 protected:
+    // Takes the access-key shortcuts the standard bar registers, so they open the
+    // kit's menus under the kit's plates.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

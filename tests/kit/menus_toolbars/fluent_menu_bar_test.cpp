@@ -93,12 +93,10 @@ TEST(FluentMenuBar, KeyboardWrapsAndOpensSubmenusUnderThePlate) {
     ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
     EXPECT_EQ(bar->openAction(), file);
     const QRect plate = bar->itemRect(file);
-    // Qt places a menu bar's own menus itself; the surface starts within the plate's span.
+    // Directly under the plate: the surface starts at its left edge, 4 px below it.
     const int m = fileMenu->shadowMargin();
-    const QRect globalPlate(bar->mapToGlobal(plate.topLeft()), plate.size());
-    const int surfaceLeft = fileMenu->geometry().left() + m;
-    EXPECT_GE(surfaceLeft, globalPlate.left());
-    EXPECT_LE(surfaceLeft, globalPlate.right());
+    const QPoint under = bar->mapToGlobal(QPoint(plate.left(), plate.bottom() + 1));
+    EXPECT_EQ(fileMenu->geometry().topLeft() + QPoint(m, m), under + QPoint(0, 4));
 
     // While a submenu is open, hovering a plain item only hovers it.
     sendMouse(bar, QEvent::MouseMove, bar->itemRect(edit).center());
