@@ -64,8 +64,8 @@ struct ActivationListener::Impl {
         HWND hwnd = nullptr;
         if (::RegisterClassW(&wc)) {
             // A hidden top-level window: FindWindowW does not see message-only ones.
-            hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                     nullptr, instance, nullptr);
+            hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     instance, nullptr);
         }
         {
             std::lock_guard lock(m);

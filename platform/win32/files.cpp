@@ -26,8 +26,8 @@ bool isLinkOrReparsePoint(const std::filesystem::path& path) noexcept {
 void replaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
     const auto folder = path.parent_path();
     const std::filesystem::path temp = folder / tempName(path);
-    UniqueHandle file(::CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        ::CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throwLastError("replaceFileContents open_temporary");
     const auto fail = [&](const char* stage) {
         const DWORD code = ::GetLastError();

@@ -83,8 +83,7 @@ public:
 
     HResult keyedMutex(std::shared_ptr<KeyedMutex>& out) override {
         Com<IDXGIKeyedMutex> mutex;
-        const HRESULT hr =
-            texture_->QueryInterface(__uuidof(IDXGIKeyedMutex), reinterpret_cast<void**>(mutex.out()));
+        const HRESULT hr = texture_->QueryInterface(__uuidof(IDXGIKeyedMutex), reinterpret_cast<void**>(mutex.out()));
         if (SUCCEEDED(hr)) out = std::make_shared<KeyedMutexImpl>(std::move(mutex));
         return hr;
     }
@@ -250,9 +249,9 @@ HResult createDevice(const std::shared_ptr<Adapter>& adapter, std::span<const Fe
     Com<ID3D11Device> d;
     Com<ID3D11DeviceContext> c;
     D3D_FEATURE_LEVEL got{};
-    const HRESULT hr = ::D3D11CreateDevice(impl->get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr,
-                                           D3D11_CREATE_DEVICE_BGRA_SUPPORT, wanted.data(),
-                                           static_cast<UINT>(wanted.size()), D3D11_SDK_VERSION, d.out(), &got, c.out());
+    const HRESULT hr =
+        ::D3D11CreateDevice(impl->get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                            wanted.data(), static_cast<UINT>(wanted.size()), D3D11_SDK_VERSION, d.out(), &got, c.out());
     if (FAILED(hr)) return hr;
     context = std::make_shared<ContextImpl>(std::move(c));
     device = std::make_shared<DeviceImpl>(std::move(d), context);

@@ -35,7 +35,10 @@ struct PipeConnection::Impl {
     uint32_t peer = 0;
 
     Impl(HANDLE h, uint32_t peerPid)
-        : pipe(h), cancelEvent(newManualEvent()), readEvent(newManualEvent()), writeEvent(newManualEvent()),
+        : pipe(h),
+          cancelEvent(newManualEvent()),
+          readEvent(newManualEvent()),
+          writeEvent(newManualEvent()),
           peer(peerPid) {}
 
     // One overlapped transfer: Ok with the bytes moved, or why not. A transfer
@@ -173,8 +176,8 @@ struct PipeServer::Impl {
 
     UniqueHandle newInstance(bool first) const {
         const DWORD open = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-        HANDLE h = ::CreateNamedPipeW(name.c_str(), open, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
-                                                              PIPE_REJECT_REMOTE_CLIENTS,
+        HANDLE h = ::CreateNamedPipeW(name.c_str(), open,
+                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                                       PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes, kPipeBufferBytes, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) throwLastError("CreateNamedPipe " + win32::narrow(name));
         return UniqueHandle(h);

@@ -94,9 +94,10 @@ std::optional<RegistryValue> readRegistryValue(RegistryHive hive, std::string_vi
                                                RegistryView view) {
     const std::wstring key = keyName(keyPath);
     const std::wstring name = win32::wide(valueName);
-    const DWORD flags = RRF_RT_ANY | RRF_NOEXPAND | (view == RegistryView::Force64   ? RRF_SUBKEY_WOW6464KEY
-                                                     : view == RegistryView::Force32 ? RRF_SUBKEY_WOW6432KEY
-                                                                                     : 0);
+    const DWORD flags = RRF_RT_ANY | RRF_NOEXPAND |
+                        (view == RegistryView::Force64   ? RRF_SUBKEY_WOW6464KEY
+                         : view == RegistryView::Force32 ? RRF_SUBKEY_WOW6432KEY
+                                                         : 0);
     std::vector<uint8_t> data;
     DWORD type = 0;
     while (true) {

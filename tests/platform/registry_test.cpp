@@ -29,10 +29,11 @@ protected:
         return "";
 #endif
     }
-    std::string key(const std::string& path) const { return base().empty() ? path : base() + "\\" + path; }
+    std::string key(const std::string& path) const {
+        return base().empty() ? path : base() + "\\" + path;
+    }
 
     testsupport::TestEnvironment env;
-
 };
 
 TEST_F(Registry, TypedValuesRoundTrip) {
@@ -64,10 +65,12 @@ TEST_F(Registry, TypedValuesRoundTrip) {
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
     platform::writeRegistryValue(RegistryHive::CurrentUser, key("Software\\MyApp"), "Value", uint32_t{1});
     platform::writeRegistryValue(RegistryHive::CurrentUser, key("SOFTWARE\\myapp\\"), "VALUE", uint32_t{2});
-    EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, key("software\\MYAPP"), "value"), RegistryValue{2u});
+    EXPECT_EQ(platform::readRegistryValue(RegistryHive::CurrentUser, key("software\\MYAPP"), "value"),
+              RegistryValue{2u});
     EXPECT_EQ(platform::registryValueNames(RegistryHive::CurrentUser, key("software\\myapp")),
               std::vector<std::string>{"Value"});
-    EXPECT_EQ(platform::registrySubkeyNames(RegistryHive::CurrentUser, key("software")), std::vector<std::string>{"MyApp"});
+    EXPECT_EQ(platform::registrySubkeyNames(RegistryHive::CurrentUser, key("software")),
+              std::vector<std::string>{"MyApp"});
     EXPECT_TRUE(platform::registryKeyExists(RegistryHive::CurrentUser, key("Software\\MyApp")));
     EXPECT_FALSE(platform::registryKeyExists(RegistryHive::CurrentUser, key("Software\\Other")));
 }
