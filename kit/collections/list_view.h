@@ -104,6 +104,7 @@ public:
     // Places both overlay bars; popups call it right after showing the list.
     void layoutScrollBars();
     void applyTheme();
+    void onThemeChanged() override;
 
     // The Single-mode pill at the given motion progress (empty when none is drawn).
     QRectF currentIndicatorRect(double progress) const;
@@ -165,7 +166,6 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
-    void onThemeChanged() override;
 
 private:
     void setPressedHighlightRow(int row);

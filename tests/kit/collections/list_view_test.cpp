@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "kit/collections/default_list_item_delegate.h"
+#include "kit/core/fluent_theme_manager.h"
 #include "kit/scrolling/scroll_bar.h"
 #include "tests/support/test_env.h"
 
@@ -433,6 +434,46 @@ TEST(ListViewScrolling, WheelScrollsThroughTheControllerAndChainingIsForwarded) 
         return view.verticalScrollBar()->value() > 0;
     }));
     EXPECT_EQ(view.fluentVerticalScrollBar()->value(), view.verticalScrollBar()->value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every paint path (surface, placeholder, pressed row, pills, drop line and drag
+// image, corner mask, border) in both themes.
+TEST(ListViewPainting, PaintsEveryLayerInBothThemes) {
+    for (fluent::Theme theme : {fluent::Theme::Light, fluent::Theme::Dark}) {
+        fluent::FluentThemeManager::instance().setTheme(theme);
+        QWidget parent;
+        parent.resize(260, 320);
+        QStringListModel model(names(5));
+        auto* view = new ListView(&parent);
+        view->setGeometry(0, 0, 240, 300);
+        view->setModel(&model);
+        view->setCanReorderItems(true);
+        view->setFooterText(QStringLiteral("Footer"));
+        parent.show();
+        view->onThemeChanged();
+        view->doItemsLayout();
+        view->setCurrentIndex(model.index(1, 0));
+        const QPoint start = view->visualRect(model.index(1, 0)).center();
+        sendMouse(view->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        const QImage pressed = view->grab().toImage();
+        sendMouse(view->viewport(), QEvent::MouseMove, start + QPoint(0, 60), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(view->isDragging());
+        const QImage dragging = view->grab().toImage();
+        EXPECT_NE(pressed, dragging);
+        const QPoint vpOrigin = view->viewport()->geometry().topLeft();
+        sendMouse(view->viewport(), QEvent::MouseButtonRelease, start + QPoint(0, 60), Qt::LeftButton, Qt::NoButton);
+
+        QStringListModel empty;
+        view->setModel(&empty);
+        view->setPlaceholderText(QStringLiteral("Nothing here"));
+        const QImage placeholder = view->grab().toImage();
+        EXPECT_EQ(placeholder.pixelColor(vpOrigin + QPoint(120, 20)).rgb(), view->themeColors().bgLayer.rgb());
+    }
+    fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Light);
 }
 
 }  // namespace
