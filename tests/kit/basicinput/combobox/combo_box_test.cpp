@@ -16,6 +16,7 @@
 #include "kit/basicinput/combo_box_item_delegate.h"
 #include "kit/basicinput/combo_box_popup.h"
 #include "kit/collections/list_view.h"
+#include "kit/core/fluent_theme_manager.h"
 #include "kit/overlay/presentation.h"
 
 using fluent::basicinput::ComboBox;
@@ -283,6 +284,29 @@ TEST_F(ComboFixture, EditableBoxHandsTextToItsEditWhichSelectsAllOnFocus) {
     edit->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->selectedText(), box->currentText());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboFixture, WheelWithFocusStepsAndThemeChangeKeepsTheOpenPopupInStep) {
+    box->setCurrentIndex(2);
+    changes.clear();
+    ASSERT_TRUE(box->hasFocus());
+    QWheelEvent wheel(QPointF(10, 10), box->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+    EXPECT_EQ(changes, QList<int>{3});
+
+    open();
+    for (fluent::Theme theme : {fluent::Theme::Dark, fluent::Theme::Light}) {
+        fluent::FluentThemeManager::instance().setTheme(theme);
+        box->onThemeChanged();
+        EXPECT_TRUE(popup()->isOpen());
+        EXPECT_EQ(popup()->list()->font(), box->font());
+        EXPECT_EQ(popup()->palette().color(QPalette::Window), popup()->themeColors().bgLayer);
+    }
 }
 
 }  // namespace
