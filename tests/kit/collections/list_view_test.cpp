@@ -210,6 +210,21 @@ TEST(ListViewIndicator, InterpolationTable) {
     }
 }
 
+TEST_F(ListFixture, HorizontalFlowPutsAShortBarUnderTheRowAndMovesRight) {
+    view.setFlow(QListView::LeftToRight);
+    view.doItemsLayout();
+    click(0);
+    click(1);
+    EXPECT_EQ(view.selectedIndicatorMotionDirection(), Direction::Right);
+    const QRectF row = QRectF(view.visualRect(model.index(1, 0))).adjusted(2, 1, -2, -1);
+    const QRectF pill = view.indicatorRectFor(model.index(1, 0));
+    const double w = std::max(std::min(row.width() * 0.45, 24.0), 16.0);
+    EXPECT_DOUBLE_EQ(pill.width(), w);
+    EXPECT_DOUBLE_EQ(pill.height(), 3);
+    EXPECT_DOUBLE_EQ(pill.bottom(), row.bottom() - 4);
+    EXPECT_DOUBLE_EQ(pill.center().x(), row.center().x());
+}
+
 TEST_F(ListFixture, MultiplePillsGrowFromAThirdAndOnlyColumnZeroCounts) {
     view.setSelectionMode(SelectionMode::Multiple);
     click(1);

@@ -18,6 +18,7 @@
 #include "kit/collections/list_view.h"
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/overlay/presentation.h"
+#include "kit/scrolling/scroll_bar.h"
 
 using fluent::basicinput::ComboBox;
 using fluent::basicinput::ComboBoxItemDelegate;
@@ -89,6 +90,11 @@ TEST_F(ComboFixture, OpensBelowTheBoxWithinTheWindowShowingTheCurrentRow) {
         << "the current row is scrolled into the list";
     const int rowHeight = std::max(QFontMetrics(list->font()).height() + 16, 40);
     EXPECT_EQ(list->height(), 6 * rowHeight) << "six rows of ten";
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, list->viewport()->width(), rowHeight);
+    EXPECT_EQ(popup()->delegate()->rowRect(option).right(),
+              option.rect.right() - 5 - list->fluentVerticalScrollBar()->thickness())
+        << "the highlight keeps clear of the overlay bar";
     EXPECT_GE(surface.width(), 200);
     EXPECT_TRUE(changes.isEmpty()) << "opening changes nothing";
 }
