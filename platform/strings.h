@@ -14,6 +14,10 @@ std::optional<std::string> utf16ToUtf8(std::u16string_view text);
 // wchar_t is UTF-16 on Windows and UTF-32 on Linux; the rules are the same.
 std::optional<std::wstring> utf8ToWideChecked(std::string_view text);
 std::optional<std::string> wideToUtf8Checked(std::wstring_view text);
+// Lenient conversions: each malformed UTF-8 byte, and each lone surrogate or
+// value beyond U+10FFFF, becomes U+FFFD.
+std::wstring utf8ToWideLenient(std::string_view text);
+std::string wideToUtf8Lenient(std::wstring_view text);
 
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string pathToUtf8(const std::filesystem::path& path);

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -16,73 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kRedirectedPathMessage[] = "资源或备份路径含重定向链接，请使用实际安装目录";
-
-// Decodes one code point at i; false (i untouched) on a malformed sequence.
-bool decodeOne(std::string_view text, std::size_t& i, char32_t& out) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        out = b0;
-        ++i;
-        return true;
-    }
-    std::size_t extra;
-    char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out = cp;
-    i += extra + 1;
-    return true;
-}
-
-void appendWide(char32_t cp, std::wstring& out) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-            return;
-        }
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-}
-
-std::vector<char32_t> codePoints(std::wstring_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-                const char32_t low = static_cast<char32_t>(text[i + 1]);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-        }
-        out.push_back(c);
-    }
-    return out;
-}
 
 std::u16string utf16Units(std::wstring_view text) {
     if constexpr (sizeof(wchar_t) == 2) {
@@ -210,44 +142,12 @@ void replaceResourceFile(const fs::path& path, std::string_view bytes) {
 }
 
 std::wstring decodeUtf8(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        char32_t cp;
-        if (decodeOne(bytes, i, cp)) {
-            appendWide(cp, out);
-        } else {
-            out.push_back(static_cast<wchar_t>(0xFFFD));
-            ++i;
-        }
-    }
-    return out;
+    return platform::utf8ToWideLenient(bytes);
 }
 
 std::string encodeUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t cp : codePoints(text)) {
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    if (out.empty()) throw std::runtime_error("UTF-8 conversion failed");
+    std::string out = platform::wideToUtf8Lenient(text);
+    if (out.empty() && !text.empty()) throw std::runtime_error("UTF-8 conversion failed");
     return out;
 }
 

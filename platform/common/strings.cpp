@@ -59,7 +59,7 @@ void encodeUtf8(char32_t cp, std::string& out) {
 }
 
 template <typename Char>
-bool appendUtf16(char32_t cp, std::basic_string<Char>& out) {
+void appendUtf16(char32_t cp, std::basic_string<Char>& out) {
     if (cp >= 0x10000) {
         cp -= 0x10000;
         out.push_back(static_cast<Char>(0xD800 + (cp >> 10)));
@@ -67,27 +67,72 @@ bool appendUtf16(char32_t cp, std::basic_string<Char>& out) {
     } else {
         out.push_back(static_cast<Char>(cp));
     }
-    return true;
 }
 
+void appendWide(char32_t cp, std::wstring& out) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        appendUtf16(cp, out);
+    } else {
+        out.push_back(static_cast<wchar_t>(cp));
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Strict: nullopt on the first malformed sequence. Lenient: each malformed byte becomes U+FFFD.
+std::optional<std::wstring> utf8ToWide(std::string_view text, bool lenient) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        if (!decodeUtf8(text, i, cp)) {
+            if (!lenient) return std::nullopt;
+            cp = kReplacement;
+            ++i;
+        }
+        appendWide(cp, out);
+    }
+    return out;
+}
+
+// Strict: nullopt on a lone surrogate. Lenient: a lone surrogate becomes U+FFFD.
 template <typename Char>
-std::optional<std::string> fromUtf16(std::basic_string_view<Char> text) {
+std::optional<std::string> fromUtf16(std::basic_string_view<Char> text, bool lenient) {
+    const auto unit = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(text[k]));
+    };
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= text.size()) return std::nullopt;
-            const char32_t lo = static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(text[i + 1]));
-            if (lo < 0xDC00 || lo > 0xDFFF) return std::nullopt;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
             ++i;
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return std::nullopt;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (!lenient) return std::nullopt;
+            cp = kReplacement;
         }
         encodeUtf8(cp, out);
     }
     return out;
+}
+
+std::optional<std::string> wideToUtf8(std::wstring_view text, bool lenient) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return fromUtf16(text, lenient);
+    } else {
+        std::string out;
+        out.reserve(text.size());
+        for (wchar_t c : text) {
+            auto cp = static_cast<char32_t>(c);
+            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                if (!lenient) return std::nullopt;
+                cp = kReplacement;
+            }
+            encodeUtf8(cp, out);
+        }
+        return out;
+    }
 }
 
 }  // namespace
@@ -103,36 +148,24 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> utf16ToUtf8(std::u16string_view text) { return fromUtf16(text); }
+std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
+    return fromUtf16(text, false);
+}
 
 std::optional<std::wstring> utf8ToWideChecked(std::string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp;
-        if (!decodeUtf8(text, i, cp)) return std::nullopt;
-        if constexpr (sizeof(wchar_t) == 2) {
-            appendUtf16(cp, out);
-        } else {
-            out.push_back(static_cast<wchar_t>(cp));
-        }
-    }
-    return out;
+    return utf8ToWide(text, false);
 }
 
 std::optional<std::string> wideToUtf8Checked(std::wstring_view text) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        return fromUtf16(text);
-    } else {
-        std::string out;
-        out.reserve(text.size());
-        for (wchar_t c : text) {
-            const auto cp = static_cast<char32_t>(c);
-            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-            encodeUtf8(cp, out);
-        }
-        return out;
-    }
+    return wideToUtf8(text, false);
+}
+
+std::wstring utf8ToWideLenient(std::string_view text) {
+    return *utf8ToWide(text, true);
+}
+
+std::string wideToUtf8Lenient(std::wstring_view text) {
+    return *wideToUtf8(text, true);
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {

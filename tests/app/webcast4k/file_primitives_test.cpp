@@ -118,6 +118,11 @@ TEST(Webcast4kFiles, TextRules) {
               L"a\uFFFDb");
     EXPECT_EQ(decodeUtf8("\xe7\x9b\xb4"), L"直");
     EXPECT_EQ(encodeUtf8(L"直播"), "直播");
+    // Each byte of an overlong, truncated or surrogate sequence stands alone; a lone surrogate is replaced.
+    EXPECT_EQ(decodeUtf8("\xc0\xaf|\xe7\x9b|\xed\xa0\x80"), L"\uFFFD\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(decodeUtf8("\xf0\x9f\x98\x80"), L"\U0001F600");
+    EXPECT_EQ(encodeUtf8(std::wstring{L'a', wchar_t(0xD800), L'b'}), "a\uFFFDb");
+    EXPECT_EQ(encodeUtf8(L"\U0001F600"), "\xf0\x9f\x98\x80");
     EXPECT_TRUE(equalsIgnoreAsciiCase(L"Main.JS", L"main.js"));
     EXPECT_FALSE(equalsIgnoreAsciiCase(L"\u00C4.js", L"\u00E4.js"));  // only A-Z fold
     struct Case {
