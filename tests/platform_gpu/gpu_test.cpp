@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/process.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 namespace gpu = platform::gpu;
@@ -42,19 +43,11 @@ gpu::TextureDesc sharedDesc(uint32_t w, uint32_t h) {
     return d;
 }
 
-// Ends the child when the test fails before waiting for it.
-struct Child {
-    platform::Process process;
-    ~Child() {
-        if (process.valid() && process.running()) process.terminate();
-    }
-};
-
-Child launchChild(uint64_t handle, uint64_t acquireKey, const std::string& release, uint32_t value) {
-    platform::LaunchRequest r;
-    r.program = testsupport::program("gpu-keyed-mutex-child");
-    r.arguments = {std::to_string(handle), std::to_string(acquireKey), release, std::to_string(value)};
-    return Child{platform::Process::launch(r)};
+// The guard ends the child when the test fails before waiting for it.
+testsupport::ChildGuard launchChild(uint64_t handle, uint64_t acquireKey, const std::string& release, uint32_t value) {
+    return testsupport::launchChild(
+        testsupport::program("gpu-keyed-mutex-child"),
+        {std::to_string(handle), std::to_string(acquireKey), release, std::to_string(value)});
 }
 
 uint32_t firstPixel(Gpu& g, gpu::Texture& texture) {
@@ -94,7 +87,7 @@ TEST(GpuKeyedMutex, HandsOverBetweenProcessesByKey) {
     EXPECT_EQ(keyed->releaseSync(1), gpu::hr::kInvalidCall);     // not held any more
     EXPECT_EQ(keyed->acquireSync(0, 0), gpu::hr::kWaitTimeout);  // released to key 1
 
-    Child child = launchChild(handle, 1, "0", 0xABCDEF01u);
+    testsupport::ChildGuard child = launchChild(handle, 1, "0", 0xABCDEF01u);
     EXPECT_EQ(keyed->acquireSync(0, 10000), gpu::hr::kOk);  // the child hands it back with key 0
     ASSERT_EQ(child.process.wait(10000), platform::WaitStatus::Signaled);
     EXPECT_EQ(child.process.exitCode(), 0u);
@@ -114,7 +107,7 @@ TEST(GpuKeyedMutex, DeadHolderIsReportedAbandoned) {
     std::shared_ptr<gpu::KeyedMutex> keyed;
     ASSERT_EQ(texture->keyedMutex(keyed), gpu::hr::kOk);
 
-    Child child = launchChild(handle, 0, "abandon", 7);
+    testsupport::ChildGuard child = launchChild(handle, 0, "abandon", 7);
     ASSERT_EQ(child.process.wait(10000), platform::WaitStatus::Signaled);
     ASSERT_EQ(child.process.exitCode(), 0u);
     // Whatever key the dead holder would have left, the next acquirer gets it, told so.

@@ -13,35 +13,15 @@
 
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 namespace pubtest {
 
-struct Child {
-    platform::Process process;
-    Child() = default;
-    explicit Child(platform::Process p) : process(std::move(p)) {}
-    Child(Child&&) = default;
-    Child& operator=(Child&&) = default;
-    ~Child() { kill(); }
-    void kill() {
-        if (process.valid() && process.running()) {
-            process.terminate();
-            process.wait(10000);
-        }
-    }
-    // The exit code, or nullopt when it did not end in time.
-    std::optional<uint32_t> waitExit(uint32_t ms) {
-        if (process.wait(ms) != platform::WaitStatus::Signaled) return std::nullopt;
-        return process.exitCode();
-    }
-};
+using Child = testsupport::ChildGuard;
 
 inline Child launch(const std::string& program, const std::vector<std::string>& args) {
-    platform::LaunchRequest r;
-    r.program = testsupport::program(program);
-    r.arguments = args;
-    return Child(platform::Process::launch(r));
+    return testsupport::launchChild(testsupport::program(program), args);
 }
 
 inline std::optional<nlohmann::json> readJson(const std::filesystem::path& path) {

@@ -13,39 +13,21 @@
 #include "platform/logon_start.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-platform::Process startVantrel(const std::vector<std::string>& arguments) {
-    platform::LaunchRequest request;
-    request.program = testsupport::program("vantrel");
-    request.arguments = arguments;
-    return platform::Process::launch(request);
+// The guard ends the child also when the test fails early.
+testsupport::ChildGuard startVantrel(const std::vector<std::string>& arguments) {
+    return testsupport::launchChild(testsupport::program("vantrel"), arguments);
 }
 
 std::optional<uint32_t> runVantrel(const std::vector<std::string>& arguments) {
-    platform::Process process = startVantrel(arguments);
-    if (process.wait(60000) != platform::WaitStatus::Signaled) {
-        process.terminate();
-        process.wait(10000);
-        return std::nullopt;
-    }
-    return process.exitCode();
+    return startVantrel(arguments).waitExit(60000);
 }
-
-// Ends a child the test started, also when the test fails early.
-struct EndOnExit {
-    platform::Process& process;
-    ~EndOnExit() {
-        if (process.valid() && process.running()) {
-            process.terminate();
-            process.wait(10000);
-        }
-    }
-};
 
 }  // namespace
 
@@ -104,8 +86,7 @@ TEST(VantrelProgram, SecondStartActivatesTheRunningInstanceAndExitsZero) {
     env.setEnv("VANTREL_TEST_ACTIVATION_MARKER", platform::pathToUtf8(marker));
     env.setEnv("QT_QPA_PLATFORM", "offscreen");
 
-    platform::Process first = startVantrel({"--hidden"});
-    EndOnExit endFirst{first};
+    testsupport::ChildGuard first = startVantrel({"--hidden"});
     ASSERT_TRUE(testsupport::waitUntil([] {
         return platform::Mutex::open(tovask::kSingleInstanceMutexName, platform::ObjectAccess::Synchronize).valid();
     })) << "the first instance never took its lock";
@@ -121,5 +102,5 @@ TEST(VantrelProgram, SecondStartActivatesTheRunningInstanceAndExitsZero) {
     });
     EXPECT_TRUE(everyExitZero);
     ASSERT_TRUE(activated);
-    EXPECT_TRUE(first.running()) << "activation only brings the window forward";
+    EXPECT_TRUE(first.process.running()) << "activation only brings the window forward";
 }

@@ -9,6 +9,7 @@
 #include "app/webcast4k/preset_scripts.h"
 #include "platform/process.h"
 #include "tests/app/webcast4k/test_helpers.h"
+#include "tests/support/child_guard.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +19,9 @@ using webcast4ktest::snapshot;
 namespace {
 
 int runVantrel(const std::vector<std::string>& arguments) {
-    platform::LaunchRequest request;
-    request.program = testsupport::program("vantrel");
-    request.arguments = arguments;
-    platform::Process child = platform::Process::launch(request);
-    if (child.wait(60000) != platform::WaitStatus::Signaled) {
-        child.terminate();
-        return -1;
-    }
-    return static_cast<int>(child.exitCode().value_or(999));
+    testsupport::ChildGuard child = testsupport::launchChild(testsupport::program("vantrel"), arguments);
+    if (child.process.wait(60000) != platform::WaitStatus::Signaled) return -1;
+    return static_cast<int>(child.process.exitCode().value_or(999));
 }
 
 }  // namespace

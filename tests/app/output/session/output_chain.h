@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 
@@ -25,29 +26,10 @@ namespace sessiontest {
 namespace fs = std::filesystem;
 
 // A child that is ended with its owner.
-struct OwnedProcess {
-    platform::Process process;
-    OwnedProcess() = default;
-    explicit OwnedProcess(platform::Process p) : process(std::move(p)) {}
-    OwnedProcess(OwnedProcess&&) = default;
-    OwnedProcess& operator=(OwnedProcess&&) = default;
-    ~OwnedProcess() {
-        if (process.valid() && process.running()) {
-            process.terminate();
-            process.wait(10000);
-        }
-    }
-    std::optional<uint32_t> waitExit(uint32_t ms) {
-        if (process.wait(ms) != platform::WaitStatus::Signaled) return std::nullopt;
-        return process.exitCode();
-    }
-};
+using OwnedProcess = testsupport::ChildGuard;
 
 inline OwnedProcess launch(const fs::path& program, const std::vector<std::string>& arguments) {
-    platform::LaunchRequest request;
-    request.program = program;
-    request.arguments = arguments;
-    return OwnedProcess(platform::Process::launch(request));
+    return testsupport::launchChild(program, arguments);
 }
 
 // vantrel with one mode; returns its exit code (nullopt when it did not end in time).

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -22,29 +23,12 @@ using nlohmann::json;
 namespace {
 
 // A vantrel child that is ended when the test ends, also on failure.
-struct VantrelChild {
-    platform::Process process;
-    explicit VantrelChild(const std::vector<std::string>& arguments) {
-        platform::LaunchRequest request;
-        request.program = testsupport::program("vantrel");
-        request.arguments = arguments;
-        process = platform::Process::launch(request);
-    }
-    ~VantrelChild() {
-        if (process.valid() && process.running()) {
-            process.terminate();
-            process.wait(10000);
-        }
-    }
-    std::optional<uint32_t> exitCode(uint32_t timeoutMs = 60000) {
-        if (process.wait(timeoutMs) != platform::WaitStatus::Signaled) return std::nullopt;
-        return process.exitCode();
-    }
-};
+testsupport::ChildGuard startVantrel(const std::vector<std::string>& arguments) {
+    return testsupport::launchChild(testsupport::program("vantrel"), arguments);
+}
 
 std::optional<uint32_t> runVantrel(const std::vector<std::string>& arguments) {
-    VantrelChild child(arguments);
-    return child.exitCode();
+    return startVantrel(arguments).waitExit(60000);
 }
 
 std::string pathText(const fs::path& path) {
@@ -69,9 +53,10 @@ TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
     auto stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
     const fs::path status = env.localAppData() / "Tovask" / "Vantrel" / "native-supervisor-status.json";
 
-    VantrelChild supervisor({"--control", "supervise", "--spout-name", spoutName, "--input-track", "0", "--stop-event",
-                             stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "300",
-                             "--result", pathText(userFile(env, "result.json"))});
+    testsupport::ChildGuard supervisor =
+        startVantrel({"--control", "supervise", "--spout-name", spoutName, "--input-track", "0", "--stop-event",
+                      stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "300", "--result",
+                      pathText(userFile(env, "result.json"))});
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto document = tovask::tryReadJsonFile(status);
         return document && document->value("state", "") == "online";
@@ -96,7 +81,7 @@ TEST(SupervisorProgram, GoesOnlineAndStopsOnItsEvent) {
     EXPECT_EQ(sim.requests("msapi.SpoutOutput.UpdateSpoutOutputStream").size(), 1u);
 
     stopEvent.set();
-    EXPECT_EQ(supervisor.exitCode(), 0u);
+    EXPECT_EQ(supervisor.waitExit(60000), 0u);
     const json stopped = tovask::readJsonFile(status);
     EXPECT_EQ(stopped["state"], "stopped");
     EXPECT_FALSE(stopped.contains("error"));
@@ -322,8 +307,9 @@ TEST(SupervisorProgram, OfflineTimeoutSetsTheSessionStopEvent) {
     const std::string stopEventName = "Local\\Tovask.Loomcam.WebcastMate.Spout.Stop.00000000000000AA";
     auto stopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
     const fs::path status = userFile(env, "status.json");
-    VantrelChild supervisor({"--control", "supervise", "--spout-name", "TovaskWMC_00000000000000AA", "--stop-event",
-                             stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "1"});
+    testsupport::ChildGuard supervisor =
+        startVantrel({"--control", "supervise", "--spout-name", "TovaskWMC_00000000000000AA", "--stop-event",
+                      stopEventName, "--status", pathText(status), "--offline-timeout-seconds", "1"});
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto document = tovask::tryReadJsonFile(status);
         return document && document->value("state", "") == "online";
@@ -334,7 +320,7 @@ TEST(SupervisorProgram, OfflineTimeoutSetsTheSessionStopEvent) {
     script["faults"] = {{{"operation", "msapi.GetVideoParameter"}, {"action", "drop"}}};
     sim.setScript(script);
     EXPECT_EQ(stopEvent.wait(30000), platform::WaitStatus::Signaled);
-    EXPECT_EQ(supervisor.exitCode(), 0u);
+    EXPECT_EQ(supervisor.waitExit(60000), 0u);
     const json ended = tovask::readJsonFile(status);
     EXPECT_EQ(ended["state"], "offline-timeout");
     EXPECT_EQ(ended["sessionGeneration"], 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 using namespace tovask::materials;
@@ -283,7 +284,7 @@ TEST(AutomaticAccount, MergingKeepsANameOnlyForItsProcess) {
 }
 
 // Real processes under Webcast Mate's image name: copies of a harmless
-// program, stopped by the guard whatever the test's outcome.
+// program, stopped by their guards whatever the test's outcome.
 TEST(WebcastMateProcess, TwoRunningCopiesAreAmbiguous) {
     testsupport::TestEnvironment env;  // the copies run in this test's own object namespace
     testsupport::TempDir dir;
@@ -291,23 +292,10 @@ TEST(WebcastMateProcess, TwoRunningCopiesAreAmbiguous) {
     fs::copy_file("/bin/sleep", image);
     fs::permissions(image, fs::perms::owner_all, fs::perm_options::add);
 
-    struct Guard {
-        std::vector<platform::Process> processes;
-        ~Guard() {
-            for (auto& p : processes) {
-                p.terminate();
-                p.wait(10000);
-            }
-        }
-    } guard;
-    for (int i = 0; i < 2; ++i) {
-        platform::LaunchRequest request;
-        request.program = image;
-        request.arguments = {"120"};
-        guard.processes.push_back(platform::Process::launch(request));
-    }
+    std::vector<testsupport::ChildGuard> copies;
+    for (int i = 0; i < 2; ++i) copies.push_back(testsupport::launchChild(image, {"120"}));
     const auto ours = [&](const platform::ProcessEntry& e) {
-        return e.pid == guard.processes[0].pid() || e.pid == guard.processes[1].pid();
+        return e.pid == copies[0].process.pid() || e.pid == copies[1].process.pid();
     };
     ASSERT_TRUE(testsupport::waitUntil([&] {
         size_t seen = 0;
@@ -323,10 +311,10 @@ TEST(WebcastMateProcess, TwoRunningCopiesAreAmbiguous) {
     ProcessLookup onlyFirst = systemProcessLookup();
     onlyFirst.snapshot = [&] {
         auto all = platform::listProcesses();
-        std::erase_if(all, [&](const platform::ProcessEntry& e) { return e.pid != guard.processes[0].pid(); });
+        std::erase_if(all, [&](const platform::ProcessEntry& e) { return e.pid != copies[0].process.pid(); });
         return all;
     };
-    const auto& first = guard.processes[0];
+    const auto& first = copies[0].process;
     const auto single = observeWebcastMateProcess(onlyFirst);
     EXPECT_EQ(single.error, "");
     EXPECT_EQ(single.key,
