@@ -5,23 +5,16 @@
 #include <filesystem>
 
 #include "platform/process.h"
+#include "tests/app/webcast4k/test_helpers.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 using namespace tovask::webcast4k;
 using testsupport::readFile;
 using testsupport::writeFile;
+using webcast4ktest::errorOf;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 const std::string kRedirected = "资源或备份路径含重定向链接，请使用实际安装目录";
 

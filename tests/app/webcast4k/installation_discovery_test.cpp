@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/webcast4k/file_primitives.h"
+#include "tests/app/webcast4k/test_helpers.h"
 #include "tests/support/test_env.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 
 namespace fs = std::filesystem;
 using namespace tovask::webcast4k;
+using webcast4ktest::errorOf;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 const std::string kNotFound = "未自动找到 Webcast Mate；请手动选择包含 launcher_config.json 的 webcast_mate 根目录";
 const std::string kNoLibrary = "当前 Webcast Mate 版本缺少画面输出组件，请检查或重新安装 Webcast Mate";
