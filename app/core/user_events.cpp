@@ -10,7 +10,6 @@
 #include "app/core/text.h"
 
 namespace tovask {
-namespace {
 
 std::string localTimeStamp() {
     // std::localtime shares one buffer per process.
@@ -21,8 +20,6 @@ std::string localTimeStamp() {
     if (const std::tm* local = std::localtime(&now)) std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", local);
     return buffer;
 }
-
-}  // namespace
 
 void appendUserEvent(std::wstring_view text) noexcept {
     try {

@@ -1,9 +1,7 @@
 #include "app/output/diagnostic_summary.h"
 
 #include <atomic>
-#include <ctime>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -14,6 +12,7 @@
 #include "app/core/output_state_texts.h"
 #include "app/core/processes.h"
 #include "app/core/text.h"
+#include "app/core/user_events.h"
 #include "app/output/output_session.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/webcast4k/installation_discovery.h"
@@ -34,16 +33,6 @@ std::atomic<bool> gSummaryRunning{false};
 
 std::string utf8(const std::wstring& text) {
     return wideToUtf8(text);
-}
-
-std::string localTimeText() {
-    // std::localtime shares one buffer per process.
-    static std::mutex localTimeMutex;
-    const std::time_t now = std::time(nullptr);
-    char buffer[32] = {};
-    std::lock_guard lock(localTimeMutex);
-    if (const std::tm* local = std::localtime(&now)) std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", local);
-    return buffer;
 }
 
 std::string versionText(const std::array<uint16_t, 4>& parts) {
@@ -244,7 +233,7 @@ bool writeUserDiagnosticSummary(const fs::path& path) {
     out << "\xEF\xBB\xBF";
     line("Vantrel 用户诊断摘要");
     line("");
-    line("生成时间：" + localTimeText());
+    line("生成时间：" + localTimeStamp());
     line(std::string("Webcast Mate：") + (isProcessRunning(L"MediaSDK_Server.exe") ? "已打开" : "未打开"));
     line("主画布输出：" + outputStatusText(live, publisher, supervisor));
     line(std::string("Windows 登录自启动：") + (isAutoStartEnabled() ? "开启" : "关闭"));
