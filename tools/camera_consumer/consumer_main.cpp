@@ -18,28 +18,18 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "publisher/records/loomcam_records.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 
 namespace gpu = platform::gpu;
 using namespace loomcam;
 
+using toolargs::flag;
+using toolargs::option;
+
 namespace {
 
 std::atomic<bool> gRunning{true};
-
-std::string option(int argc, char** argv, const std::string& name, const std::string& fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return argv[i + 1];
-    }
-    return fallback;
-}
-
-bool flag(int argc, char** argv, const std::string& name) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == name) return true;
-    }
-    return false;
-}
 
 struct Reader {
     std::shared_ptr<gpu::Device> device;

@@ -24,21 +24,17 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 
 namespace fs = std::filesystem;
 
+using toolargs::option;
+
 namespace {
 
 fs::path bin;
-
-std::string option(int argc, char** argv, const std::string& name, const std::string& fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return argv[i + 1];
-    }
-    return fallback;
-}
 
 fs::path program(const std::string& name) {
     return bin / (name + platform::executableSuffix());

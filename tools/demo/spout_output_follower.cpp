@@ -17,17 +17,13 @@
 
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tools/common/tool_arguments.h"
+
+using toolargs::option;
 
 namespace {
 
 std::atomic<bool> gRunning{true};
-
-std::string option(int argc, char** argv, const std::string& name, const std::string& fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return argv[i + 1];
-    }
-    return fallback;
-}
 
 nlohmann::json readState(const std::string& path) {
     std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);

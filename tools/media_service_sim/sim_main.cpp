@@ -25,9 +25,12 @@
 #include "platform/pipe.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tools/common/tool_arguments.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+
+using toolargs::option;
 
 namespace {
 
@@ -41,13 +44,6 @@ constexpr int64_t kNotImplementedCode = 0x80004001;
 constexpr int64_t kFailCode = 0x80004005;
 
 std::atomic<bool> gRunning{true};
-
-std::string option(int argc, char** argv, const std::string& name, const std::string& fallback = {}) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return argv[i + 1];
-    }
-    return fallback;
-}
 
 class RequestLog {
 public:

@@ -19,21 +19,17 @@
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 #include "tools/spout_stub/spout_registry.h"
 
 namespace gpu = platform::gpu;
 
+using toolargs::option;
+
 namespace {
 
 std::atomic<bool> gRunning{true};
-
-std::string option(int argc, char** argv, const std::string& name, const std::string& fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return argv[i + 1];
-    }
-    return fallback;
-}
 
 void writeStatus(const std::string& path, uint32_t lastCounter, bool running) {
     if (path.empty()) return;
