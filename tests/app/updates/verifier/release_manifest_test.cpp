@@ -31,16 +31,6 @@ void offerVersion(Json& offer, const std::string& version) {
     offer["url"] = installerUrl(offer["fileName"]);
 }
 
-Json signatureException() {
-    return {{"kind", "HUMAN_APPROVED_UNSIGNED_ARTIFACT"},
-            {"fileId", kFileId},
-            {"sha256", kInstallerSha},
-            {"sizeBytes", 123456789},
-            {"version", "1.0.3"},
-            {"appliesToOtherArtifacts", false},
-            {"approvalEvidence", "ticket 7"}};
-}
-
 void makeUnsigned(Json& m) {
     m["windows"]["codeSignature"] = "NOT_SIGNED";
     m["windows"].erase("signerThumbprint");

@@ -289,13 +289,7 @@ TEST_F(SignedManifestTest, DeeplyNestedSignedValuesAreAnsweredWithoutCrashing) {
         Offer offer;
         Json& record = offer.claims["manifest"]["windows"];
         record["codeSignature"] = "NOT_SIGNED";
-        record["signatureException"] = {{"kind", "HUMAN_APPROVED_UNSIGNED_ARTIFACT"},
-                                        {"fileId", kFileId},
-                                        {"sha256", kInstallerSha},
-                                        {"sizeBytes", 123456789},
-                                        {"version", "1.0.3"},
-                                        {"appliesToOtherArtifacts", false},
-                                        {"approvalEvidence", "ticket 7"}};
+        record["signatureException"] = signatureException();
         record[name] = "@DEEP@";
         offer.claimsSpelling = {{R"("@DEEP@")", deep}};
         const std::string response = answer(offer, key);

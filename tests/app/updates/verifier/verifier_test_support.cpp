@@ -123,6 +123,16 @@ Json validManifest() {
               {"publishedAt", "2026-12-01T08:00:00Z"}}}};
 }
 
+Json signatureException() {
+    return {{"kind", "HUMAN_APPROVED_UNSIGNED_ARTIFACT"},
+            {"fileId", kFileId},
+            {"sha256", kInstallerSha},
+            {"sizeBytes", 123456789},
+            {"version", "1.0.3"},
+            {"appliesToOtherArtifacts", false},
+            {"approvalEvidence", "ticket 7"}};
+}
+
 std::string expectedOfferText(std::uint64_t expires) {
     // Written out by hand: members in byte order at every level, integers exact.
     return std::string(R"({"binding":{"architecture":"x64","fileId":")") + kFileId +

@@ -79,6 +79,8 @@ protected:
 // ---- signed offers ----
 
 Json validManifest();
+// The approved exception that lets validManifest()'s installer go unsigned.
+Json signatureException();
 // The offer the verifier makes of validManifest(), as compact text.
 std::string expectedOfferText(std::uint64_t expires = kIat + 300);
 std::string acceptedOffer(std::uint64_t expires = kIat + 300);  // the whole response
