@@ -18,6 +18,8 @@ std::optional<std::string> wideToUtf8Checked(std::wstring_view text);
 // value beyond U+10FFFF, becomes U+FFFD.
 std::wstring utf8ToWideLenient(std::string_view text);
 std::string wideToUtf8Lenient(std::wstring_view text);
+// Number of UTF-16 code units the text takes.
+std::size_t utf16Length(std::wstring_view text) noexcept;
 
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string pathToUtf8(const std::filesystem::path& path);

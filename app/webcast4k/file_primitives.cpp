@@ -1,6 +1,5 @@
 #include "app/webcast4k/file_primitives.h"
 
-#include <cwchar>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -203,13 +202,7 @@ bool utf16Less(std::wstring_view a, std::wstring_view b) {
 }
 
 std::size_t utf16Length(std::wstring_view text) noexcept {
-#if WCHAR_MAX <= 0xFFFF
-    return text.size();  // wchar_t is UTF-16 already
-#else
-    std::size_t n = 0;
-    for (const wchar_t c : text) n += static_cast<char32_t>(c) >= 0x10000 ? 2 : 1;
-    return n;
-#endif
+    return platform::utf16Length(text);
 }
 
 }  // namespace tovask::webcast4k

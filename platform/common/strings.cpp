@@ -1,6 +1,7 @@
 #include "platform/strings.h"
 
 #include <cstdint>
+#include <cwchar>
 
 namespace platform {
 namespace {
@@ -166,6 +167,16 @@ std::wstring utf8ToWideLenient(std::string_view text) {
 
 std::string wideToUtf8Lenient(std::wstring_view text) {
     return *wideToUtf8(text, true);
+}
+
+std::size_t utf16Length(std::wstring_view text) noexcept {
+#if WCHAR_MAX <= 0xFFFF
+    return text.size();  // wchar_t is UTF-16 already
+#else
+    std::size_t units = 0;
+    for (const wchar_t c : text) units += static_cast<char32_t>(c) > 0xFFFF ? 2 : 1;
+    return units;
+#endif
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {

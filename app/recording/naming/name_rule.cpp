@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cwchar>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -68,13 +67,7 @@ std::optional<size_t> utf16Length(std::string_view utf8) {
 }
 
 size_t utf16Length(std::wstring_view text) {
-#if WCHAR_MAX <= 0xFFFF
-    return text.size();  // wchar_t is UTF-16 already
-#else
-    size_t units = 0;
-    for (const wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
-    return units;
-#endif
+    return platform::utf16Length(text);
 }
 
 std::string validateMaterialName(std::string_view name, bool limitLength) {
