@@ -223,14 +223,14 @@ void ListView::setBackgroundVisible(bool visible) {
     emit backgroundVisibleChanged();
 }
 
-void ListView::setHeader(QWidget* widget) {
-    if (widget == header_) return;
-    if (header_) {
-        header_->hide();
-        if (headerLabelOwned_) header_->deleteLater();
+bool ListView::replaceEdgeWidget(QPointer<QWidget>& slot, bool& labelOwned, QWidget* widget) {
+    if (widget == slot) return false;
+    if (slot) {
+        slot->hide();
+        if (labelOwned) slot->deleteLater();
     }
-    header_ = widget;
-    headerLabelOwned_ = false;
+    slot = widget;
+    labelOwned = false;
     if (widget) {
         widget->setParent(this);
         widget->show();
@@ -239,65 +239,47 @@ void ListView::setHeader(QWidget* widget) {
     layoutHeader();
     layoutFooter();
     layoutVerticalScrollBar();
-    emit headerChanged();
+    return true;
+}
+
+void ListView::setHeader(QWidget* widget) {
+    if (replaceEdgeWidget(header_, headerLabelOwned_, widget)) emit headerChanged();
 }
 
 void ListView::setFooter(QWidget* widget) {
-    if (widget == footer_) return;
-    if (footer_) {
-        footer_->hide();
-        if (footerLabelOwned_) footer_->deleteLater();
+    if (replaceEdgeWidget(footer_, footerLabelOwned_, widget)) emit footerChanged();
+}
+
+// A text header or footer is a label of our own; a caller's widget is never reused for it.
+void ListView::applyEdgeText(const QString& text, const QPointer<QWidget>& slot, bool& labelOwned,
+                             void (ListView::*setEdge)(QWidget*), const QString& objectName) {
+    if (!text.isEmpty()) {
+        auto* label = qobject_cast<QLabel*>(slot.data());
+        if (!labelOwned || !label) {
+            label = new QLabel(this);
+            label->setObjectName(objectName);
+            label->setIndent(12);
+            (this->*setEdge)(label);
+            labelOwned = true;
+        }
+        label->setText(text);
+        applyTheme();
+    } else if (labelOwned) {
+        (this->*setEdge)(nullptr);
     }
-    footer_ = widget;
-    footerLabelOwned_ = false;
-    if (widget) {
-        widget->setParent(this);
-        widget->show();
-    }
-    updateViewportMargins();
-    layoutHeader();
-    layoutFooter();
-    layoutVerticalScrollBar();
-    emit footerChanged();
 }
 
 void ListView::setHeaderText(const QString& text) {
     if (text == headerText_) return;
     headerText_ = text;
-    if (!text.isEmpty()) {
-        auto* label = qobject_cast<QLabel*>(header_.data());
-        if (!headerLabelOwned_ || !label) {
-            label = new QLabel(this);
-            label->setObjectName(QStringLiteral("fluentListViewHeader"));
-            label->setIndent(12);
-            setHeader(label);
-            headerLabelOwned_ = true;
-        }
-        label->setText(text);
-        applyTheme();
-    } else if (headerLabelOwned_) {
-        setHeader(nullptr);
-    }
+    applyEdgeText(text, header_, headerLabelOwned_, &ListView::setHeader, QStringLiteral("fluentListViewHeader"));
     emit headerTextChanged();
 }
 
 void ListView::setFooterText(const QString& text) {
     if (text == footerText_) return;
     footerText_ = text;
-    if (!text.isEmpty()) {
-        auto* label = qobject_cast<QLabel*>(footer_.data());
-        if (!footerLabelOwned_ || !label) {
-            label = new QLabel(this);
-            label->setObjectName(QStringLiteral("fluentListViewFooter"));
-            label->setIndent(12);
-            setFooter(label);
-            footerLabelOwned_ = true;
-        }
-        label->setText(text);
-        applyTheme();
-    } else if (footerLabelOwned_) {
-        setFooter(nullptr);
-    }
+    applyEdgeText(text, footer_, footerLabelOwned_, &ListView::setFooter, QStringLiteral("fluentListViewFooter"));
     emit footerTextChanged();
 }
 

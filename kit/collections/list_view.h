@@ -175,6 +175,9 @@ private:
     void updateViewportMargins();
     void layoutHeader();
     void layoutFooter();
+    bool replaceEdgeWidget(QPointer<QWidget>& slot, bool& labelOwned, QWidget* widget);
+    void applyEdgeText(const QString& text, const QPointer<QWidget>& slot, bool& labelOwned,
+                       void (ListView::*setEdge)(QWidget*), const QString& objectName);
     void layoutVerticalScrollBar();
     void layoutHorizontalScrollBar();
     void hideNativeScrollBars();
