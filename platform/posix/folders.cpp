@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "platform/common/folder_overrides.h"
 #include "platform/posix/posix_util.h"
 #include "platform/strings.h"
 
@@ -41,27 +42,11 @@ std::filesystem::path defaultFolder(KnownFolder folder) {
     return {};
 }
 
-const char* overrideName(KnownFolder folder) {
-    switch (folder) {
-        case KnownFolder::LocalAppData:
-            return "VANTREL_LOCAL_APPDATA";
-        case KnownFolder::RoamingAppData:
-            return "VANTREL_ROAMING_APPDATA";
-        case KnownFolder::ProgramFiles:
-            return "VANTREL_PROGRAM_FILES";
-        case KnownFolder::ProgramFilesX86:
-            return "VANTREL_PROGRAM_FILES_X86";
-        case KnownFolder::Temp:
-            return "VANTREL_TEMP";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::filesystem::path knownFolder(KnownFolder folder) {
     std::filesystem::path path;
-    if (auto p = envPath(overrideName(folder))) {
+    if (auto p = envPath(detail::knownFolderOverrideName(folder))) {
         path = *p;
     } else {
         path = defaultFolder(folder);

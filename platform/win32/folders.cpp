@@ -5,27 +5,12 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "platform/common/folder_overrides.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
 namespace platform {
 namespace {
-
-const char* overrideName(KnownFolder folder) {
-    switch (folder) {
-        case KnownFolder::LocalAppData:
-            return "VANTREL_LOCAL_APPDATA";
-        case KnownFolder::RoamingAppData:
-            return "VANTREL_ROAMING_APPDATA";
-        case KnownFolder::ProgramFiles:
-            return "VANTREL_PROGRAM_FILES";
-        case KnownFolder::ProgramFilesX86:
-            return "VANTREL_PROGRAM_FILES_X86";
-        case KnownFolder::Temp:
-            return "VANTREL_TEMP";
-    }
-    return "";
-}
 
 std::filesystem::path systemFolder(KnownFolder folder) {
     if (folder == KnownFolder::Temp) {
@@ -65,7 +50,7 @@ std::filesystem::path systemFolder(KnownFolder folder) {
 }  // namespace
 
 std::filesystem::path knownFolder(KnownFolder folder) {
-    auto value = environmentVariable(overrideName(folder));
+    auto value = environmentVariable(detail::knownFolderOverrideName(folder));
     if (!value || value->empty()) return systemFolder(folder);
     const std::filesystem::path path = pathFromUtf8(*value);
     std::error_code ec;
