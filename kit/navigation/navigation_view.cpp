@@ -14,6 +14,7 @@
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
+#include "kit/navigation/navigation_accessible.h"
 #include "kit/navigation/stack_content_host.h"
 #include "kit/windowing/backdrop_state.h"
 
@@ -577,6 +578,7 @@ void NavigationViewPrivate::onChromeDestroyed(int slot, const QObject* identity)
 
 NavigationView::NavigationView(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), d(std::make_unique<NavigationViewPrivate>(this)) {
+    detail::installNavigationAccessibleFactory();
     d->animation = new QPropertyAnimation(this, "layoutTransitionProgress", this);
     d->host = new StackContentHost(this);
     setAttribute(Qt::WA_Hover);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -388,4 +389,13 @@ TEST(NavigationView, TopBarDividerLine) {
     EXPECT_NE(above, line);
     QWidget* frame = f.view->contentFrameOverlayForTesting();
     EXPECT_TRUE(!frame || !frame->isVisible());
+}
+
+TEST(NavigationView, ViewAndContentHostArePanes) {
+    NavigationView view;
+    for (QObject* object : {static_cast<QObject*>(&view), static_cast<QObject*>(view.contentHost())}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Pane);
+    }
 }
