@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "kit/navigation/stack_content_host.h"
+#include "kit/windowing/backdrop_state.h"
 #include "tests/kit/navigation/navigation_test_support.h"
 
 using fluent::WidgetOwnership;
@@ -398,4 +399,43 @@ TEST(NavigationView, ViewAndContentHostArePanes) {
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->role(), QAccessible::Pane);
     }
+}
+
+TEST(NavigationView, ContentFrameCornerShowsTheBackdropThrough) {
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    fluent::windowing::BackdropState state;
+    state.surfaceMode = fluent::windowing::BackdropSurfaceMode::CompositedTransparent;
+    fluent::windowing::setWindowBackdropState(&window, state);
+    window.resize(600, 400);
+    auto* view = new NavigationView(&window);
+    view->setAnimationEnabled(false);
+    view->setDisplayMode(DisplayMode::Left);
+    view->setExpandedPaneWidth(200);
+    view->setGeometry(0, 0, 600, 400);
+    window.show();
+    view->ensureLayout();
+
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 0, 0));
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(200, 0).alpha(), 0);    // outside the rounded corner
+    EXPECT_EQ(image.pixelColor(100, 100).alpha(), 0);  // the pane lets the backdrop through
+    EXPECT_EQ(image.pixelColor(400, 200), view->themeColors().bgLayerOverlay);
+}
+
+TEST(NavigationView, ThemeSwitchReachesTheFrameSurface) {
+    ViewFixture f;
+    EXPECT_EQ(f.view->contentHost()->frameFillColor(), f.view->themeColors().bgLayerOverlay);
+    const QColor light = f.view->contentHost()->frameFillColor();
+    ThemeSwitch dark(fluent::Theme::Dark);
+    EXPECT_NE(f.view->contentHost()->frameFillColor(), light);
+    EXPECT_EQ(f.view->contentHost()->frameFillColor(), f.view->themeColors().bgLayerOverlay);
+
+    // The shown page follows the content area's size.
+    auto* page = new QWidget;
+    f.view->contentHost()->insertPage(0, page);
+    f.view->contentHost()->setCurrentIndex(0, 0, false);
+    f.view->resize(900, 500);
+    EXPECT_EQ(page->size(), QSize(900 - 320, 500));
 }
