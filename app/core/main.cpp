@@ -15,6 +15,7 @@
 #include "app/output/main_canvas_output.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
+#include "app/window/application_theme.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"
@@ -81,9 +82,15 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
     int exitCode = 0;
     {
-        // The window's high-DPI preparation goes here, before the application object exists.
+        tovask::ui::prepareApplicationHighDpi();
         auto app = std::make_unique<QApplication>(argc, argv);
-        // ... and its start-up theme here, right after it.
+        try {
+            tovask::ui::initializeApplicationTheme();
+        } catch (const std::exception& error) {
+            platform::showErrorMessage("Vantrel", error.what());
+            platform::uninitializeComApartment();
+            return 1;
+        }
         QCoreApplication::setApplicationName(QString::fromUtf8(tovask::kApplicationName.data()));
         QCoreApplication::setOrganizationName(QString::fromUtf8(tovask::kOrganizationName.data()));
         QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -45,8 +45,8 @@ Version 1.1, reproduced below with the original copyright notice.
 """
 
 
-def fetch_package(workdir):
-    subprocess.run(["npm", "pack", PACKAGE, "--silent"], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+def fetch_package(workdir, package=PACKAGE):
+    subprocess.run(["npm", "pack", package, "--silent"], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
     archive = next(name for name in os.listdir(workdir) if name.endswith(".tgz"))
     with tarfile.open(os.path.join(workdir, archive)) as tar:
         members = [m for m in tar.getmembers() if m.isfile() and ".." not in m.name and not m.name.startswith("/")]
