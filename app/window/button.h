@@ -9,6 +9,7 @@
 namespace tovask::ui {
 
 class Button : public fluent::basicinput::Button {
+    Q_OBJECT
 public:
     explicit Button(const QString& text, QWidget* parent = nullptr);
 
