@@ -130,6 +130,9 @@ private:
     static QHBoxLayout* makeSettingRow(const QString& title, const QString& hint, QWidget* control);
     static void setStatePill(QLabel* label, const QString& text, const QString& state);
     static QScrollArea* makeScrollPage(QWidget* page, const QString& objectName);
+    static QScrollArea* makePageScrollArea(const QString& objectName);
+    // A card's title row with an empty state pill on the right; returns the pill.
+    static QLabel* addCardTitleWithPill(QVBoxLayout* card, const QString& title);
     Button* makeNavButton(const QString& text, int pageIndex);
     void buildUi(const QString& iconPath);
     QWidget* buildOutputPage();
@@ -368,7 +371,7 @@ void QtExtensionWindow::setStatePill(QLabel* label, const QString& text, const Q
     label->updateGeometry();
 }
 
-QScrollArea* QtExtensionWindow::makeScrollPage(QWidget* page, const QString& objectName) {
+QScrollArea* QtExtensionWindow::makePageScrollArea(const QString& objectName) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);
     scroll->setVerticalScrollBar(new fluent::scrolling::ScrollBar(Qt::Vertical));
@@ -379,11 +382,28 @@ QScrollArea* QtExtensionWindow::makeScrollPage(QWidget* page, const QString& obj
     palette.setColor(QPalette::Window, QColor("#0B0B0D"));
     scroll->viewport()->setPalette(palette);
     scroll->viewport()->setAutoFillBackground(true);
-    page->setPalette(palette);
+    return scroll;
+}
+
+QScrollArea* QtExtensionWindow::makeScrollPage(QWidget* page, const QString& objectName) {
+    QScrollArea* scroll = makePageScrollArea(objectName);
+    page->setPalette(scroll->viewport()->palette());
     page->setAutoFillBackground(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea {background:#0B0B0D;border:none;}"));
     scroll->setWidget(page);
     return scroll;
+}
+
+QLabel* QtExtensionWindow::addCardTitleWithPill(QVBoxLayout* card, const QString& title) {
+    auto* header = new QHBoxLayout;
+    header->addWidget(makeLabel(title, QStringLiteral("moduleTitle")));
+    header->addStretch();
+    auto* pill = new QLabel;
+    pill->setObjectName(QStringLiteral("statusPill"));
+    pill->setWordWrap(true);
+    header->addWidget(pill);
+    card->addLayout(header);
+    return pill;
 }
 
 Button* QtExtensionWindow::makeNavButton(const QString& text, int pageIndex) {
@@ -509,24 +529,12 @@ QVBoxLayout* cardLayout(QWidget* card, int spacing) {
     return layout;
 }
 
-QLabel* emptyPill() {
-    auto* pill = new QLabel;
-    pill->setObjectName(QStringLiteral("statusPill"));
-    pill->setWordWrap(true);
-    return pill;
-}
-
 }  // namespace
 
 QWidget* QtExtensionWindow::buildOutputPage() {
     auto* card = makeCard();
     auto* layout = cardLayout(card, 14);
-    auto* header = new QHBoxLayout;
-    header->addWidget(makeLabel(QStringLiteral("输出状态"), QStringLiteral("moduleTitle")));
-    header->addStretch();
-    m_outputStatePill = emptyPill();
-    header->addWidget(m_outputStatePill);
-    layout->addLayout(header);
+    m_outputStatePill = addCardTitleWithPill(layout, QStringLiteral("输出状态"));
     m_outputDetailLabel = makeLabel(QString(), QStringLiteral("secondary"));
     layout->addWidget(m_outputDetailLabel);
     m_canvasInfoLabel = makeLabel(QStringLiteral("等待读取当前画布"), QStringLiteral("mono"));
@@ -579,12 +587,7 @@ QWidget* QtExtensionWindow::buildOutputPage() {
 QWidget* QtExtensionWindow::buildLocal4kPage() {
     auto* card = makeCard();
     auto* layout = cardLayout(card, 13);
-    auto* header = new QHBoxLayout;
-    header->addWidget(makeLabel(QStringLiteral("当前版本状态"), QStringLiteral("moduleTitle")));
-    header->addStretch();
-    m_local4kStatePill = emptyPill();
-    header->addWidget(m_local4kStatePill);
-    layout->addLayout(header);
+    m_local4kStatePill = addCardTitleWithPill(layout, QStringLiteral("当前版本状态"));
     m_local4kMessageLabel = makeLabel(QString(), QStringLiteral("secondary"));
     layout->addWidget(m_local4kMessageLabel);
     layout->addWidget(
@@ -605,7 +608,9 @@ QWidget* QtExtensionWindow::buildLocal4kPage() {
     m_versionLabel = makeLabel(QStringLiteral("当前版本：正在识别…"), QStringLiteral("mono"));
     m_versionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(m_versionLabel);
-    m_companionClosedPill = emptyPill();
+    m_companionClosedPill = new QLabel;
+    m_companionClosedPill->setObjectName(QStringLiteral("statusPill"));
+    m_companionClosedPill->setWordWrap(true);
     layout->addWidget(m_companionClosedPill, 0, Qt::AlignLeft);
     auto* warning =
         makeLabel(QStringLiteral("4K 功能仅供本地预览和虚拟摄像机使用，请勿用于官方推流。\n启用后会为当前版本加入 "
@@ -662,12 +667,7 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
 
     auto* behaviour = makeCard();
     auto* behaviourLayout = cardLayout(behaviour, 16);
-    auto* behaviourHeader = new QHBoxLayout;
-    behaviourHeader->addWidget(makeLabel(QStringLiteral("应用行为"), QStringLiteral("moduleTitle")));
-    behaviourHeader->addStretch();
-    m_autoStartPill = emptyPill();
-    behaviourHeader->addWidget(m_autoStartPill);
-    behaviourLayout->addLayout(behaviourHeader);
+    m_autoStartPill = addCardTitleWithPill(behaviourLayout, QStringLiteral("应用行为"));
     m_autoStartCheck = new CheckBox(QStringLiteral("登录 Windows 后运行Vantrel"));
     behaviourLayout->addWidget(m_autoStartCheck);
     behaviourLayout->addWidget(
@@ -745,16 +745,7 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     auto* page = pageColumn({recording, notes});
     page->setObjectName(QStringLiteral("recordingPage"));
     page->setStyleSheet(QStringLiteral("QWidget#recordingPage {background:#0B0B0D;}"));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("recordingPageScroll"));
-    scroll->setVerticalScrollBar(new fluent::scrolling::ScrollBar(Qt::Vertical));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    QPalette palette = scroll->viewport()->palette();
-    palette.setColor(QPalette::Window, QColor("#0B0B0D"));
-    scroll->viewport()->setPalette(palette);
-    scroll->viewport()->setAutoFillBackground(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = makePageScrollArea(QStringLiteral("recordingPageScroll"));
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea#recordingPageScroll, QScrollArea#recordingPageScroll > QWidget "
                        "{background:#0B0B0D;border:none;}"));

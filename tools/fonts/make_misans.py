@@ -14,15 +14,13 @@ without --source, npm. Only this script needs them, and only when it is run by
 hand: the generated faces are committed, so the build does not.
 """
 
-import argparse
 import glob
 import os
 import sys
-import tempfile
 
 from fontTools.ttLib import TTFont
 
-from make_kit_fonts import fetch_package
+from make_kit_fonts import run, write_licence
 
 PACKAGE = "misans@4.1.0"
 
@@ -64,7 +62,7 @@ def unicode_tables(font):
 
 
 def merge_slices(base_path, other_paths):
-    font = TTFont(base_path)
+    font = TTFont(base_path, recalcTimestamp=False)  # same input, same bytes
     font.flavor = None
     glyf = font["glyf"]
     order = list(font.getGlyphOrder())
@@ -131,25 +129,11 @@ def generate(source, output):
         target = os.path.join(output, target_name)
         font.save(target)
         print(f"{target}: {FAMILY} {style}, {len(font.getGlyphOrder())} glyphs, {os.path.getsize(target)} bytes")
-    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as licence:
-        text = licence.read()
-    with open(os.path.join(output, "LICENSE-MiSans.txt"), "w", encoding="utf-8") as out:
-        out.write(LICENCE_HEADER + text)
+    write_licence(os.path.join(source, "LICENSE"), os.path.join(output, "LICENSE-MiSans.txt"), LICENCE_HEADER)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--source", help="an extracted misans package folder")
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--output", default=os.path.normpath(os.path.join(here, "..", "..", "tovask", "fonts")))
-    args = parser.parse_args()
-
-    if args.source:
-        generate(args.source, args.output)
-    else:
-        with tempfile.TemporaryDirectory() as workdir:
-            generate(fetch_package(workdir, PACKAGE), args.output)
-    return 0
+    return run(__doc__.splitlines()[0], PACKAGE, generate, "misans", ("tovask", "fonts"))
 
 
 if __name__ == "__main__":

@@ -258,6 +258,10 @@ TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
     EXPECT_TRUE(tovask::loadSettings().vcamFollowWebcast);
     recordingModeCombo()->setCurrentIndex(1);
     EXPECT_FALSE(tovask::loadSettings().recordingFollowLive);
+    EXPECT_FALSE(intervalBox()->acceptsExpression());
+    EXPECT_EQ(intervalBox()->displayPrecision(), 0);
+    intervalBox()->setValue(500);
+    EXPECT_EQ(tovask::loadSettings().recordingIntervalMinutes, 180);
     intervalBox()->setValue(2.5);  // rounded half away from zero
     EXPECT_DOUBLE_EQ(intervalBox()->value(), 3.0);
     EXPECT_EQ(tovask::loadSettings().recordingIntervalMinutes, 3);
@@ -276,6 +280,17 @@ TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
     EXPECT_EQ(recordingModeCombo()->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(intervalBox()->value(), 3.0);
     EXPECT_EQ(installRootEdit()->text(), QString::fromStdString(root.string()));
+}
+
+TEST_F(WindowFixture, PreviewModeBuildsThePagesOnly) {
+    tovask::ui::MainWindowOptions options;
+    options.previewNamingConfig = nlohmann::json{{"enabled", true}};
+    window = tovask::ui::createMainWindow(options);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 3);
+    EXPECT_EQ(window->findChild<QSystemTrayIcon*>(), nullptr);
+    QTest::qWait(0);
+    EXPECT_FALSE(fs::exists(tovask::settingsPath()));
 }
 
 TEST_F(WindowFixture, FailedSettingsWriteIsShownAndLogged) {
