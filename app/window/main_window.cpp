@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -50,6 +51,9 @@
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
 #include "app/window/menu.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_editor.h"
+#include "app/window/naming_summary.h"
 #include "app/window/output_exit_dialog.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combo_box.h"
@@ -141,6 +145,9 @@ private:
     QScrollArea* buildRecordingPage();
     void switchPage(int pageIndex);
     void showRecordingNotes();
+    void refreshNamingSummary();
+    void editRecordingNaming();
+    void saveRecordingNaming(materials::NamingDialog* dialog);
 
     // Tray and settings.
     void createTrayIcon();
@@ -180,6 +187,9 @@ private:
     QLabel* m_recordingDetailLabel = nullptr;
     QLabel* m_recordingSegmentsLabel = nullptr;
     Button* m_recordingButton = nullptr;
+    materials::NamingSummary* m_namingSummary = nullptr;
+    // The open naming dialog's editor, for the tick's account updates.
+    QPointer<materials::NamingEditor> m_namingEditor;
     materials::NamingConfig m_namingConfig = materials::defaultNamingConfig();
     QString m_accountProcessKey;
     QString m_accountName;
@@ -272,6 +282,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
     if (previewNamingConfig) {
         m_previewMode = true;
         m_namingConfig = *previewNamingConfig;
+        refreshNamingSummary();
         showPage(RecordingPage);
         return;
     }
@@ -720,6 +731,8 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     m_recordingModeCombo->addItems({QStringLiteral("跟随开播和结束"), QStringLiteral("立即开始录制")});
     layout->addLayout(makeSettingRow(QStringLiteral("启动方式"), QStringLiteral("不执行开始直播或结束直播操作"),
                                      m_recordingModeCombo));
+    m_namingSummary = new materials::NamingSummary;
+    layout->addWidget(m_namingSummary);
     m_recordingDetailLabel =
         makeLabel(QStringLiteral("按设定时长自动分段，无需录制快捷键或确认弹窗。"), QStringLiteral("secondary"));
     layout->addWidget(m_recordingDetailLabel);
@@ -755,7 +768,47 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
             [this](double minutes) { onRecordingIntervalChanged(minutes); });
     connect(m_recordingModeCombo, &QComboBox::currentIndexChanged, this, [this] { saveControlSettings(); });
     connect(more, &QAbstractButton::clicked, this, [this] { showRecordingNotes(); });
+    connect(m_namingSummary->editButton(), &QAbstractButton::clicked, this, [this] { editRecordingNaming(); });
     return scroll;
+}
+
+void QtExtensionWindow::refreshNamingSummary() {
+    const bool waitingForAccount =
+        !m_previewMode && materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty();
+    m_namingSummary->refresh(m_namingConfig, waitingForAccount ? m_accountStatus : QString());
+}
+
+void QtExtensionWindow::editRecordingNaming() {
+    if (m_busy || m_recordingOperationBusy || m_recordingProcess) return;
+    QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
+    m_namingEditor = dialog->editor();
+    m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
+    connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
+    dialog->exec();
+    m_namingEditor = nullptr;
+    delete dialog;
+}
+
+void QtExtensionWindow::saveRecordingNaming(materials::NamingDialog* dialog) {
+    materials::NamingEditor* editor = dialog->editor();
+    const materials::NamingConfig edited = editor->config();
+    const std::string error = materials::validateNamingConfig(edited);
+    if (!error.empty()) {
+        editor->showValidationError(QString::fromStdString(error));
+        return;
+    }
+    const materials::NamingConfig kept = m_namingConfig;
+    m_namingConfig = edited;
+    try {
+        saveSettings(currentSettings());
+    } catch (...) {
+        m_namingConfig = kept;
+        editor->showValidationError(QStringLiteral("设置未保存，请检查权限后重试。"));
+        return;
+    }
+    m_lastAppliedAccount.reset();
+    refreshNamingSummary();
+    dialog->accept();
 }
 
 void QtExtensionWindow::showRecordingNotes() {
@@ -823,6 +876,7 @@ void QtExtensionWindow::loadSettingsIntoControls() {
     } catch (...) {
         // Rules that cannot be normalised keep what was assigned.
     }
+    refreshNamingSummary();
     if (!settings.webcastInstallRoot.empty()) m_webcastInstallRoot = normalizedRootPath(settings.webcastInstallRoot);
     m_installRootEdit->setText(m_webcastInstallRoot.empty() ? QString()
                                                             : QDir::toNativeSeparators(fromWide(m_webcastInstallRoot)));
@@ -974,6 +1028,8 @@ void QtExtensionWindow::onTick() {
 void QtExtensionWindow::refreshUi() {
     if (m_previewMode) return;
     syncAutoStartControls();
+    if (m_namingEditor) m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
+    if (!m_recordingOperationBusy && !m_recordingProcess) refreshNamingSummary();
 }
 
 void QtExtensionWindow::openVcamInstallPage() {

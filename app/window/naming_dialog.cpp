@@ -66,9 +66,8 @@ NamingDialog::NamingDialog(NamingConfig config, QWidget* parent) : fluent::dialo
 
     m_retryButton = new ui::Button(QStringLiteral("重试未完成命名"));
     m_retryButton->setToolTip(QStringLiteral("仅重试本扩展已登记但尚未完成的文件，不整理历史素材。"));
-    if (auto* advanced = m_editor->findChild<QWidget*>(QStringLiteral("namingAdvanced"));
-        advanced && advanced->layout())
-        advanced->layout()->addWidget(m_retryButton);
+    if (auto* advanced = m_editor->findChild<QWidget*>(QStringLiteral("namingAdvanced")))
+        if (auto* box = qobject_cast<QBoxLayout*>(advanced->layout())) box->addWidget(m_retryButton, 0, Qt::AlignLeft);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
