@@ -6,8 +6,8 @@
 //   window-shot [--out DIR]
 //
 // Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
-// DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png and
-// DIR/window_naming-editor-dark.png. The
+// DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
+// DIR/window_naming-editor-dark.png and DIR/window_naming-editor-drag-dark.png. The
 // per-user folders point at a fresh temporary folder, so the shots never read
 // or write the user's settings. Exit codes: 0 written, 1 a file could not be
 // written or MiSans is not the font in use, 2 bad arguments.
@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -139,6 +141,24 @@ int main(int argc, char** argv) {
     if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) tags->setCurrentRow(2);
     naming->editor()->adjustSize();
     ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor")) && ok;
+    // A chip dragged towards the end: the insertion marker and the floating chip.
+    if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) {
+        QWidget* viewport = tags->viewport();
+        const QRect first = tags->visualItemRect(tags->item(0));
+        const QRect target = tags->visualItemRect(tags->item(3));
+        const QPoint start = first.center() - QPoint(20, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        for (const QPoint& point : {start + QPoint(0, 12), QPoint(target.left() + 30, target.center().y() + 8)}) {
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-drag")) && ok;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(tags, &escape);
+    }
     naming->done(0);
     delete naming;
     return ok ? 0 : 1;
