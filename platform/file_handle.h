@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -63,5 +64,11 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Creates a file that must not exist yet (CreateFileW with CREATE_NEW), writes
+// all bytes, flushes and closes it. Throws SystemError: err::kFileExists or
+// err::kAlreadyExists when something is at the path already; a failure after
+// the creation leaves the file behind.
+void createNewFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "app/output/diagnostic_summary.h"
 #include "app/output/main_canvas_output.h"
 #include "app/recording/naming/naming_config.h"
+#include "app/recording/recording_commands.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -30,7 +31,9 @@ tovask::HeadlessModes headlessModes() {
         return tovask::writeUserDiagnosticSummary(platform::pathFromUtf8(tovask::wideToUtf8(path)));
     };
     modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
-    modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
+    modes.dispatchControlCommand = [](const auto& args) {
+        return tovask::dispatchControlCommand(args, tovask::recordingControlHooks());
+    };
     modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
     modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
     return modes;

@@ -195,4 +195,21 @@ void FileHandle::renameNoReplace(const std::filesystem::path& to) {
     impl_->name = absolute.filename().string();
 }
 
+void createNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    UniqueFd fd(posix::retryEintr(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
+    if (!fd) posix::throwErrno("createNewFile", errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            posix::throwErrno("createNewFile", errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) posix::throwErrno("createNewFile", errno);
+    if (::close(fd.release()) != 0) posix::throwErrno("createNewFile", errno);
+}
+
 }  // namespace platform

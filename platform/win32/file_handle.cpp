@@ -1,5 +1,6 @@
 #include "platform/file_handle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,21 @@ void FileHandle::renameNoReplace(const std::filesystem::path& to) {
     std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
     if (!::SetFileInformationByHandle(impl_->handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
         throwLastError("FileHandle::renameNoReplace");
+}
+
+void createNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    win32::UniqueHandle file(
+        ::CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throwLastError("createNewFile");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) throwLastError("createNewFile");
+        done += written;
+    }
+    if (!::FlushFileBuffers(file.get())) throwLastError("createNewFile");
+    if (!::CloseHandle(file.release())) throwLastError("createNewFile");
 }
 
 }  // namespace platform

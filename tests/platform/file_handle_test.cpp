@@ -120,3 +120,15 @@ TEST(FileHandle, DeleteAccessNeedsTheRightToRenameInTheFolder) {
     fs::permissions(folder, fs::perms::owner_all);
 }
 #endif
+
+TEST(FileHandle, CreateNewFileNeverOverwrites) {
+    testsupport::TempDir dir;
+    platform::createNewFile(dir.path() / "list.csv", "first");
+    try {
+        platform::createNewFile(dir.path() / "list.csv", "second");
+        FAIL() << "overwrote an existing file";
+    } catch (const platform::SystemError& error) {
+        EXPECT_TRUE(error.code() == platform::err::kAlreadyExists || error.code() == platform::err::kFileExists);
+    }
+    EXPECT_EQ(testsupport::readFile(dir.path() / "list.csv"), "first");
+}

@@ -1,0 +1,17 @@
+#include "app/recording/recording_commands.h"
+
+#include "app/core/text.h"
+#include "app/recording/naming_recovery.h"
+#include "platform/strings.h"
+
+namespace tovask {
+
+ControlCommandHooks recordingControlHooks() {
+    ControlCommandHooks hooks;
+    hooks.recoverUnfinishedNaming = [](const std::wstring& journalRoot) {
+        return utf8ToWide(materials::recoverUnfinishedNaming(platform::pathFromUtf8(wideToUtf8(journalRoot))));
+    };
+    return hooks;
+}
+
+}  // namespace tovask
