@@ -91,6 +91,15 @@ bool sameFolderIgnoringCase(const std::filesystem::path& a, const std::filesyste
     return platform::equalsIgnoreAsciiCase(genericPathText(a), genericPathText(b));
 }
 
+bool pathThroughLink(const std::filesystem::path& path) {
+    std::filesystem::path walk;
+    for (const auto& part : std::filesystem::absolute(path).lexically_normal()) {
+        walk /= part;
+        if (walk.has_relative_path() && platform::isLinkOrReparsePoint(walk)) return true;
+    }
+    return false;
+}
+
 void setNamingStepHookForTesting(std::function<void(std::string_view step)> hook) {
     std::lock_guard lock(hookMutex);
     stepHook() = std::move(hook);

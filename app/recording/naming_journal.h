@@ -45,6 +45,8 @@ std::string genericPathText(const std::filesystem::path& path);
 // The absolute folder of a path, for comparing folders without regard to case.
 std::filesystem::path absoluteFolder(const std::filesystem::path& path);
 bool sameFolderIgnoringCase(const std::filesystem::path& a, const std::filesystem::path& b);
+// Some part of the absolute path, from the root down, is a link or reparse point.
+bool pathThroughLink(const std::filesystem::path& path);
 
 // Points of a naming step at which a crash must leave a recoverable journal.
 // Tests set a hook to stop a process there; it is empty otherwise.

@@ -46,16 +46,6 @@ std::vector<JournalFile> journalFiles(const std::filesystem::path& folder) {
     return files;
 }
 
-// No link anywhere from the root down to the path.
-bool throughLink(const std::filesystem::path& path) {
-    std::filesystem::path walk;
-    for (const auto& part : std::filesystem::absolute(path).lexically_normal()) {
-        walk /= part;
-        if (walk.has_relative_path() && platform::isLinkOrReparsePoint(walk)) return true;
-    }
-    return false;
-}
-
 std::string pathObjection(const nlohmann::json& clip, const char* member, const std::filesystem::path& recordFolder,
                           bool validateName) {
     const auto found = clip.find(member);
@@ -81,7 +71,7 @@ std::string journalPathObjection(const nlohmann::json& journal) {
     if (folder == journal.end() || !folder->is_string()) return "no record folder";
     const std::filesystem::path recordFolder = platform::pathFromUtf8(folder->get<std::string>());
     if (!recordFolder.is_absolute()) return "record folder is not absolute";
-    if (throughLink(recordFolder)) return "record folder lies behind a link";
+    if (pathThroughLink(recordFolder)) return "record folder lies behind a link";
     for (const auto& clip : clips) {
         if (!clip.is_object() || !clip.contains("original")) return "clip without original";
         for (const auto& [member, validate] : {std::pair{"original", false}, {"target", true}, {"final", true}}) {
