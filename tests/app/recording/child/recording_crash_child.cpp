@@ -1,19 +1,34 @@
 // A recording run that dies hard at one step of the naming of its second
 // segment: recording_crash_child <rule.json> <records> <journals> <step>.
 // The two recorded files must exist. Exits 0 when the step was never reached.
+// With "--spawn <program> <arguments...>" it starts the program as its child,
+// adding "--parent-pid <own pid>", and waits until it is killed.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "app/recording/naming_journal.h"
+#include "platform/process.h"
 
 using tovask::materials::DateTime;
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--spawn") {
+        platform::LaunchRequest request;
+        request.program = argv[2];
+        for (int i = 3; i < argc; ++i) request.arguments.push_back(argv[i]);
+        request.arguments.push_back("--parent-pid");
+        request.arguments.push_back(std::to_string(platform::currentProcessId()));
+        platform::Process child = platform::Process::launch(request);
+        child.wait(platform::kWaitInfinite);
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
     if (argc != 5) return 90;
     std::ifstream in(argv[1], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
