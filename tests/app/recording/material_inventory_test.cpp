@@ -86,7 +86,9 @@ TEST(MaterialInventory, ForeignListsAreNeverOverwritten) {
     EXPECT_FALSE(isOwnInventoryFile(dir.path() / (base + "_03.csv"), kSession));
     std::error_code ec;
     fs::create_symlink(written, dir.path() / "link.csv", ec);
-    if (!ec) EXPECT_FALSE(isOwnInventoryFile(dir.path() / "link.csv", kSession));
+    if (!ec) {
+        EXPECT_FALSE(isOwnInventoryFile(dir.path() / "link.csv", kSession));
+    }
 }
 
 TEST(MaterialInventory, EachFolderGetsItsListAndAnUnwritableOneFallsBackToTheJournalFolder) {

@@ -24,28 +24,6 @@ namespace {
 
 const std::string kUnreadable = "有素材对应记录无法读取，未改动其录像。";
 
-fs::path userFolder(const testsupport::TestEnvironment& env) {
-    return env.localAppData() / "Tovask" / "Vantrel";
-}
-
-struct RecoverResult {
-    std::optional<uint32_t> exitCode;
-    json document;
-};
-
-RecoverResult runRecoveryCommand(const testsupport::TestEnvironment& env) {
-    const fs::path result = userFolder(env) / "recover-result.json";
-    fs::remove(result);
-    auto child = testsupport::launchChild(
-        testsupport::program("vantrel"),
-        {"--control", "recording-naming-recover", "--journal-root",
-         platform::pathToUtf8(userFolder(env) / "naming-sessions"), "--result", platform::pathToUtf8(result)});
-    RecoverResult out;
-    out.exitCode = child.waitExit(60000);
-    out.document = json::parse(testsupport::readFile(result));
-    return out;
-}
-
 json onlyJournal(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".json") return json::parse(testsupport::readFile(entry.path()));

@@ -23,7 +23,7 @@ namespace {
 
 struct Recording {
     testsupport::TestEnvironment env;
-    fs::path user = env.localAppData() / "Tovask" / "Vantrel";
+    fs::path user = userFolder(env);
     fs::path status = user / "segmented-recording-status.json";
     fs::path records = env.root() / "records";
     fs::path rule = user / "recording-naming-T1.json";
@@ -169,13 +169,9 @@ TEST(RecordingProgram, ASecondInstanceAndABadStartAreRefused) {
     EXPECT_TRUE(first.process.running());
 
     // The recovery command is refused while the recording runs.
-    const fs::path result = r.user / "recover.json";
-    auto recover = testsupport::launchChild(
-        testsupport::program("vantrel"),
-        {"--control", "recording-naming-recover", "--journal-root", platform::pathToUtf8(r.user / "naming-sessions"),
-         "--result", platform::pathToUtf8(result)});
-    EXPECT_EQ(recover.waitExit(20000), 1u);
-    EXPECT_EQ(tovask::readJsonFile(result)["error"], "请先停止分段录制，再重试未完成的命名");
+    const RecoverResult refusedRecovery = runRecoveryCommand(r.env);
+    EXPECT_EQ(refusedRecovery.exitCode, 1u);
+    EXPECT_EQ(refusedRecovery.document["error"], "请先停止分段录制，再重试未完成的命名");
 
     r.stop.set();
     EXPECT_EQ(first.waitExit(20000), 0u);
@@ -214,13 +210,9 @@ TEST(RecordingProgram, AKilledSupervisorLosesNoRecording) {
     r.sim.reset();
     ASSERT_EQ(r.recordings(), std::vector<fs::path>{r.records / "sim-record-1.mp4"});
 
-    const fs::path result = r.user / "recover.json";
-    auto recover = testsupport::launchChild(
-        testsupport::program("vantrel"),
-        {"--control", "recording-naming-recover", "--journal-root", platform::pathToUtf8(r.user / "naming-sessions"),
-         "--result", platform::pathToUtf8(result)});
-    EXPECT_EQ(recover.waitExit(20000), 0u);
-    EXPECT_EQ(tovask::readJsonFile(result), (json{{"data", {{"warning", ""}}}, {"ok", true}}));
+    const RecoverResult recovered = runRecoveryCommand(r.env);
+    EXPECT_EQ(recovered.exitCode, 0u);
+    EXPECT_EQ(recovered.document, (json{{"data", {{"warning", ""}}}, {"ok", true}}));
     const auto files = r.recordings();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(isGeneratedName(files[0])) << files[0];

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/recording/naming/date_time.h"
 #include "app/recording/naming/naming_config.h"
+#include "platform/strings.h"
+#include "tests/support/child_guard.h"
 #include "tests/support/test_env.h"
 
 namespace recordingtest {
@@ -55,6 +58,28 @@ inline std::filesystem::path onlyList(const std::filesystem::path& folder) {
         }
     }
     return count == 1 ? found : std::filesystem::path();
+}
+
+inline std::filesystem::path userFolder(const testsupport::TestEnvironment& env) {
+    return env.localAppData() / "Tovask" / "Vantrel";
+}
+
+struct RecoverResult {
+    std::optional<uint32_t> exitCode;
+    nlohmann::json document;
+};
+
+inline RecoverResult runRecoveryCommand(const testsupport::TestEnvironment& env) {
+    const std::filesystem::path result = userFolder(env) / "recover-result.json";
+    std::filesystem::remove(result);
+    auto child = testsupport::launchChild(
+        testsupport::program("vantrel"),
+        {"--control", "recording-naming-recover", "--journal-root",
+         platform::pathToUtf8(userFolder(env) / "naming-sessions"), "--result", platform::pathToUtf8(result)});
+    RecoverResult out;
+    out.exitCode = child.waitExit(60000);
+    out.document = nlohmann::json::parse(testsupport::readFile(result));
+    return out;
 }
 
 inline std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
