@@ -52,8 +52,10 @@ std::string pathObjection(const nlohmann::json& clip, const char* member, const 
     if (found == clip.end()) return {};
     if (!found->is_string()) return std::string(member) + " is not a text";
     const std::filesystem::path path = platform::pathFromUtf8(found->get<std::string>());
-    if (!path.is_absolute() || path.lexically_normal() != path)
-        return std::string(member) + " is not an absolute plain path";
+    if (!path.is_absolute()) return std::string(member) + " is not absolute";
+    for (const auto& part : path.relative_path()) {
+        if (part == "." || part == "..") return std::string(member) + " climbs through folders";
+    }
     if (!sameFolderIgnoringCase(absoluteFolder(path), recordFolder))
         return std::string(member) + " lies outside the record folder";
     if (platform::isLinkOrReparsePoint(path)) return std::string(member) + " is a link";
@@ -74,7 +76,7 @@ std::string journalPathObjection(const nlohmann::json& journal) {
     if (pathThroughLink(recordFolder)) return "record folder lies behind a link";
     for (const auto& clip : clips) {
         if (!clip.is_object() || !clip.contains("original")) return "clip without original";
-        for (const auto& [member, validate] : {std::pair{"original", false}, {"target", true}, {"final", true}}) {
+        for (const auto& [member, validate] : {std::pair{"original", false}, {"target", true}, {"final", false}}) {
             std::string objection = pathObjection(clip, member, recordFolder, validate);
             if (!objection.empty()) return objection;
         }
