@@ -430,8 +430,8 @@ Button* QtExtensionWindow::makeNavButton(const QString& text, int pageIndex) {
 
 void QtExtensionWindow::switchPage(int pageIndex) {
     m_pageStack->setCurrentIndex(pageIndex);
+    // The checked mark moves by auto-exclusivity; "active" drives the style sheet.
     for (Button* button : std::as_const(m_navButtons)) {
-        button->setChecked(button->property("pageIndex").toInt() == pageIndex);
         button->setProperty("active", button->property("pageIndex").toInt() == pageIndex);
         repolish(button);
     }

@@ -228,6 +228,18 @@ TEST_F(WindowFixture, HiddenStartAndTrayEntries) {
     EXPECT_FALSE(tray->isVisible());
 }
 
+TEST_F(WindowFixture, TrayOutputEntryWithoutAUsableInstanceShowsTheOutputPage) {
+    open(/*hidden=*/true);
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    // Before any installation probe no instance counts as usable: nothing starts, the user sees why.
+    QAction* output = trayAction(QStringLiteral("启动 Loomcam 主画布输出"));
+    output->setEnabled(true);
+    output->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(WindowFixture, SettingsFillTheControlsWithoutBeingWrittenBack) {
     fs::create_directories(tovask::appDataDirectory());
     const std::string stored =
