@@ -37,6 +37,7 @@
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
 #include "app/core/auto_start.h"
+#include "app/core/json_files.h"
 #include "app/core/output_state_texts.h"
 #include "app/core/processes.h"
 #include "app/core/text.h"
@@ -148,6 +149,7 @@ private:
     void refreshNamingSummary();
     void editRecordingNaming();
     void saveRecordingNaming(materials::NamingDialog* dialog);
+    void retryUnfinishedNaming(materials::NamingDialog* dialog);
 
     // Tray and settings.
     void createTrayIcon();
@@ -784,9 +786,52 @@ void QtExtensionWindow::editRecordingNaming() {
     m_namingEditor = dialog->editor();
     m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
     connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
+    connect(dialog->retryButton(), &QAbstractButton::clicked, dialog,
+            [this, dialog] { retryUnfinishedNaming(dialog); });
     dialog->exec();
     m_namingEditor = nullptr;
     delete dialog;
+}
+
+// The recovery runs elevated on a thread of its own; its message goes to the
+// editor and the button comes back, each only while it still exists.
+void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
+    QPointer<materials::NamingEditor> editor = dialog->editor();
+    QPointer<QAbstractButton> button = dialog->retryButton();
+    button->setEnabled(false);
+    const std::filesystem::path resultFile = appDataDirectory() / (L"naming-recovery-" + newOperationId() + L".json");
+    const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
+    QThread* thread = QThread::create([editor, button, resultFile, journalRoot] {
+        QString message;
+        try {
+            StartedProcess child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root",
+                                                   journalRoot.wstring(), L"--result", resultFile.wstring()});
+            if (child.process.wait(30000) != platform::WaitStatus::Signaled) {
+                message = QStringLiteral("素材整理仍在进行，请稍后查看结果");
+            } else {
+                const nlohmann::json result = readJsonFile(resultFile);
+                if (result.value("ok", false)) {
+                    message = QString::fromStdString(result.at("data").value("warning", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。");
+                } else {
+                    message = QString::fromStdString(result.value("error", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("素材整理失败，请稍后重试");
+                }
+            }
+        } catch (...) {
+            message = QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
+        }
+        if (!editor) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [editor, button, message] {
+                if (editor) editor->showValidationError(message);
+                if (button) button->setEnabled(true);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 void QtExtensionWindow::saveRecordingNaming(materials::NamingDialog* dialog) {

@@ -167,4 +167,16 @@ TEST_F(WindowNamingFixture, AValidRuleIsSavedShownAndTheDialogCloses) {
     EXPECT_NE(summary()->previewLabel()->text(), QStringLiteral("2026-10-02-22-01-22.mp4"));
 }
 
+TEST_F(WindowNamingFixture, RetryReportsARefusedRecoveryInTheEditorAndComesBack) {
+    env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
+    editNaming([this] {
+        QAbstractButton* retry = dialog()->retryButton();
+        retry->click();
+        EXPECT_FALSE(retry->isEnabled());
+        QTRY_VERIFY(retry->isEnabled());
+        EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("namingError"))->text(),
+                  QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。"));
+    });
+}
+
 }  // namespace
