@@ -7,7 +7,8 @@
 //
 // Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
 // DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
-// DIR/window_naming-editor-dark.png and DIR/window_naming-editor-drag-dark.png. The
+// DIR/window_naming-editor-dark.png, DIR/window_naming-editor-drag-dark.png and
+// DIR/window_naming-editor-error-dark.png. The
 // per-user folders point at a fresh temporary folder, so the shots never read
 // or write the user's settings. Exit codes: 0 written, 1 a file could not be
 // written or MiSans is not the font in use, 2 bad arguments.
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(tags, &escape);
     }
+    // A project objection shown under the project field.
+    naming->editor()->showValidationError(QStringLiteral("项目：请填写项目名称，或移除“项目”标签。"));
+    ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-error")) && ok;
     naming->done(0);
     delete naming;
     return ok ? 0 : 1;
