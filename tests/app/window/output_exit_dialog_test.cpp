@@ -76,4 +76,17 @@ TEST(OutputExitDialog, ContentAndButtons) {
     EXPECT_LE(std::abs(dialog.geometry().center().x() - area.center().x()), 1);
 }
 
+TEST(OutputExitDialog, CentresOnItsVisibleParent) {
+    windowtest::useApplicationTheme();
+    QWidget parent;
+    parent.setGeometry(40, 60, 600, 400);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    tovask::ui::OutputExitDialog dialog(&parent);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint expected = parent.mapToGlobal(parent.rect().center());
+    EXPECT_LE((dialog.geometry().center() - expected).manhattanLength(), 2);
+}
+
 }  // namespace
