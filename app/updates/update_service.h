@@ -51,6 +51,7 @@ public:
     using Progress = std::function<void(qint64 received, qint64 expected)>;
     using OfferCallback = std::function<void(QJsonObject offer, QString code)>;
     using DocumentCallback = std::function<void(QJsonObject document, QString code)>;
+    using MediaCallback = std::function<void(QString path, QString code)>;
 
     Service(const QString& cacheRoot, QObject* parent);
     ~Service() override;
@@ -65,6 +66,10 @@ public:
     void cancelDownload();
     bool install();
     void document(QObject* context, DocumentCallback done);
+    // A release picture or video in the media cache of this showing of the
+    // update dialog, fetched at most two at a time; an empty code means the
+    // file at the path is complete and verified.
+    void media(const QJsonObject& resource, QObject* context, MediaCallback done, Progress progress);
 
     // Streams one GET into memory or into a cache file, enforcing the media
     // type, size and digest. The completion runs once while the context lives

@@ -1,4 +1,6 @@
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include "app/updates/release_identity.h"
@@ -260,6 +262,71 @@ TEST_F(ReleaseDocumentTest, ClosedDialogAndWithdrawalGetNoAnswer) {
     EXPECT_FALSE(answered);
     EXPECT_TRUE(service->offer.isEmpty());
     EXPECT_EQ(service->message, QStringLiteral("服务器暂未提供可用版本。"));
+}
+
+}  // namespace
+}  // namespace updatetest
+
+namespace updatetest {
+namespace {
+
+using ReleaseMediaTest = UpdateServiceTest;
+
+QJsonObject pictureRecord(const QString& origin, const QByteArray& target, const QByteArray& bytes) {
+    return {{"kind", "image"},
+            {"url", origin + QString::fromUtf8(target)},
+            {"sha256", QString::fromLatin1(updateserver::sha256Hex(bytes))},
+            {"sizeBytes", bytes.size()},
+            {"mimeType", "image/webp"}};
+}
+
+TEST_F(ReleaseMediaTest, AtMostTwoFetchesAtOnceIntoACacheOfThisShowing) {
+    auto service = makeService();
+    QList<QJsonObject> records;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray bytes(4000, char('a' + i));
+        updateserver::Reply slow = updateserver::Reply::file(bytes, "image/webp");
+        slow.chunkBytes = 1000;
+        slow.chunkIntervalMs = 30;
+        const QByteArray target = "/assets/p" + QByteArray::number(i) + ".webp";
+        server.serve(target, slow);
+        records.append(pictureRecord(server.origin(), target, bytes));
+    }
+    QObject picture;
+    QStringList paths;
+    int running = 0;
+    int mostRunning = 0;
+    for (const QJsonObject& record : records) {
+        service->media(record, &picture,
+                       [&](QString path, QString code) {
+                           EXPECT_EQ(code, "");
+                           paths.append(path);
+                       },
+                       {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            running = 0;
+            for (const auto& transfer : service->transfers) running += transfer->cachePath.isEmpty() ? 0 : 1;
+            mostRunning = std::max(mostRunning, running);
+            return paths.size() == 3;
+        },
+        20000));
+    EXPECT_EQ(mostRunning, 2);
+    const QString folder = QFileInfo(paths[0]).absolutePath();
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("session-"));
+    EXPECT_EQ(QFileInfo(folder).dir().dirName(), "content");
+
+    // A verified file of this showing is reused without a transfer.
+    const int requests = server.requests().size();
+    QString again;
+    service->media(records[0], &picture, [&](QString path, QString) { again = path; }, {});
+    EXPECT_TRUE(paths.contains(again));
+    EXPECT_TRUE(again.endsWith(records[0]["sha256"].toString() + ".webp")) << again.toStdString();
+    EXPECT_EQ(server.requests().size(), requests);
+
+    service->cancelContentRequests();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 }  // namespace
