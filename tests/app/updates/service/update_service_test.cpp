@@ -174,7 +174,17 @@ TEST_F(UpdateCheckTest, CheckWhileBusyDoesNothing) {
     EXPECT_EQ(server.requests().size() <= 1, true);
 }
 
-using ReleaseDocumentTest = UpdateServiceTest;
+class ReleaseDocumentTest : public UpdateServiceTest {
+protected:
+    // A service that has checked and holds a release with notes.
+    std::unique_ptr<Service> holdingReleaseWithNotes(Release& release) {
+        release.document = validDocument(release);
+        publish(release);
+        auto service = makeService();
+        checkNow(*service);
+        return service;
+    }
+};
 
 struct DocumentAnswer {
     bool done = false;
@@ -191,10 +201,7 @@ DocumentAnswer askDocument(Service& service, QObject* context) {
 
 TEST_F(ReleaseDocumentTest, VerifiedDocumentOfTheHeldRelease) {
     Release release;
-    release.document = validDocument(release);
-    publish(release);
-    auto service = makeService();
-    checkNow(*service);
+    auto service = holdingReleaseWithNotes(release);
     QObject dialog;
     const DocumentAnswer answer = askDocument(*service, &dialog);
     EXPECT_EQ(answer.code, "");
@@ -204,10 +211,7 @@ TEST_F(ReleaseDocumentTest, VerifiedDocumentOfTheHeldRelease) {
 
 TEST_F(ReleaseDocumentTest, ExpiryAndReleaseChangesAreRefused) {
     Release release;
-    release.document = validDocument(release);
-    publish(release);
-    auto service = makeService();
-    checkNow(*service);
+    auto service = holdingReleaseWithNotes(release);
     QObject dialog;
     // The offer is verified at the first reading of the clock and the document at the second.
     int readings = 0;

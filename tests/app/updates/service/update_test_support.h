@@ -13,17 +13,19 @@
 
 #include "app/updates/update_service.h"
 #include "app/updates/verifier/release_setup.h"
+#include "tests/app/updates/verifier/verifier_test_support.h"
 #include "tests/support/test_env.h"
 #include "tools/update_server/update_server.h"
 
 namespace updatetest {
 
-inline constexpr char kKeyId[] = "test-signing-key-0123456789abcdefg";
-inline constexpr char kAudience[] = "test-audience-companion-1";
-inline constexpr char kAppId[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
-inline constexpr char kHelpOrigin[] = "https://www.example.test/";
-inline constexpr char kFileId[] = "0f8e2c4a-1b3d-4e5f-8a9b-0c1d2e3f4a5b";
-inline constexpr char kContentId[] = "5d1f3c2a-7b6e-4f80-9a1b-2c3d4e5f6071";
+// The same test identities as the verifier's own tests.
+using verifiertest::kAppId;
+using verifiertest::kAudience;
+using verifiertest::kContentId;
+using verifiertest::kFileId;
+using verifiertest::kHelpOrigin;
+using verifiertest::kKeyId;
 inline constexpr char kOfferTarget[] =
     "/v1/public/product-releases/companion?contentProfile=pelquin-release-content-v1";
 
