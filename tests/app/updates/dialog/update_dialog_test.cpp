@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include "app/updates/dialog/aspect_image.h"
+#include "app/updates/dialog/release_video.h"
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "tests/app/updates/service/update_test_support.h"
@@ -268,6 +270,127 @@ TEST_F(UpdateDialogTest, PictureSizesFollowTheRecord) {
     AspectImage right({{"width", 300}, {"height", 200}});
     right.loadFile(path);
     EXPECT_TRUE(right.hasPictureForTesting());
+}
+
+TEST_F(UpdateDialogTest, ShownDialogLoadsTheVerifiedNotesAndDownloads) {
+    Release release;
+    release.document = validDocument(release);
+    publish(release);
+    service = makeService();
+    checkNow(*service);
+    Dialog* dialog = openDialog();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return labelTexts(dialog->notesAreaForTesting()->widget()).contains(QStringLiteral("新功能")); }, 10000));
+    // As the main window does.
+    service->onStateChanged = [dialog] { dialog->refresh(); };
+    EXPECT_TRUE(dialog->width() <= 740 && dialog->height() <= 660);
+    EXPECT_EQ(dialog->geometry().center(), host.rect().center());
+
+    QTest::mouseClick(dialog->primaryButtonForTesting(), Qt::LeftButton);
+    EXPECT_EQ(service->state, "downloading");
+    EXPECT_EQ(dialog->secondaryButtonForTesting()->text(), QStringLiteral("取消下载"));
+    // Cancelling a download keeps the dialog open.
+    QTest::mouseClick(dialog->secondaryButtonForTesting(), Qt::LeftButton);
+    EXPECT_EQ(service->state, "idle");
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::mouseClick(dialog->primaryButtonForTesting(), Qt::LeftButton);
+    ASSERT_TRUE(waitForState(*service, "ready"));
+    EXPECT_EQ(dialog->primaryButtonForTesting()->text(), QStringLiteral("安装更新并退出"));
+    EXPECT_FALSE(dialog->primaryButtonForTesting()->isEnabled());
+
+    const QPointer<Dialog> guard(dialog);
+    QTest::mouseClick(dialog->secondaryButtonForTesting(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+}
+
+TEST_F(UpdateDialogTest, FailedNotesKeepThePlainTextAndSayWhy) {
+    Release release;
+    release.document = validDocument(release);
+    publish(release);
+    service = makeService();
+    checkNow(*service);
+    updateserver::Reply gone;
+    gone.status = 410;
+    gone.body = "gone";
+    server.serve(release.documentTarget(), gone);
+    Dialog* dialog = openDialog();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog->statusLabelForTesting()->text() ==
+                   QStringLiteral("此内容已下架或暂不可用。 仍可查看文字说明和更新。");
+        },
+        10000));
+    EXPECT_TRUE(
+        labelTexts(dialog->notesAreaForTesting()->widget()).contains(QStringLiteral("此版本尚未提供更新说明。")));
+}
+
+TEST_F(UpdateDialogTest, HidingOrMinimisingTheWindowClosesTheDialog) {
+    for (const bool minimise : {false, true}) {
+        const QPointer<Dialog> dialog(openDialog());
+        host.resize(300, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->width() == 276; }, 5000));
+        EXPECT_EQ(dialog->height(), 176);
+        host.resize(900, 760);
+        if (minimise) {
+            host.showMinimized();
+        } else {
+            host.hide();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000)) << minimise;
+        host.showNormal();
+    }
+}
+
+TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
+    const QByteArray video = QByteArray::fromStdString(
+        testsupport::readFile(testsupport::sourceDir() / "tests/app/updates/dialog/sample_video.mp4"));
+    const QByteArray poster = webp({160, 90}, Qt::darkCyan);
+    updateserver::Reply file = updateserver::Reply::file(video, "video/mp4");
+    server.serve("/assets/vantrel/vid.mp4", file);
+    const QJsonObject videoRecord{{"id", "vid"},
+                                  {"kind", "video"},
+                                  {"url", server.origin() + "/assets/vantrel/vid.mp4"},
+                                  {"sha256", QString::fromLatin1(updateserver::sha256Hex(video))},
+                                  {"sizeBytes", video.size()},
+                                  {"mimeType", "video/mp4"},
+                                  {"width", 160},
+                                  {"height", 90},
+                                  {"video", QJsonObject{{"durationMs", 2000}}}};
+    const QJsonObject posterRecord = picture("poster", poster, poster, {160, 90});
+    Dialog* dialog = openDialog();
+    dialog->renderDocumentForTesting({{"locale", "zh-CN"},
+                                      {"resources", QJsonArray{videoRecord, posterRecord}},
+                                      {"blocks", QJsonArray{QJsonObject{{"type", "video"},
+                                                                        {"resourceId", "vid"},
+                                                                        {"posterId", "poster"},
+                                                                        {"title", "演示"},
+                                                                        {"summary", "两秒"}}}}});
+    QWidget* notes = dialog->notesAreaForTesting()->widget();
+    auto* player = notes->findChild<tovask::updates::Video*>();
+    ASSERT_NE(player, nullptr);
+    tovask::ui::Button* load = nullptr;
+    for (auto* button : notes->findChildren<tovask::ui::Button*>()) {
+        if (button->text() == QStringLiteral("加载并播放视频 · 0:02")) load = button;
+    }
+    ASSERT_NE(load, nullptr);
+    QTest::mouseClick(load, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 10000));
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_FALSE(load->isVisible());
+    // Played to its end: back to the poster and the load button.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isPlaying() && load->isVisible(); }, 30000));
+    EXPECT_FALSE(player->isVisible());
+
+    // Played again from the cached file; closing the dialog stops it.
+    const int requests = server.requestCount("/assets/vantrel/vid.mp4");
+    QTest::mouseClick(load, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 10000));
+    EXPECT_EQ(server.requestCount("/assets/vantrel/vid.mp4"), requests);
+    const quint64 generation = player->playbackGeneration();
+    dialog->hide();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GT(player->playbackGeneration(), generation);
 }
 
 class LinkCatcher : public QObject {
