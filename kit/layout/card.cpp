@@ -4,10 +4,12 @@
 #include <QPalette>
 
 #include "kit/core/painting.h"
+#include "kit/layout/layout_accessible.h"
 
 namespace fluent::layout {
 
 Card::Card(QWidget* parent) : QFrame(parent, Qt::WindowFlags()) {
+    detail::installLayoutAccessibleFactory();
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);
     syncSurface();

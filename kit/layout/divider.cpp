@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/core/pixel_grid.h"
+#include "kit/layout/layout_accessible.h"
 #include "kit/windowing/backdrop_state.h"
 
 namespace fluent::layout {
@@ -14,6 +15,7 @@ Divider::Divider(QWidget* parent) : Divider(Qt::Horizontal, parent) {}
 
 Divider::Divider(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), m_orientation(orientation) {
+    detail::installLayoutAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     applySizePolicy();
 }
@@ -124,7 +126,7 @@ void Divider::paintEvent(QPaintEvent*) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
     }
-    painter.fillRect(detail::PixelGrid(&painter).alignedRect(line), color);
+    painter.fillRect(fluent::detail::PixelGrid(&painter).alignedRect(line), color);
 }
 
 }  // namespace fluent::layout

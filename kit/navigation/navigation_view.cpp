@@ -14,6 +14,7 @@
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
+#include "kit/navigation/navigation_accessible.h"
 #include "kit/navigation/stack_content_host.h"
 #include "kit/windowing/backdrop_state.h"
 
@@ -308,6 +309,14 @@ public:
     void applyShown();
     void finishLayoutTransition(bool stopAnimation);
     void changed(bool geometry);
+    // Stores a changed value, lays out again and reports the stored value.
+    template <typename T>
+    void assign(T NavigationViewPrivate::*field, T value, void (NavigationView::*notify)(T), bool geometry = true) {
+        if (this->*field == value) return;
+        this->*field = value;
+        changed(geometry);
+        emit(q->*notify)(value);
+    }
     void setFloatingFlag(bool floating);
     void setFilterInstalled(bool installed);
     void onChromeDestroyed(int slot, const QObject* identity);
@@ -577,6 +586,7 @@ void NavigationViewPrivate::onChromeDestroyed(int slot, const QObject* identity)
 
 NavigationView::NavigationView(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), d(std::make_unique<NavigationViewPrivate>(this)) {
+    detail::installNavigationAccessibleFactory();
     d->animation = new QPropertyAnimation(this, "layoutTransitionProgress", this);
     d->host = new StackContentHost(this);
     setAttribute(Qt::WA_Hover);
@@ -609,10 +619,7 @@ DisplayMode NavigationView::displayMode() const {
 }
 
 void NavigationView::setDisplayMode(DisplayMode mode) {
-    if (d->displayMode == mode) return;
-    d->displayMode = mode;
-    d->changed(true);
-    emit displayModeChanged(mode);
+    d->assign(&NavigationViewPrivate::displayMode, mode, &NavigationView::displayModeChanged);
 }
 
 DisplayMode NavigationView::effectiveDisplayMode() const {
@@ -624,10 +631,7 @@ bool NavigationView::isPaneOpen() const {
 }
 
 void NavigationView::setPaneOpen(bool open) {
-    if (d->paneOpen == open) return;
-    d->paneOpen = open;
-    d->changed(false);
-    emit paneOpenChanged(open);
+    d->assign(&NavigationViewPrivate::paneOpen, open, &NavigationView::paneOpenChanged, false);
 }
 
 int NavigationView::compactModeThresholdWidth() const {
@@ -635,11 +639,8 @@ int NavigationView::compactModeThresholdWidth() const {
 }
 
 void NavigationView::setCompactModeThresholdWidth(int width) {
-    width = std::max(std::min(width, d->expandedThreshold - 1), 1);
-    if (d->compactThreshold == width) return;
-    d->compactThreshold = width;
-    d->changed(true);
-    emit compactModeThresholdWidthChanged(width);
+    d->assign(&NavigationViewPrivate::compactThreshold, std::max(std::min(width, d->expandedThreshold - 1), 1),
+              &NavigationView::compactModeThresholdWidthChanged);
 }
 
 int NavigationView::expandedModeThresholdWidth() const {
@@ -647,11 +648,8 @@ int NavigationView::expandedModeThresholdWidth() const {
 }
 
 void NavigationView::setExpandedModeThresholdWidth(int width) {
-    width = std::max(width, d->compactThreshold + 1);
-    if (d->expandedThreshold == width) return;
-    d->expandedThreshold = width;
-    d->changed(true);
-    emit expandedModeThresholdWidthChanged(width);
+    d->assign(&NavigationViewPrivate::expandedThreshold, std::max(width, d->compactThreshold + 1),
+              &NavigationView::expandedModeThresholdWidthChanged);
 }
 
 int NavigationView::expandedPaneWidth() const {
@@ -659,11 +657,8 @@ int NavigationView::expandedPaneWidth() const {
 }
 
 void NavigationView::setExpandedPaneWidth(int width) {
-    width = std::max(width, d->compactPaneWidth);
-    if (d->expandedPaneWidth == width) return;
-    d->expandedPaneWidth = width;
-    d->changed(true);
-    emit expandedPaneWidthChanged(width);
+    d->assign(&NavigationViewPrivate::expandedPaneWidth, std::max(width, d->compactPaneWidth),
+              &NavigationView::expandedPaneWidthChanged);
 }
 
 int NavigationView::compactPaneWidth() const {
@@ -671,11 +666,8 @@ int NavigationView::compactPaneWidth() const {
 }
 
 void NavigationView::setCompactPaneWidth(int width) {
-    width = std::max(std::min(width, d->expandedPaneWidth), 1);
-    if (d->compactPaneWidth == width) return;
-    d->compactPaneWidth = width;
-    d->changed(true);
-    emit compactPaneWidthChanged(width);
+    d->assign(&NavigationViewPrivate::compactPaneWidth, std::max(std::min(width, d->expandedPaneWidth), 1),
+              &NavigationView::compactPaneWidthChanged);
 }
 
 int NavigationView::topBarHeight() const {
@@ -683,11 +675,7 @@ int NavigationView::topBarHeight() const {
 }
 
 void NavigationView::setTopBarHeight(int height) {
-    height = std::max(height, 40);
-    if (d->topBarHeight == height) return;
-    d->topBarHeight = height;
-    d->changed(true);
-    emit topBarHeightChanged(height);
+    d->assign(&NavigationViewPrivate::topBarHeight, std::max(height, 40), &NavigationView::topBarHeightChanged);
 }
 
 bool NavigationView::animationEnabled() const {

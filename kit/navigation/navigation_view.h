@@ -99,7 +99,8 @@ public:
     // Puts a widget into a chrome slot, replacing what was there. The previous
     // widget is hidden and, with disposePrevious, let go by its ownership
     // (Owned: deleted); without, it is detached. Refused (false) for the view,
-    // its ancestors, its own children and a widget held by another slot.
+    // its ancestors, its content host and overlays, and a widget held by
+    // another slot. Null empties the slot.
     bool setChromeWidget(ChromeSlot slot, QWidget* widget, WidgetOwnership ownership, bool disposePrevious);
     // The main slot, Owned; a replaced Owned widget is deleted.
     void setMainChromeWidget(QWidget* widget);

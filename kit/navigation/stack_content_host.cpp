@@ -14,6 +14,7 @@
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
+#include "kit/navigation/navigation_accessible.h"
 #include "kit/windowing/backdrop_state.h"
 
 namespace fluent::navigation {
@@ -196,6 +197,7 @@ void StackContentHostPrivate::onPageDestroyed(const QObject* identity) {
 
 StackContentHost::StackContentHost(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), d(std::make_unique<StackContentHostPrivate>(this)) {
+    detail::installNavigationAccessibleFactory();
     d->layout = new QStackedLayout;
     d->layout->setStackingMode(QStackedLayout::StackOne);
     d->layout->setContentsMargins(0, 0, 0, 0);
@@ -386,12 +388,12 @@ void StackContentHost::paintEvent(QPaintEvent* event) {
     }
     if (surface) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const detail::PixelGrid grid(&painter);
+        const fluent::detail::PixelGrid grid(&painter);
         const bool bordered = d->frameBorder.isValid() && d->frameBorder.alpha() > 0;
         QRectF area = QRectF(rect());
         double strokeWidth = 0.0;
         if (bordered) {
-            const detail::PixelGrid::StrokeRect snapped = grid.alignedStrokeRect(area, 1.0);
+            const fluent::detail::PixelGrid::StrokeRect snapped = grid.alignedStrokeRect(area, 1.0);
             area = snapped.rect;
             strokeWidth = snapped.width;
         } else {

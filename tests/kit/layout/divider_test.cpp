@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -125,4 +126,16 @@ TEST(Divider, ClearsTheBackdropOnlyWhenNoSurfaceLiesBeneath) {
 
     window.setAttribute(Qt::WA_TranslucentBackground, false);
     EXPECT_FALSE(direct->sitsOnBackdrop());
+}
+
+TEST(Divider, AccessibleRolesOfTheLayoutWidgets) {
+    QWidget window;
+    auto* divider = new Divider(&window);
+    auto* card = new fluent::layout::Card(&window);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(divider);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::Separator);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
 }

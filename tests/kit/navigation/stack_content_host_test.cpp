@@ -108,10 +108,10 @@ TEST(StackContentHost, SlideOffsets) {
         int direction;
         QPoint expected;
     } cases[] = {
-        {Effect::SlideFromLeft, {1000, 600}, 0, {-280, 0}},  {Effect::SlideFromLeft, {1000, 600}, 1, {-280, 0}},
-        {Effect::SlideFromLeft, {1000, 600}, -1, {280, 0}},  {Effect::SlideFromBottom, {1000, 600}, 1, {0, 168}},
+        {Effect::SlideFromLeft, {1000, 600}, 0, {-280, 0}},    {Effect::SlideFromLeft, {1000, 600}, 1, {-280, 0}},
+        {Effect::SlideFromLeft, {1000, 600}, -1, {280, 0}},    {Effect::SlideFromBottom, {1000, 600}, 1, {0, 168}},
         {Effect::SlideFromBottom, {1000, 600}, -7, {0, -168}}, {Effect::SlideFromLeft, {1, 600}, 0, {-1, 0}},
-        {Effect::SlideFromBottom, {1000, 1}, 0, {0, 1}},     {Effect::SlideFromLeft, {25, 600}, 0, {-7, 0}},
+        {Effect::SlideFromBottom, {1000, 1}, 0, {0, 1}},       {Effect::SlideFromLeft, {25, 600}, 0, {-7, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " dir " << c.direction);
@@ -299,7 +299,7 @@ TEST(StackContentHost, PaintsTheFrameSurface) {
     EXPECT_EQ(host.frameCornerRadius(), 8.0);
     const QImage framed = render();
     EXPECT_EQ(framed.pixelColor(40, 30), QColor(0, 128, 0));
-    EXPECT_EQ(framed.pixelColor(0, 0), under);          // outside the top-left arc
+    EXPECT_EQ(framed.pixelColor(0, 0), under);               // outside the top-left arc
     EXPECT_EQ(framed.pixelColor(79, 0), QColor(0, 128, 0));  // other corners square
 
     host.setFrameSurface(QColor(0, 128, 0), -3.0, QColor());
