@@ -67,6 +67,7 @@ void Video::handle(VideoPlayer::Event event) {
 void Video::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setFixedHeight(std::max(1, static_cast<int>(width() * m_aspect)));
+    if (m_player) m_player->fitToSurface();
 }
 
 }  // namespace tovask::updates

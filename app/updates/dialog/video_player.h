@@ -23,6 +23,8 @@ public:
     virtual void resume() = 0;
     // Releases the player and everything it holds; safe when nothing plays.
     virtual void stop() = 0;
+    // The surface changed size.
+    virtual void fitToSurface() {}
 
     std::function<void(Event)> sink;
 };

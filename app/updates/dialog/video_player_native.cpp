@@ -47,6 +47,9 @@ public:
     void resume() override {
         if (m_player) m_player->resume();
     }
+    void fitToSurface() override {
+        if (m_player) m_player->fitToParent();
+    }
     void stop() override {
         m_player.reset();
         m_context.reset();
