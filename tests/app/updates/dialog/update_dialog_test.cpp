@@ -274,10 +274,7 @@ TEST_F(UpdateDialogTest, PictureSizesFollowTheRecord) {
 
 TEST_F(UpdateDialogTest, ShownDialogLoadsTheVerifiedNotesAndDownloads) {
     Release release;
-    release.document = validDocument(release);
-    publish(release);
-    service = makeService();
-    checkNow(*service);
+    service = holdingReleaseWithNotes(release);
     Dialog* dialog = openDialog();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return labelTexts(dialog->notesAreaForTesting()->widget()).contains(QStringLiteral("新功能")); }, 10000));
@@ -306,10 +303,7 @@ TEST_F(UpdateDialogTest, ShownDialogLoadsTheVerifiedNotesAndDownloads) {
 
 TEST_F(UpdateDialogTest, FailedNotesKeepThePlainTextAndSayWhy) {
     Release release;
-    release.document = validDocument(release);
-    publish(release);
-    service = makeService();
-    checkNow(*service);
+    service = holdingReleaseWithNotes(release);
     updateserver::Reply gone;
     gone.status = 410;
     gone.body = "gone";

@@ -174,17 +174,7 @@ TEST_F(UpdateCheckTest, CheckWhileBusyDoesNothing) {
     EXPECT_EQ(server.requests().size() <= 1, true);
 }
 
-class ReleaseDocumentTest : public UpdateServiceTest {
-protected:
-    // A service that has checked and holds a release with notes.
-    std::unique_ptr<Service> holdingReleaseWithNotes(Release& release) {
-        release.document = validDocument(release);
-        publish(release);
-        auto service = makeService();
-        checkNow(*service);
-        return service;
-    }
-};
+using ReleaseDocumentTest = UpdateServiceTest;
 
 struct DocumentAnswer {
     bool done = false;

@@ -148,6 +148,14 @@ std::unique_ptr<tovask::updates::Service> UpdateServiceTest::makeService() {
     return service;
 }
 
+std::unique_ptr<tovask::updates::Service> UpdateServiceTest::holdingReleaseWithNotes(Release& release) {
+    release.document = validDocument(release);
+    publish(release);
+    auto service = makeService();
+    checkNow(*service);
+    return service;
+}
+
 void UpdateServiceTest::checkNow(tovask::updates::Service& service, bool manual) {
     service.check(manual);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.state != QLatin1String("checking"); }, 10000));

@@ -68,6 +68,8 @@ protected:
     QJsonObject manifest(const Release& release) const;
     // A new service trusting the test CA, with the default time limits.
     std::unique_ptr<tovask::updates::Service> makeService();
+    // Publishes the release with a notes document and returns a service that has checked it.
+    std::unique_ptr<tovask::updates::Service> holdingReleaseWithNotes(Release& release);
     // Runs a check and waits for its end.
     void checkNow(tovask::updates::Service& service, bool manual = true);
     // Waits until the service's state is `state` (and no check runs).
