@@ -9,6 +9,7 @@
 #include "app/updates/release_identity.h"
 #include "app/updates/release_verifier_client.h"
 #include "app/updates/update_errors.h"
+#include "app/updates/update_trust_values.h"
 #include "app/updates/verifier/release_setup.h"
 
 namespace tovask::updates {
@@ -25,6 +26,9 @@ Service::Service(const QString& cacheRoot, QObject* parent)
       network(this),
       m_offerAddress(QString::fromStdString(verifier::activeReleaseSetup().updateApiOrigin) +
                      QLatin1String(kOfferPath)) {
+    if (const QByteArray roots(update_trust::kTrustedRootsPem); !roots.isEmpty()) {
+        trustOnly(QSslCertificate::fromData(roots, QSsl::Pem));
+    }
     auto* checkTimer = new QTimer(this);
     checkTimer->setInterval(kCheckIntervalMs);
     connect(checkTimer, &QTimer::timeout, this, [this] { check(false); });
@@ -43,6 +47,10 @@ Service::~Service() {
 }
 
 void Service::setTrustedCertificatesForTesting(const QList<QSslCertificate>& roots) {
+    trustOnly(roots);
+}
+
+void Service::trustOnly(const QList<QSslCertificate>& roots) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(roots);
     m_tls = tls;

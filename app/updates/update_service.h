@@ -116,6 +116,8 @@ public:
 
 private:
     void notifyStateChanged();
+    // Replaces the system's roots for this service's connections.
+    void trustOnly(const QList<QSslCertificate>& roots);
     void finishCheck(bool manual, const QJsonObject& fresh, QString code);
     void readTransferData(const std::shared_ptr<Transfer>& transfer, const Progress& progress);
     void finishTransfer(const std::shared_ptr<Transfer>& transfer, const Completion& done, const Progress& progress);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the certificates of a test run in the given folder: a test CA, the
-# update server's TLS certificate for 127.0.0.1 and localhost, and two
+# update server's TLS certificate for 127.0.0.1, 127.0.0.10 and localhost, and two
 # code-signing certificates of that CA ("signer" and "stranger"). With
 # --programs it also builds a tiny Windows program with mingw and signs copies:
 # program.exe (unsigned), program-signed.exe, program-stranger.exe.
@@ -24,7 +24,7 @@ issue() {  # name subject extensions
   rm -f "$1.csr" "$1.ext"
 }
 issue server "/CN=127.0.0.1" \
-  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n"
+  "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,IP:127.0.0.10,DNS:localhost\n"
 issue signer "/CN=Vantrel Test Signer" \
   "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n"
 issue stranger "/CN=Vantrel Test Stranger" \
