@@ -6,6 +6,7 @@
 #include "app/updates/release_identity.h"
 #include "app/updates/update_errors.h"
 #include "tests/app/updates/service/update_test_support.h"
+#include "tools/update_server/sample_release.h"
 
 namespace updatetest {
 namespace {
@@ -321,6 +322,41 @@ TEST_F(ReleaseMediaTest, AtMostTwoFetchesAtOnceIntoACacheOfThisShowing) {
 
     service->cancelContentRequests();
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+}  // namespace
+}  // namespace updatetest
+
+namespace updatetest {
+namespace {
+
+using SampleReleaseTest = UpdateServiceTest;
+
+TEST_F(SampleReleaseTest, DemoReleaseIsAcceptedWithNotesPictureAndVideo) {
+    updateserver::SampleAssets assets;
+    assets.installer = "demo installer";
+    assets.pictureSize = {320, 180};
+    assets.picture = updateserver::samplePicture(assets.pictureSize);
+    assets.video = QByteArray::fromStdString(
+        testsupport::readFile(testsupport::sourceDir() / "tests/app/updates/dialog/sample_video.mp4"));
+    assets.videoSize = {160, 90};
+    assets.videoDurationMs = 2000;
+    updateserver::publishSampleRelease(server, signer, QString::fromLatin1(kAppId), assets);
+
+    auto service = makeService();
+    checkNow(*service);
+    ASSERT_EQ(service->message, QStringLiteral("发现新版本"));
+    QObject dialog;
+    const DocumentAnswer answer = askDocument(*service, &dialog);
+    ASSERT_EQ(answer.code, "");
+    const QJsonArray resources = answer.document["resources"].toArray();
+    ASSERT_EQ(resources.size(), 2);
+    for (const QJsonValue& resource : resources) {
+        QString code = "pending";
+        service->media(resource.toObject(), &dialog, [&](QString, QString c) { code = c; }, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return code != "pending"; }, 10000));
+        EXPECT_EQ(code, "") << resource.toObject()["kind"].toString().toStdString();
+    }
 }
 
 }  // namespace
