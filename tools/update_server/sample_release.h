@@ -6,6 +6,7 @@
 // that server.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include "tools/update_server/update_server.h"

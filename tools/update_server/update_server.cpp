@@ -148,12 +148,12 @@ QByteArray ReceivedRequest::header(const QByteArray& name) const {
 UpdateServer::UpdateServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
     : QTcpServer(parent), m_certificate(certificate), m_key(key) {}
 
-bool UpdateServer::start() {
-    return listen(QHostAddress::LocalHost, 0);
+bool UpdateServer::start(const QHostAddress& address, quint16 port) {
+    return address.isLoopback() && listen(address, port);
 }
 
 QString UpdateServer::origin() const {
-    return QStringLiteral("https://127.0.0.1:%1").arg(serverPort());
+    return QStringLiteral("https://%1:%2").arg(serverAddress().toString()).arg(serverPort());
 }
 
 void UpdateServer::serve(const QByteArray& target, Reply reply) {

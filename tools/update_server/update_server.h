@@ -47,9 +47,9 @@ class UpdateServer : public QTcpServer {
 public:
     UpdateServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
 
-    // Listens on 127.0.0.1 on a port the system picks.
-    bool start();
-    // "https://127.0.0.1:<port>"
+    // Listens on a loopback address, by default 127.0.0.1 on a port the system picks.
+    bool start(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    // "https://<address>:<port>"
     QString origin() const;
 
     // Replies to GET requests for exactly this path and query; anything else gets 404.
