@@ -368,6 +368,20 @@ QPainterPath buttonShapePath(const QRectF& r, const QMargins& radii) {
     return path;
 }
 
+void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargins& radii) {
+    // The ring shows for keyboard focus; focusVisual forces it for any focus.
+    if (!button->isEnabled() || !button->hasFocus() || !(button->focusVisual() || button->keyboardFocus())) return;
+    QColor ring = button->themeColors().textSecondary;
+    ring.setAlpha(120);
+    painter->save();
+    painter->setPen(QPen(ring, 1.0));
+    painter->setBrush(Qt::NoBrush);
+    const auto less = [](int v) { return std::max(0, v - 1); };
+    const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
+    painter->drawPath(buttonShapePath(QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5), inner));
+    painter->restore();
+}
+
 void paintButton(Button* button, Button::InteractionState requested) {
     const Button::InteractionState state = effectiveButtonState(button, requested);
     const ButtonColors colors = buttonColors(button->themeColors(), button->fluentStyle(), button->isChecked(), state,
@@ -393,16 +407,7 @@ void paintButton(Button* button, Button::InteractionState requested) {
         }
     }
 
-    // The ring shows for keyboard focus; focusVisual forces it for any focus.
-    if (state != Button::Disabled && button->hasFocus() && (button->focusVisual() || button->keyboardFocus())) {
-        QColor ring = button->themeColors().textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        const auto less = [](int v) { return std::max(0, v - 1); };
-        const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
-        p.drawPath(buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner));
-    }
+    if (state != Button::Disabled) paintButtonFocusRing(&p, button, radii);
 
     // Content.
     const QString text = button->fluentLayout() == Button::IconOnly ? QString() : button->text();

@@ -14,6 +14,7 @@
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
+class QPainter;
 class QPainterPath;
 
 namespace fluent::basicinput {
@@ -160,6 +161,9 @@ ButtonColors buttonColors(const ThemeColors& colors, Button::ButtonStyle style, 
 // The button outline with quadratic corners; radii as in Button::cornerRadii,
 // each limited to half the smaller side.
 QPainterPath buttonShapePath(const QRectF& rect, const QMargins& radii);
+// The focus ring inside the button's edge, while the button has keyboard focus
+// (or any focus with focusVisual); nothing otherwise.
+void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargins& radii);
 // The shared painter: background, stroke, focus ring, icon and text.
 void paintButton(Button* button, Button::InteractionState state);
 

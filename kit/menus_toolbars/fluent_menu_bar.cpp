@@ -198,6 +198,7 @@ void FluentMenuBar::closeOpenMenu() {
 }
 
 bool FluentMenuBar::event(QEvent* event) {
+    if (m_focusCue.observe(event)) update();
     if (event->type() == QEvent::Shortcut && isEnabled()) {
         const QKeySequence sequence = static_cast<QShortcutEvent*>(event)->key();
         const int key = sequence.isEmpty() ? 0 : sequence[0].key();
@@ -451,6 +452,8 @@ void FluentMenuBar::paintEvent(QPaintEvent*) {
     if (m_backgroundVisible) painter.fillRect(rect(), c.bgCanvas);
     painter.setFont(font());
     const int radius = radiusTokens().control;
+    // Keyboard users see which item the arrows and Enter act on.
+    QAction* keyboardItem = hasFocus() && m_focusCue.active() ? m_currentAction : nullptr;
     for (QAction* a : actions()) {
         if (!a || !a->isVisible()) continue;
         const QRect plate = m_itemRects.value(a);
@@ -459,12 +462,19 @@ void FluentMenuBar::paintEvent(QPaintEvent*) {
             QColor fill;
             if (a == m_pressedAction)
                 fill = c.subtleTertiary;
-            else if (a == m_openAction || a == m_hoveredAction)
+            else if (a == m_openAction || a == m_hoveredAction || a == keyboardItem)
                 fill = c.subtleSecondary;
             if (fill.isValid()) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(fill);
                 painter.drawRoundedRect(QRectF(plate), radius, radius);
+            }
+            if (a == keyboardItem) {
+                QColor ring = c.textSecondary;
+                ring.setAlpha(120);
+                painter.setPen(QPen(ring, 1.0));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(QRectF(plate).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, radius - 1);
             }
         }
         painter.setPen(a->isEnabled() ? c.textPrimary : c.textDisabled);

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
@@ -94,7 +95,8 @@ private:
     QAction* m_currentAction = nullptr;
     QAction* m_openAction = nullptr;
     QPointer<QWidget> m_returnFocus;  // the last widget of the window that had the focus before the bar
-    bool m_altArmed = false;          // Alt is down and nothing else was pressed since
+    bool m_altArmed = false;
+    KeyboardFocusCue m_focusCue;  // Alt is down and nothing else was pressed since
 };
 
 }  // namespace fluent::menus_toolbars

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,11 +173,20 @@ TEST(FluentMenuBar, KeyboardReachesTheBarWalksItsMenusAndGoesBack) {
              sendKeyRelease(field, Qt::Key_Alt);
          }},
     };
+    const auto plateShown = [&] {
+        const QImage image = bar->grab().toImage();
+        const auto padding = [&](QAction* a) {
+            return QPoint(bar->itemRect(a).left() + 4, bar->itemRect(a).center().y());
+        };
+        return image.pixel(padding(file)) != image.pixel(padding(edit));
+    };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.name);
         ASSERT_TRUE(focusField());
         e.enter();
         EXPECT_TRUE(bar->hasFocus());
+        EXPECT_EQ(bar->currentAction(), file);
+        EXPECT_TRUE(plateShown()) << "the current item is marked for keyboard users";
         sendKey(bar, Qt::Key_Escape);
         EXPECT_TRUE(field->hasFocus());
     }
