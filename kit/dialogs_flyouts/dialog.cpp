@@ -1,5 +1,6 @@
 #include "kit/dialogs_flyouts/dialog.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLayout>
@@ -8,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <cmath>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
@@ -167,6 +169,7 @@ void Dialog::open() {
     m_closing = false;
     m_openedEmitted = false;
     QPointer<Dialog> guard(this);
+    if (QWidget* focus = QApplication::focusWidget(); !isSelfOrDescendant(this, focus)) m_focusRestoreTarget = focus;
 
     emit opening();
     if (abortOpen(guard)) return;
@@ -196,7 +199,7 @@ void Dialog::open() {
     else
         showScrim();
     m_coordinator->raise();
-    setFocus(Qt::ActiveWindowFocusReason);
+    if (!focusIfAble(m_initialFocusWidget, Qt::ActiveWindowFocusReason)) setFocus(Qt::ActiveWindowFocusReason);
     if (reversingExit) {
         if (m_animationEnabled) {
             startFade(1.0);
@@ -281,6 +284,10 @@ void Dialog::done(int result) {
         emit isOpenChanged(false);
         if (!guard || m_isOpen || !m_closing) return;
     }
+    // Keys pressed during the exit fade must not reach the closing dialog's buttons.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || isSelfOrDescendant(this, focus)) focusIfAble(m_focusRestoreTarget, Qt::PopupFocusReason);
+    m_focusRestoreTarget.clear();
     if (m_animationEnabled && isVisible()) {
         m_progressAnimation->stop();
         if (!m_transitionPending) {
@@ -464,18 +471,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Dialog::focusNextPrevChild(bool next) {
-    if (isWindow() || !m_modal) return QDialog::focusNextPrevChild(next);
-    QWidget* start = focusWidget();
-    if (!start || !isAncestorOf(start)) start = this;
-    QWidget* w = start;
-    for (;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start) break;
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    if (isWindow() || !m_modal || !m_isOpen || m_closing) return QDialog::focusNextPrevChild(next);
+    cycleFocusWithin(this, next);
     return true;
 }
 

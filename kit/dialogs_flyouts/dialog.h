@@ -98,8 +98,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // A modal dialog inside its window keeps Tab and Backtab among its own children.
+    // A modal dialog inside its window keeps Tab and Backtab among its own
+    // children while it is open; the trap ends when closing starts.
     bool focusNextPrevChild(bool next) override;
+
+    // The child that takes the focus when the dialog opens (null: the dialog itself).
+    void setInitialFocusWidget(QWidget* widget) { m_initialFocusWidget = widget; }
 
     // The shadow rings and the surface, for subclasses that paint their own surface.
     void paintShadow(QPainter* painter, const QRect& surface) const;
@@ -125,6 +129,8 @@ private:
     bool m_dragEnabled = true;
     QPoint m_dragOffset;
     QPointer<QWidget> m_explicitParent;
+    QPointer<QWidget> m_initialFocusWidget;
+    QPointer<QWidget> m_focusRestoreTarget;
     fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
     bool m_animationEnabled = true;
     bool m_transitionPending = false;

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <QWindow>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
@@ -21,8 +23,40 @@ namespace fluent::dialogs_flyouts {
 
 namespace {
 
-bool isSelfOrDescendant(const QWidget* self, const QWidget* widget) {
-    return widget && (widget == self || self->isAncestorOf(widget));
+// The widget an input event of `watched` is meant for: for a press the widget
+// under the pointer in that window (a press ignored by a child reaches its
+// parents too), for a key the focus widget.
+QWidget* eventWidget(QObject* watched, QEvent* event) {
+    QWidget* top = nullptr;
+    if (watched->isWidgetType()) {
+        top = static_cast<QWidget*>(watched)->window();
+    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() == window) {
+                top = w;
+                break;
+            }
+        }
+    }
+    if (!top) return nullptr;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        QWidget* child = top->childAt(top->mapFromGlobal(global));
+        return child ? child : top;
+    }
+    if (watched->isWidgetType()) return static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == top ? focus : top;
+}
+
+// The widget a surface was opened from: a kit popup's anchor or the widget it
+// was made for; a menu or list window is parented to the control that opened it.
+QWidget* openedFrom(QWidget* w) {
+    if (auto* popup = qobject_cast<Popup*>(w)) {
+        if (QWidget* anchor = popup->anchorWidget()) return anchor;
+        if (QWidget* owner = popup->explicitParent()) return owner;
+    }
+    return w->parentWidget();
 }
 
 }  // namespace
@@ -201,7 +235,10 @@ void Popup::open() {
     move(popupPosition());
     show();
     m_coordinator->raise();
-    if (m_coordinator->focusOnOpen()) setFocus(Qt::PopupFocusReason);
+    if (m_coordinator->focusOnOpen()) {
+        QWidget* first = firstTabStop(this);
+        (first ? first : this)->setFocus(Qt::PopupFocusReason);
+    }
     if (!m_filterInstalled) {
         QCoreApplication::instance()->installEventFilter(this);
         m_filterInstalled = true;
@@ -279,10 +316,11 @@ void Popup::finishClose() {
     const bool mayRestore = !hasApp || !focus || isSelfOrDescendant(this, focus);
     QPointer<QWidget> target = m_focusRestoreTarget;
     m_focusRestoreTarget.clear();
+    // The focus goes back before hiding: hiding first would pass it to the next
+    // field of the window on the way.
+    if (mayRestore) focusIfAble(target, Qt::PopupFocusReason);
     hide();
     m_coordinator->releaseScrim(false);
-    if (mayRestore && target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus)
-        target->setFocus(Qt::PopupFocusReason);
     QPointer<Popup> guard(this);
     emit closed();
     if (guard) {
@@ -313,16 +351,34 @@ bool Popup::eventFilter(QObject* watched, QEvent* event) {
 
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (!m_closePolicy.testFlag(CloseOnEscape)) return false;
+        // Escape in a menu or popup opened from inside closes that one only.
+        if (isNestedSurface(eventWidget(watched, event))) return false;
         closeForPendingReason(Escape);
         event->accept();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && m_closePolicy.testFlag(CloseOnPressOutside)) {
+        if (isNestedSurface(eventWidget(watched, event))) return false;
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (!surfaceRect().contains(mapFromGlobal(global))) closeForPendingReason(LightDismiss);
         return false;
     }
     return false;
+}
+
+bool Popup::isNestedSurface(QWidget* widget) const {
+    if (!widget || isSelfOrDescendant(this, widget)) return false;
+    for (int depth = 0; widget && depth < 64; ++depth) {
+        if (widget == this) return true;
+        widget = openedFrom(widget);
+    }
+    return false;
+}
+
+bool Popup::focusNextPrevChild(bool next) {
+    // Tab stays inside while open; once closing starts the window's order applies again.
+    if (m_isOpen && !m_closing && cycleFocusWithin(this, next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Popup::keyPressEvent(QKeyEvent* event) {

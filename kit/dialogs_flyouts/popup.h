@@ -72,6 +72,8 @@ public:
     void setAnchorPoint(QWidget* widget, const QPoint& point);
     void setOwnerWidget(QWidget* widget);
 
+    // The widget the popup was made for; its window hosts the popup.
+    QWidget* explicitParent() const { return m_explicitParent; }
     // The window the popup is shown in.
     QWidget* hostWindow() const;
     // The visible panel: the widget's rectangle less the shadow margin.
@@ -106,6 +108,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // A menu, list or popup opened from a control inside this popup (not the
+    // popup's own widgets): input there belongs to it, not to the light dismiss.
+    bool isNestedSurface(QWidget* widget) const;
 
     // Makes the next close carry this reason.
     void setPendingCloseReason(CloseReason reason);
