@@ -95,8 +95,8 @@ private:
     QAction* m_currentAction = nullptr;
     QAction* m_openAction = nullptr;
     QPointer<QWidget> m_returnFocus;  // the last widget of the window that had the focus before the bar
-    bool m_altArmed = false;
-    KeyboardFocusCue m_focusCue;  // Alt is down and nothing else was pressed since
+    bool m_altArmed = false;          // Alt is down and nothing else was pressed since
+    KeyboardFocusCue m_focusCue;
 };
 
 }  // namespace fluent::menus_toolbars

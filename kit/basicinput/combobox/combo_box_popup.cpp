@@ -1,4 +1,4 @@
-#include "kit/basicinput/combo_box_popup.h"
+#include "kit/basicinput/combobox/combo_box_popup.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <cmath>
 
-#include "kit/basicinput/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/combo_box_item_delegate.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"

@@ -3,7 +3,7 @@
 // The combo box's drop-down: a flyout with a kit list of the box's model, at most
 // six rows high, below the box (or above it when there is more room there).
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/flyout.h"
 
 namespace fluent::collections {
