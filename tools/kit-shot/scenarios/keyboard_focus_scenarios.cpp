@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/basicinput/hyperlink_button.h"
 #include "kit/collections/list_view.h"
 #include "kit/menus_toolbars/fluent_menu_bar.h"
