@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/basicinput/combobox/combo_box_accessible.h"
 #include "kit/basicinput/combobox/combo_box_popup.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/icon_font.h"
@@ -46,6 +47,7 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), m_chevronGlyph(QString(
     m_pressAnimation->setEasingCurve(motion.easeOutCubic);
     // QComboBox re-places its edit whenever the index changes; keep the kit's text area.
     connect(this, &QComboBox::currentIndexChanged, this, [this] { layoutLineEdit(); });
+    detail::ensureComboBoxAccessible(this);
     onThemeChanged();
 }
 
@@ -182,6 +184,23 @@ void ComboBox::syncLineEditFont() {
     if (auto* kitEdit = qobject_cast<fluent::textfields::LineEdit*>(m_trackedLineEdit.data())) {
         kitEdit->setFontRole(m_fontRole);
         kitEdit->onThemeChanged();
+    } else {
+        // QComboBox's own edit would paint the platform's base and selection
+        // colours over the kit's field.
+        const ThemeColors& colors = themeColors();
+        QPalette pal = m_trackedLineEdit->palette();
+        for (int g = 0; g < QPalette::NColorGroups; ++g) {
+            const auto group = QPalette::ColorGroup(g);
+            pal.setColor(group, QPalette::Base, Qt::transparent);
+            pal.setColor(group, QPalette::Window, Qt::transparent);
+            pal.setColor(group, QPalette::Text, group == QPalette::Disabled ? colors.textDisabled : colors.textPrimary);
+            pal.setColor(group, QPalette::PlaceholderText, colors.textSecondary);
+            pal.setColor(group, QPalette::Highlight, colors.accentDefault);
+            pal.setColor(group, QPalette::HighlightedText, colors.textOnAccent);
+        }
+        m_trackedLineEdit->setPalette(pal);
+        m_trackedLineEdit->setFrame(false);
+        m_trackedLineEdit->setAutoFillBackground(false);
     }
     m_trackedLineEdit->setFont(font());
 }
@@ -217,6 +236,7 @@ void ComboBox::resizeEvent(QResizeEvent* event) {
 }
 
 bool ComboBox::event(QEvent* event) {
+    if (m_focusCue.observe(event)) update();
     QPointer<ComboBox> guard(this);
     const bool result = QComboBox::event(event);
     if (!guard) return result;
@@ -316,6 +336,15 @@ void ComboBox::paintEvent(QPaintEvent*) {
             QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, std::round(double(t.width())));
         const QRectF tr = QRectF(t).translated(0, inkOffset(QRectF(t), font(), text));
         painter.drawText(tr, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text);
+    }
+
+    if (enabled && hasFocus() && m_focusCue.active() && !editFocused) {
+        QColor ring = colors.textSecondary;
+        ring.setAlpha(120);
+        painter.setPen(QPen(ring, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), std::max(r - 1, 0.0), std::max(r - 1, 0.0));
+        painter.setPen(Qt::NoPen);
     }
 
     QColor chevron = enabled ? colors.textSecondary : colors.textDisabled;
@@ -423,7 +452,9 @@ void ComboBox::showPopup() {
     if (!m_popup) m_popup = new ComboBoxPopup(this);
     QPointer<ComboBox> guard(this);
     m_popup->syncAndShow();
-    if (guard) update();
+    if (!guard) return;
+    update();
+    detail::notifyComboBoxExpanded(this);
 }
 
 void ComboBox::hidePopup() {
@@ -434,6 +465,7 @@ void ComboBox::hidePopup() {
     if (m_popup) m_popup->close();
     if (!guard) return;
     update();
+    detail::notifyComboBoxExpanded(this);
     QComboBox::hidePopup();
 }
 

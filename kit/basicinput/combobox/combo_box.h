@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
@@ -44,6 +45,8 @@ public:
     double pressProgress() const { return m_pressProgress; }
     bool isPopupOpen() const { return m_popupOpen; }
     bool isPressed() const { return m_pressed; }
+    // The focus came from the keyboard: the box shows its focus ring.
+    bool keyboardFocus() const { return m_focusCue.active(); }
     bool fontExplicit() const { return m_fontExplicit; }
     // The drop-down once it was first opened; null before.
     ComboBoxPopup* popupWidget() const;
@@ -106,6 +109,7 @@ private:
     bool m_chevronHovered = false;
     bool m_popupOpen = false;
     bool m_ignoreNextPress = false;
+    KeyboardFocusCue m_focusCue;
     double m_pressProgress = 0.0;
     QPropertyAnimation* m_pressAnimation = nullptr;
     QPointer<QLineEdit> m_trackedLineEdit;

@@ -165,6 +165,31 @@ void ComboBox::ComboBoxPopup::commit(const QModelIndex& index) {
     if (owner) emit owner->textActivated(text);
 }
 
+bool ComboBox::ComboBoxPopup::handleListKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Return, Enter and Space take the highlighted row.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Space && mods == Qt::NoModifier)) {
+        event->accept();
+        commit(m_list->currentIndex());
+        return true;
+    }
+    // The keys that open the list close it again, choosing nothing.
+    const bool toggle = (key == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                        ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::AltModifier);
+    // Tab leaves the list as it leaves any field: closed, nothing chosen, focus moved on.
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if (!toggle && !tab) return false;
+    event->accept();
+    QPointer<ComboBox> owner(m_owner);
+    if (owner) owner->hidePopup();
+    if (tab && owner && owner->hasFocus()) {
+        QKeyEvent moveOn(QEvent::KeyPress, key, event->modifiers());
+        QApplication::sendEvent(owner, &moveOn);
+    }
+    return true;
+}
+
 void ComboBox::ComboBoxPopup::onClosed() {
     if (!m_owner) return;
     const bool changed = m_owner->m_popupOpen || m_owner->m_pressed;
@@ -175,14 +200,7 @@ void ComboBox::ComboBoxPopup::onClosed() {
 
 bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list) {
-        if (event->type() == QEvent::KeyPress && isOpen()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                event->accept();
-                commit(m_list->currentIndex());
-                return true;
-            }
-        }
+        if (event->type() == QEvent::KeyPress && isOpen() && handleListKey(static_cast<QKeyEvent*>(event))) return true;
         if (event->type() == QEvent::FontChange && m_owner && m_list->font() != m_owner->font())
             m_list->setFont(m_owner->font());
     }

@@ -10,6 +10,8 @@ namespace fluent::collections {
 class ListView;
 }
 
+class QKeyEvent;
+
 namespace fluent::basicinput {
 
 class ComboBoxItemDelegate;
@@ -40,6 +42,8 @@ private:
     void commit(const QModelIndex& index);
     bool isCommittable(const QModelIndex& index) const;
     void onClosed();
+    // Keys on the open list that choose a row or close it; true when handled.
+    bool handleListKey(QKeyEvent* event);
 
     ComboBox* m_owner;
     fluent::collections::ListView* m_list = nullptr;
