@@ -13,7 +13,9 @@
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/basicinput/hyperlink_button.h"
 #include "kit/collections/list_view.h"
+#include "kit/dialogs_flyouts/content_dialog.h"
 #include "kit/menus_toolbars/fluent_menu_bar.h"
+#include "kit/textfields/label.h"
 #include "tools/kit-shot/kit_shot.h"
 
 using namespace fluent::basicinput;
@@ -112,4 +114,40 @@ KIT_SHOT_SCENARIO(keyboardFocusMenuBar, "keyboard-focus/menu-bar", "FluentMenuBa
     bar->setGeometry(8, 8, 344, 32);
     focusByKeyboard(bar, Qt::MenuBarFocusReason);
     return w;
+}
+
+KIT_SHOT_SCENARIO(keyboardFocusEditableComboBox, "keyboard-focus/combo-box-editable",
+                  "Editable ComboBox: at rest, and reached with Tab (its text selected)") {
+    ComboBox* rest = makeBox();
+    rest->setEditable(true);
+    ComboBox* focused = makeBox();
+    focused->setEditable(true);
+    focused->setCurrentIndex(1);
+    return restAndFocused(rest, focused);
+}
+
+KIT_SHOT_SCENARIO(keyboardFocusContentDialog, "keyboard-focus/content-dialog",
+                  "ContentDialog opened from the keyboard: its default button holds the focus") {
+    auto* window = new QWidget;
+    window->setFixedSize(480, 300);
+    auto* stop = new Button(QStringLiteral("Stop output"), window);
+    stop->setGeometry(20, 20, 120, 32);
+    auto* dialog = new fluent::dialogs_flyouts::ContentDialog(window);
+    dialog->setTitle(QStringLiteral("Stop the output?"));
+    auto* text = new fluent::textfields::Label(QStringLiteral("Viewers see a still picture until it starts again."));
+    text->setWordWrap(true);
+    dialog->setContent(text);
+    dialog->setPrimaryButtonText(QStringLiteral("Stop"));
+    dialog->setCloseButtonText(QStringLiteral("Cancel"));
+    dialog->setDefaultButton(fluent::dialogs_flyouts::ContentDialog::Close);
+    dialog->setAnimationEnabled(false);
+    dialog->resize(400, 200);
+    QTimer::singleShot(0, dialog, [stop, dialog] {
+        stop->window()->activateWindow();
+        stop->setFocus(Qt::TabFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(stop, &enter);  // the user presses Enter on "Stop output"
+        dialog->open();
+    });
+    return window;
 }
