@@ -98,7 +98,10 @@ void DefaultListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
 
     QFont font = option.font;
-    if (selected) font.setWeight(QFont::DemiBold);
+    if (selected) {
+        font.setStyleName(QString());
+        font.setWeight(QFont::DemiBold);
+    }
     painter->setPen(textColor);
     painter->setFont(font);
     const QString text = index.data(Qt::DisplayRole).toString();

@@ -19,6 +19,7 @@
 #include "kit/collections/overlay_scroll_bar.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
+#include "kit/core/widget_utils.h"
 #include "kit/scrolling/overscroll_controller.h"
 #include "kit/scrolling/scroll_bar.h"
 #include "kit/windowing/backdrop_state.h"
@@ -418,7 +419,13 @@ void ListView::setPressedHighlightRow(int row) {
     repaintViewport();
 }
 
+bool ListView::event(QEvent* event) {
+    if (m_focusCue.observe(event)) viewport()->update();
+    return QListView::event(event);
+}
+
 void ListView::mousePressEvent(QMouseEvent* event) {
+    if (m_focusCue.observe(event)) viewport()->update();
     m_pressedRow = -1;
     setPressedHighlightRow(-1);
     m_dragRow = -1;
@@ -576,17 +583,34 @@ void ListView::paintEvent(QPaintEvent* event) {
     } else {
         paintReorderFeedback(&painter);
     }
-    if (m_borderVisible || m_backgroundVisible) {
-        QColor mask = colors.bgCanvas;
-        if (QWidget* p = parentWidget()) {
-            const QColor parentColor = p->palette().color(QPalette::Window);
-            if (parentColor.alpha() > 0) mask = parentColor;
+    // Keyboard users see which row the arrows, Space and Enter act on, in every selection mode.
+    if (hasFocus() && m_focusCue.active() && currentIndex().isValid()) {
+        const QRect current = visualRect(currentIndex());
+        if (!current.isEmpty() && current.intersects(vr)) {
+            QColor ring = colors.textSecondary;
+            ring.setAlpha(120);
+            painter.setPen(QPen(ring, 1.0));
+            painter.setBrush(Qt::NoBrush);
+            const double r = radiusTokens().control;
+            painter.drawRoundedRect(QRectF(current).adjusted(2.5, 1.5, -2.5, -1.5), r, r);
         }
+    }
+    if (m_borderVisible || m_backgroundVisible) {
+        // The surface behind the view, not the parent's palette, which the theme does not set.
+        const QColor mask = surfaceColorBehind(this, colors.bgCanvas);
         QPainterPath outside;
         outside.addRect(QRectF(vr));
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(vr), kCornerRadius, kCornerRadius);
         painter.fillPath(outside.subtracted(rounded), mask);
+    }
+    if (m_borderVisible && m_backgroundVisible) {
+        // A row cut by the edge stays inside the border: the border is translucent.
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(vr), kCornerRadius, kCornerRadius);
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(vr).adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);
+        painter.fillPath(outer.subtracted(inner), colors.bgLayer);
     }
     if (m_borderVisible) {
         QPen pen(colors.strokeDefault, 1, Qt::SolidLine);

@@ -15,6 +15,7 @@
 
 #include "kit/collections/selection_mode.h"
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
@@ -152,6 +153,7 @@ signals:
     void itemReordered(int fromRow, int toRow);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -209,6 +211,7 @@ private:
     void paintReorderFeedback(QPainter* painter);
 
     fluent::collections::SelectionMode m_selectionMode = collections::SelectionMode::Single;
+    KeyboardFocusCue m_focusCue;
     Typography::FontRole m_fontRole = Typography::FontRole::Body;
     bool m_borderVisible = true;
     bool m_backgroundVisible = true;

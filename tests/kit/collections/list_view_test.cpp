@@ -16,6 +16,7 @@
 
 #include "kit/collections/default_list_item_delegate.h"
 #include "kit/core/fluent_theme_manager.h"
+#include "kit/core/kit_resources.h"
 #include "kit/scrolling/scroll_bar.h"
 #include "tests/support/test_env.h"
 
@@ -489,6 +490,110 @@ TEST(ListViewPainting, PaintsEveryLayerInBothThemes) {
         EXPECT_EQ(placeholder.pixelColor(vpOrigin + QPoint(120, 20)).rgb(), view->themeColors().bgLayer.rgb());
     }
     fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Light);
+}
+
+struct ThemeScope {
+    explicit ThemeScope(fluent::Theme theme) { fluent::FluentThemeManager::instance().setTheme(theme); }
+    ~ThemeScope() { fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Light); }
+};
+
+// A shown list of `rows` in a plain parent, laid out and painted in the current theme.
+struct ShownList {
+    QWidget parent;
+    QStringListModel model;
+    ListView* view = nullptr;
+    explicit ShownList(const QStringList& rows, QSize size = QSize(240, 300)) : model(rows) {
+        parent.resize(size + QSize(20, 20));
+        view = new ListView(&parent);
+        view->setGeometry(QRect(QPoint(10, 10), size));
+        view->setModel(&model);
+        view->setSelectedIndicatorAnimationEnabled(false);
+        parent.show();
+        QApplication::setActiveWindow(&parent);
+        view->onThemeChanged();
+        view->doItemsLayout();
+    }
+    QImage viewport() const { return view->viewport()->grab().toImage(); }
+    QRect rowRect(int row) const { return view->visualRect(model.index(row, 0)); }
+};
+
+TEST(ListViewPainting, CornersTakeTheSurfaceBehindTheView) {
+    ThemeScope dark(fluent::Theme::Dark);
+    {
+        ShownList list(names(3));  // an unthemed parent: the theme's canvas
+        EXPECT_EQ(list.viewport().pixelColor(0, 0).rgb(), list.view->themeColors().bgCanvas.rgb());
+    }
+    {
+        ShownList list(names(3));  // a kit surface sets its colour for what lies on it
+        list.parent.setProperty("fluentSurfaceColor", QColor(10, 20, 30));
+        list.view->viewport()->update();
+        EXPECT_EQ(list.viewport().pixelColor(0, 0).rgb(), QColor(10, 20, 30).rgb());
+    }
+}
+
+// Dark pixels of text in a row, left of the text start excluded (the selection pill sits there).
+int inkIn(const QImage& image, const QRect& row) {
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left() + 24; x < row.right() - 8; ++x) ink += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+    return ink;
+}
+
+// The last column of a row with text ink, or -1.
+int rightmostInk(const QImage& image, const QRect& row) {
+    int last = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left() + 24; x < row.right() - 8; ++x)
+            if (qGray(image.pixel(x, y)) < 110) last = std::max(last, x);
+    return last;
+}
+
+TEST(ListViewPainting, SelectedRowIsSemibold) {
+    ASSERT_TRUE(fluent::initializeResources());  // the kit's own faces, Regular and Semibold
+    ShownList list({QStringLiteral("Camera source"), QStringLiteral("Camera source")});
+    list.view->setCurrentIndex(list.model.index(0, 0));
+    const QImage image = list.viewport();
+    const int selected = inkIn(image, list.rowRect(0));
+    const int plain = inkIn(image, list.rowRect(1));
+    ASSERT_GT(plain, 0);
+    EXPECT_GT(selected, plain * 11 / 10) << selected << " vs " << plain;
+}
+
+TEST(ListViewPainting, PartlyVisibleLastRowStaysInsideTheBorder) {
+    for (fluent::Theme theme : {fluent::Theme::Light, fluent::Theme::Dark}) {
+        ThemeScope scope(theme);
+        ShownList probe(names(1));
+        const int rowHeight = probe.rowRect(0).height();
+        ShownList list({QStringLiteral("Camera"), QStringLiteral("Screen"), QStringLiteral("A long source name")},
+                       QSize(240, rowHeight * 2 + rowHeight / 2));
+        list.view->setHeaderText(QStringLiteral("Sources"));
+        QApplication::processEvents();
+        const QImage image = list.viewport();
+        const int bottom = image.height() - 1;
+        const QColor border = image.pixelColor(image.width() / 2 - 60, bottom);
+        for (int x = 12; x < image.width() - 12; ++x)
+            ASSERT_EQ(image.pixelColor(x, bottom), border) << "x " << x << " theme " << int(theme);
+    }
+}
+
+TEST(ListViewPainting, KeyboardFocusMarksTheCurrentRowInEveryMode) {
+    for (SelectionMode mode : {SelectionMode::Single, SelectionMode::Multiple}) {
+        SCOPED_TRACE(int(mode));
+        ShownList list(names(4));
+        auto* other = new QLabel(QStringLiteral("x"), &list.parent);
+        other->setFocusPolicy(Qt::StrongFocus);
+        other->show();
+        list.view->setSelectionMode(mode);
+        list.view->selectionModel()->select(list.model.index(0, 0), QItemSelectionModel::Select);
+        list.view->selectionModel()->setCurrentIndex(list.model.index(2, 0), QItemSelectionModel::NoUpdate);
+        list.view->setFocus(Qt::MouseFocusReason);
+        const QImage pointer = list.viewport().copy(list.rowRect(2));
+        other->setFocus(Qt::MouseFocusReason);
+        list.view->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list.view->hasFocus());
+        const QImage keyboard = list.viewport().copy(list.rowRect(2));
+        EXPECT_NE(pointer, keyboard) << "the current row shows where the keyboard is";
+    }
 }
 
 }  // namespace
