@@ -395,13 +395,9 @@ void paintButton(Button* button, Button::InteractionState requested) {
 
     // The ring shows for keyboard focus; focusVisual forces it for any focus.
     if (state != Button::Disabled && button->hasFocus() && (button->focusVisual() || button->keyboardFocus())) {
-        QColor ring = button->themeColors().textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
         const auto less = [](int v) { return std::max(0, v - 1); };
         const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
-        p.drawPath(buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner));
+        paintFocusRing(&p, buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner), button->themeColors());
     }
 
     // Content.
