@@ -371,15 +371,10 @@ QPainterPath buttonShapePath(const QRectF& r, const QMargins& radii) {
 void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargins& radii) {
     // The ring shows for keyboard focus; focusVisual forces it for any focus.
     if (!button->isEnabled() || !button->hasFocus() || !(button->focusVisual() || button->keyboardFocus())) return;
-    QColor ring = button->themeColors().textSecondary;
-    ring.setAlpha(120);
-    painter->save();
-    painter->setPen(QPen(ring, 1.0));
-    painter->setBrush(Qt::NoBrush);
     const auto less = [](int v) { return std::max(0, v - 1); };
     const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
-    painter->drawPath(buttonShapePath(QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5), inner));
-    painter->restore();
+    paintFocusRing(painter, buttonShapePath(QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5), inner),
+                   button->themeColors());
 }
 
 void paintButton(Button* button, Button::InteractionState requested) {

@@ -184,11 +184,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
     }
 
     if (enabled && hasFocus() && m_focusCue.active()) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), r, c);
     }
 }
 

@@ -175,12 +175,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
     }
 
     if (enabled && hasFocus() && m_focusCue.active()) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        const double r = radiusTokens().control;
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), radiusTokens().control, c);
     }
 }
 

@@ -217,7 +217,7 @@ void ContentDialog::onThemeChanged() {
 void ContentDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRect surface = surfaceRect();
     const double r = radiusTokens().overlay;
     paintShadow(&painter, surface);
     const ThemeColors& c = themeColors();

@@ -17,6 +17,7 @@
 #include "kit/dialogs_flyouts/flyout.h"
 #include "kit/dialogs_flyouts/popup_accessible.h"
 #include "kit/overlay/overlay_coordinator.h"
+#include "kit/overlay/overlay_surface.h"
 #include "kit/overlay/presentation.h"
 
 namespace fluent::dialogs_flyouts {
@@ -70,11 +71,8 @@ Popup::Popup(QWidget* parent) : QWidget(parent), m_explicitParent(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     resize(320 + 2 * kShadowMargin, 160 + 2 * kShadowMargin);
-    m_progressAnimation = new QPropertyAnimation(this, "popupProgress", this);
-    connect(m_progressAnimation, &QPropertyAnimation::finished, this, &Popup::onAnimationFinished);
-    m_opacityEffect = new QGraphicsOpacityEffect(this);
-    m_opacityEffect->setOpacity(0.0);
-    setGraphicsEffect(m_opacityEffect);
+    m_fade = new overlay::OverlayFade(this, 0.0, this, "popupProgress");
+    connect(m_fade, &overlay::OverlayFade::finished, this, &Popup::onAnimationFinished);
     hide();
     onThemeChanged();
 }
@@ -99,11 +97,11 @@ QWidget* Popup::hostWindow() const {
 }
 
 QRect Popup::surfaceRect() const {
-    return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    return m_surface.surfaceRect();
 }
 
 QSize Popup::contentSize() const {
-    return {std::max(0, width() - 2 * kShadowMargin), std::max(0, height() - 2 * kShadowMargin)};
+    return m_surface.contentSize();
 }
 
 void Popup::setClosePolicy(ClosePolicy policy) {
@@ -135,14 +133,13 @@ void Popup::setAnimationEnabled(bool enabled) {
     m_animationEnabled = enabled;
     QPointer<Popup> guard(this);
     emit animationEnabledChanged(enabled);
-    if (!enabled && guard && m_progressAnimation->state() == QAbstractAnimation::Running)
-        m_progressAnimation->setCurrentTime(m_progressAnimation->duration());
+    if (!enabled && guard) m_fade->finish();
 }
 
 void Popup::setPopupProgress(double progress) {
     if (qFuzzyCompare(progress + 1.0, m_popupProgress + 1.0)) return;
     m_popupProgress = progress;
-    m_opacityEffect->setOpacity(progress);
+    m_fade->setOpacity(progress);
     update();
     emit popupProgressChanged(progress);
 }
@@ -161,7 +158,7 @@ void Popup::setAnchorPoint(QWidget* widget, const QPoint& point) {
     m_anchorPointWidget = widget;
     m_anchorPointLocal = point;
     m_anchorPointMode = true;
-    if (m_isOpen) scheduleReposition();
+    if (m_life.isOpen) scheduleReposition();
 }
 
 void Popup::setOwnerWidget(QWidget* widget) {
@@ -188,21 +185,15 @@ void Popup::setIsOpen(bool open) {
 
 // After a signal: stop quietly when a slot deleted or closed the popup.
 bool Popup::abortOpen(const QPointer<Popup>& guard) {
-    if (!guard) return true;
-    if (!m_opening || m_closing) {
-        m_opening = false;
-        if (m_progressAnimation->state() != QAbstractAnimation::Running) m_closing = false;
-        return true;
-    }
-    return false;
+    return !guard || m_life.openAborted(m_fade->running());
 }
 
 void Popup::open() {
-    if (m_opening || (m_isOpen && !m_closing)) return;
-    m_opening = true;
+    if (m_life.opening || (m_life.isOpen && !m_life.closing)) return;
+    m_life.opening = true;
     QPointer<Popup> guard(this);
-    m_progressAnimation->stop();
-    m_closing = false;
+    m_fade->stop();
+    m_life.closing = false;
     m_pendingCloseReason = Programmatic;
     m_hasPendingCloseReason = false;
 
@@ -215,16 +206,11 @@ void Popup::open() {
     m_coordinator->attachToHost(host);
     if (syncThemeOverride()) onThemeChanged();
 
-    emit opening();
-    if (abortOpen(guard)) return;
-    emit aboutToShow();
-    if (abortOpen(guard)) return;
-    if (!m_isOpen) {
-        m_isOpen = true;
-        emit isOpenChanged(true);
-        if (abortOpen(guard)) return;
-        detail::notifyPopupOpenChanged(this, true);
-    }
+    const auto announced =
+        m_life.announceOpen([this] { emit opening(); }, [this] { emit aboutToShow(); },
+                            [this] { emit isOpenChanged(true); }, [this, &guard] { return abortOpen(guard); });
+    if (announced == overlay::OverlayLifecycle::Announced::Aborted) return;
+    if (announced == overlay::OverlayLifecycle::Announced::Changed) detail::notifyPopupOpenChanged(this, true);
 
     ensurePolished();
     if (QLayout* l = layout()) {
@@ -247,48 +233,37 @@ void Popup::open() {
 
     if (m_animationEnabled) {
         const MotionTokens motion = motionTokens();
-        m_progressAnimation->setStartValue(m_popupProgress);
-        m_progressAnimation->setEndValue(1.0);
-        m_progressAnimation->setEasingCurve(motion.easeOutBack);
-        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
-        if (guard) m_opening = false;
+        m_fade->fadeTo(m_popupProgress, 1.0, motion.easeOutBack, motion.normalDuration, m_animationEnabled);
+        if (guard) m_life.opening = false;
         return;
     }
     setPopupProgress(1.0);
     if (abortOpen(guard)) return;
     emit opened();
-    if (guard) m_opening = false;
+    if (guard) m_life.opening = false;
 }
 
 void Popup::closeWithReason(CloseReason reason) {
-    if (m_closing) return;
-    if (!m_isOpen && !isVisible() && m_progressAnimation->state() != QAbstractAnimation::Running && !m_opening) return;
-    m_progressAnimation->stop();
-    m_closing = true;
+    if (m_life.closing) return;
+    if (!m_life.isOpen && !isVisible() && !m_fade->running() && !m_life.opening) return;
+    m_fade->stop();
+    m_life.closing = true;
     m_pendingCloseReason = reason;
     m_hasPendingCloseReason = true;
     QPointer<Popup> guard(this);
 
-    emit closing(reason);
-    if (!guard) return;
-    emit aboutToHide();
-    if (!guard || !m_closing) return;
-    if (m_isOpen) {
-        m_isOpen = false;
-        emit isOpenChanged(false);
-        if (!guard || m_isOpen || !m_closing) return;
-        detail::notifyPopupOpenChanged(this, false);
-    }
+    const auto announced = m_life.announceClose(
+        guard.data(), [this, reason] { emit closing(reason); }, [this] { emit aboutToHide(); },
+        [this] { emit isOpenChanged(false); });
+    if (announced == overlay::OverlayLifecycle::Announced::Aborted) return;
+    if (announced == overlay::OverlayLifecycle::Announced::Changed) detail::notifyPopupOpenChanged(this, false);
     if (m_filterInstalled) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_filterInstalled = false;
     }
     if (m_animationEnabled && isVisible()) {
         const MotionTokens motion = motionTokens();
-        m_progressAnimation->setStartValue(m_popupProgress);
-        m_progressAnimation->setEndValue(0.0);
-        m_progressAnimation->setEasingCurve(motion.easeInQuint);
-        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
+        m_fade->fadeTo(m_popupProgress, 0.0, motion.easeInQuint, motion.normalDuration, m_animationEnabled);
         return;
     }
     setPopupProgress(0.0);
@@ -296,21 +271,21 @@ void Popup::closeWithReason(CloseReason reason) {
 }
 
 void Popup::onAnimationFinished() {
-    if (m_closing) {
+    if (m_life.closing) {
         finishClose();
-    } else if (m_isOpen) {
+    } else if (m_life.isOpen) {
         QPointer<Popup> guard(this);
         emit opened();
-        if (guard) m_opening = false;
+        if (guard) m_life.opening = false;
     }
 }
 
 void Popup::finishClose() {
-    if (m_isOpen) {
-        m_closing = false;
+    if (m_life.isOpen) {
+        m_life.closing = false;
         return;
     }
-    if (!m_opening) m_closing = false;
+    if (!m_life.opening) m_life.closing = false;
     const bool hasApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     QWidget* focus = hasApp ? QApplication::focusWidget() : nullptr;
     const bool mayRestore = !hasApp || !focus || isSelfOrDescendant(this, focus);
@@ -339,7 +314,7 @@ void Popup::closeForPendingReason(CloseReason fallback) {
 }
 
 bool Popup::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_isOpen && !isVisible()) return false;
+    if (!m_life.isOpen && !isVisible()) return false;
     QWidget* target = trackedTarget();
     if (target && event->type() == QEvent::Destroy && watched == target) {
         m_focusRestoreTarget.clear();
@@ -377,7 +352,7 @@ bool Popup::isNestedSurface(QWidget* widget) const {
 
 bool Popup::focusNextPrevChild(bool next) {
     // Tab stays inside while open; once closing starts the window's order applies again.
-    if (m_isOpen && !m_closing && cycleFocusWithin(this, next)) return true;
+    if (m_life.isOpen && !m_life.closing && cycleFocusWithin(this, next)) return true;
     return QWidget::focusNextPrevChild(next);
 }
 
@@ -398,7 +373,7 @@ void Popup::scheduleReposition() {
 
 void Popup::deferredReposition() {
     m_repositionPending = false;
-    if ((!m_isOpen && !isVisible()) || m_closing) return;
+    if ((!m_life.isOpen && !isVisible()) || m_life.closing) return;
     QWidget* target = trackedTarget();
     if (!target) return;
     if (syncThemeOverride()) onThemeChanged();
@@ -417,7 +392,7 @@ void Popup::deferredReposition() {
 }
 
 void Popup::immediateReposition() {
-    if ((m_isOpen || isVisible()) && !m_closing) {
+    if ((m_life.isOpen || isVisible()) && !m_life.closing) {
         move(popupPosition());
         m_coordinator->raise();
     }
@@ -443,7 +418,7 @@ QPoint Popup::popupPosition() {
 }
 
 void Popup::updateScrim() {
-    if ((!m_isOpen && !isVisible()) || (!m_modal && !m_dim)) {
+    if ((!m_life.isOpen && !isVisible()) || (!m_modal && !m_dim)) {
         m_coordinator->releaseScrim(false);
         return;
     }
@@ -480,14 +455,7 @@ void Popup::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect surface = surfaceRect();
     const int r = radiusTokens().overlay;
-    const ElevationSpec e = elevationSpec(3);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 10; ++i) {
-        QColor c = e.color;
-        c.setAlphaF(std::clamp((1.0 - i / 10.0) * e.opacity * 0.35, 0.0, 1.0));
-        painter.setBrush(c);
-        painter.drawRoundedRect(QRectF(surface.adjusted(-i, -i, i, i).translated(0, 2)), r + i, r + i);
-    }
+    m_surface.paintShadow(&painter, QRectF(surface), elevationSpec(3), r);
     const ThemeColors& colors = themeColors();
     paintSurface(&painter, QRectF(surface), {colors.bgLayer, colors.strokeDefault, 1.0, double(r)});
 }

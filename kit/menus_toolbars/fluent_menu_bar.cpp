@@ -469,13 +469,8 @@ void FluentMenuBar::paintEvent(QPaintEvent*) {
                 painter.setBrush(fill);
                 painter.drawRoundedRect(QRectF(plate), radius, radius);
             }
-            if (a == keyboardItem) {
-                QColor ring = c.textSecondary;
-                ring.setAlpha(120);
-                painter.setPen(QPen(ring, 1.0));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRoundedRect(QRectF(plate).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, radius - 1);
-            }
+            if (a == keyboardItem)
+                paintFocusRing(&painter, QRectF(plate).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, c);
         }
         painter.setPen(a->isEnabled() ? c.textPrimary : c.textDisabled);
         painter.drawText(plate.adjusted(kTextPadding, 0, -kTextPadding, 0),

@@ -338,14 +338,8 @@ void ComboBox::paintEvent(QPaintEvent*) {
         painter.drawText(tr, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text);
     }
 
-    if (enabled && hasFocus() && m_focusCue.active() && !editFocused) {
-        QColor ring = colors.textSecondary;
-        ring.setAlpha(120);
-        painter.setPen(QPen(ring, 1.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), std::max(r - 1, 0.0), std::max(r - 1, 0.0));
-        painter.setPen(Qt::NoPen);
-    }
+    if (enabled && hasFocus() && m_focusCue.active() && !editFocused)
+        paintFocusRing(&painter, bounds.adjusted(1.5, 1.5, -1.5, -1.5), std::max(r - 1, 0.0), colors);
 
     QColor chevron = enabled ? colors.textSecondary : colors.textDisabled;
     const double s = std::sin(m_pressProgress * M_PI);

@@ -5,6 +5,7 @@
 
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/flyout.h"
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::collections {
 class ListView;
@@ -46,6 +47,7 @@ private:
     bool handleListKey(QKeyEvent* event);
 
     ComboBox* m_owner;
+    overlay::OverlaySurface m_shadow{this, kShadowMargin, {6, 0.18, 1.0}};
     fluent::collections::ListView* m_list = nullptr;
     ComboBoxItemDelegate* m_delegate = nullptr;
 };
