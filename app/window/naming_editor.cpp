@@ -17,7 +17,7 @@
 #include "app/window/naming_widgets.h"
 #include "app/window/tag_order_list.h"
 #include "kit/basicinput/check_box.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
 
 namespace tovask::materials {

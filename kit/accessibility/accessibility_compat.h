@@ -16,6 +16,7 @@ namespace fluent::accessibility::compat {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 
 using SelectionInterface = QAccessibleSelectionInterface;
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::InterfaceType SelectionInterfaceType = QAccessible::SelectionInterface;
 
 #else
@@ -39,6 +40,7 @@ public:
 };
 
 // The slot the selection interface takes in later Qt versions (after the hyperlink interface).
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::InterfaceType SelectionInterfaceType = static_cast<QAccessible::InterfaceType>(8);
 
 #endif
@@ -50,21 +52,25 @@ inline SelectionInterface* selectionInterface(QAccessibleInterface* iface) {
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::RelationFlag DescriptionFor = QAccessible::DescriptionFor;
 
 using AnnouncementPoliteness = QAccessible::AnnouncementPoliteness;
 using AnnouncementEvent = QAccessibleAnnouncementEvent;
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::Event AnnouncementEventType = QAccessible::Announcement;
 inline constexpr bool kQtSpeaksAnnouncements = true;
 
 #else
 
 // Same bit as in later Qt versions: "this object describes the other one".
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::RelationFlag DescriptionFor = static_cast<QAccessible::RelationFlag>(0x10);
 
 enum class AnnouncementPoliteness { Polite, Assertive };
 
 // An event type of the kit's own; this Qt has no platform mapping for it.
+// NOLINTNEXTLINE(readability-identifier-naming): named after the later Qt enumerator
 inline constexpr QAccessible::Event AnnouncementEventType = static_cast<QAccessible::Event>(0x7F01);
 inline constexpr bool kQtSpeaksAnnouncements = false;
 

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -214,6 +215,22 @@ void Button::applyRoleFont() {
     m_applyingFontRole = false;
 }
 
+bool Button::event(QEvent* event) {
+    if (m_focusCue.observe(event)) update();
+    return QPushButton::event(event);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Enter activates a focused button as Space does, inside dialogs and out.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void Button::mousePressEvent(QMouseEvent* event) {
     QPointer<Button> self(this);
     QPushButton::mousePressEvent(event);
@@ -351,6 +368,15 @@ QPainterPath buttonShapePath(const QRectF& r, const QMargins& radii) {
     return path;
 }
 
+void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargins& radii) {
+    // The ring shows for keyboard focus; focusVisual forces it for any focus.
+    if (!button->isEnabled() || !button->hasFocus() || !(button->focusVisual() || button->keyboardFocus())) return;
+    const auto less = [](int v) { return std::max(0, v - 1); };
+    const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
+    paintFocusRing(painter, buttonShapePath(QRectF(button->rect()).adjusted(1.5, 1.5, -1.5, -1.5), inner),
+                   button->themeColors());
+}
+
 void paintButton(Button* button, Button::InteractionState requested) {
     const Button::InteractionState state = effectiveButtonState(button, requested);
     const ButtonColors colors = buttonColors(button->themeColors(), button->fluentStyle(), button->isChecked(), state,
@@ -376,15 +402,7 @@ void paintButton(Button* button, Button::InteractionState requested) {
         }
     }
 
-    if (state != Button::Disabled && button->hasFocus() && button->focusVisual()) {
-        QColor ring = button->themeColors().textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        const auto less = [](int v) { return std::max(0, v - 1); };
-        const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
-        p.drawPath(buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner));
-    }
+    if (state != Button::Disabled) paintButtonFocusRing(&p, button, radii);
 
     // Content.
     const QString text = button->fluentLayout() == Button::IconOnly ? QString() : button->text();

@@ -10,9 +10,11 @@
 #include <QString>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
+class QPainter;
 class QPainterPath;
 
 namespace fluent::basicinput {
@@ -53,6 +55,8 @@ public:
     ButtonLayout fluentLayout() const { return m_fluentLayout; }
     InteractionState interactionState() const { return m_interactionState; }
     bool focusVisual() const { return m_focusVisual; }
+    // The focus came from the keyboard; with focusVisual it shows the focus ring.
+    bool keyboardFocus() const { return m_focusCue.active(); }
     bool criticalOnHover() const { return m_criticalOnHover; }
     bool fontExplicit() const { return m_fontExplicit; }
     bool hasCustomCornerRadii() const { return m_customCornerRadii; }
@@ -106,6 +110,8 @@ signals:
     void cornerRadiiChanged();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -136,6 +142,7 @@ private:
     QString m_iconGlyph;
     QString m_iconGlyphFamily;
     int m_iconGlyphSize = 0;
+    KeyboardFocusCue m_focusCue;
 };
 
 // The colours a button paints with in one state.
@@ -154,6 +161,9 @@ ButtonColors buttonColors(const ThemeColors& colors, Button::ButtonStyle style, 
 // The button outline with quadratic corners; radii as in Button::cornerRadii,
 // each limited to half the smaller side.
 QPainterPath buttonShapePath(const QRectF& rect, const QMargins& radii);
+// The focus ring inside the button's edge, while the button has keyboard focus
+// (or any focus with focusVisual); nothing otherwise.
+void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargins& radii);
 // The shared painter: background, stroke, focus ring, icon and text.
 void paintButton(Button* button, Button::InteractionState state);
 

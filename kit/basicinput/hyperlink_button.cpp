@@ -75,6 +75,7 @@ void HyperlinkButton::paintEvent(QPaintEvent*) {
         p.setBrush(background);
         p.drawRoundedRect(QRectF(rect()), r, r);
     }
+    paintButtonFocusRing(&p, this, cornerRadii());
     p.setFont(font());
     p.setPen(textColor);
     p.drawText(rect(), Qt::AlignCenter, text());

@@ -6,26 +6,27 @@
 // follows the kit's click rule: a press only marks the row; the release over the
 // same row selects it.
 
-#include <QHash>
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
-#include <functional>
+#include <memory>
 
 #include "kit/collections/selection_mode.h"
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
-class QVariantAnimation;
-
 namespace fluent::scrolling {
 class ScrollBar;
-class OverscrollController;
 }  // namespace fluent::scrolling
 
 namespace fluent::collections {
+
+class ListViewPrivate;
+namespace detail {
+class DragReorder;
+class SelectionIndicator;
+}  // namespace detail
 
 class ListView : public QListView, public FluentElement, public QMLPlus {
     Q_OBJECT
@@ -62,23 +63,23 @@ public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
 
-    fluent::collections::SelectionMode selectionMode() const { return selectionMode_; }
-    Typography::FontRole fontRole() const { return fontRole_; }
-    bool viewportHovered() const { return viewportHovered_; }
-    double selectedIndicatorProgress() const { return selectedIndicatorProgress_; }
-    IndicatorMotionDirection selectedIndicatorMotionDirection() const { return motionDirection_; }
-    bool selectedIndicatorAnimationEnabled() const { return selectedIndicatorAnimationEnabled_; }
-    bool selectionIndicatorVisible() const { return selectionIndicatorVisible_; }
-    bool borderVisible() const { return borderVisible_; }
-    bool backgroundVisible() const { return backgroundVisible_; }
-    QWidget* header() const { return header_; }
-    QWidget* footer() const { return footer_; }
-    QString headerText() const { return headerText_; }
-    QString footerText() const { return footerText_; }
-    QString placeholderText() const { return placeholderText_; }
-    bool canReorderItems() const { return canReorderItems_; }
+    fluent::collections::SelectionMode selectionMode() const;
+    Typography::FontRole fontRole() const;
+    bool viewportHovered() const;
+    double selectedIndicatorProgress() const;
+    IndicatorMotionDirection selectedIndicatorMotionDirection() const;
+    bool selectedIndicatorAnimationEnabled() const;
+    bool selectionIndicatorVisible() const;
+    bool borderVisible() const;
+    bool backgroundVisible() const;
+    QWidget* header() const;
+    QWidget* footer() const;
+    QString headerText() const;
+    QString footerText() const;
+    QString placeholderText() const;
+    bool canReorderItems() const;
     bool scrollChainingEnabled() const;
-    bool sectionEnabled() const { return sectionEnabled_; }
+    bool sectionEnabled() const;
 
     void setSelectionMode(fluent::collections::SelectionMode mode);
     void setFontRole(Typography::FontRole role);
@@ -96,34 +97,19 @@ public:
     void setScrollChainingEnabled(bool enabled);
     void setSectionEnabled(bool enabled);
 
-    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const { return vBar_; }
-    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const { return hBar_; }
-    fluent::scrolling::OverscrollController* overscrollController() const { return overscroll_; }
-    QVariantAnimation* indicatorAnimation() const { return indicatorAnimation_; }
+    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const;
+    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const;
 
     // Places both overlay bars; popups call it right after showing the list.
     void layoutScrollBars();
     void applyTheme();
     void onThemeChanged() override;
 
-    // The Single-mode pill at the given motion progress (empty when none is drawn).
-    QRectF currentIndicatorRect(double progress) const;
-    // A row's pill: Single mode defers to currentIndicatorRect, the multi modes grow it from 35 %.
-    QRectF rowIndicatorRect(int row, double progress) const;
-    double rowSelectionProgress(const QModelIndex& index) const;
-    QRectF indicatorRectFor(const QModelIndex& index) const;
-    IndicatorMotionDirection motionDirectionBetween(const QModelIndex& from, const QModelIndex& to) const;
-    static QRectF interpolateIndicatorRect(const QRectF& from, const QRectF& to, double t,
-                                           IndicatorMotionDirection direction);
-
-    int pressedRow() const { return pressedRow_; }
-    int pressedHighlightRow() const { return pressedHighlightRow_; }
-    int dragRow() const { return dragRow_; }
-    int dropRow() const { return dropRow_; }
-    bool isDragging() const { return dragging_; }
-    double reorderOffset(int row) const { return reorderOffsets_.value(row, 0.0); }
-    int dropRowAt(const QPoint& point) const;
-    QPixmap makeDragPixmap(int row) const;
+    int pressedRowForTesting() const;
+    int pressedHighlightRowForTesting() const;
+    const detail::SelectionIndicator& selectionIndicatorForTesting() const;
+    const detail::DragReorder& dragReorderForTesting() const;
+    QPixmap dragPixmapForTesting(int row) const;
 
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
     void setModel(QAbstractItemModel* model) override;
@@ -152,6 +138,7 @@ signals:
     void itemReordered(int fromRow, int toRow);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -185,66 +172,9 @@ private:
     void disconnectModelSignals();
     void repaintViewport();
 
-    // Selection indicator.
-    void setSelectedIndicatorProgress(double progress);
-    void setMotionDirection(IndicatorMotionDirection direction);
-    int firstSelectedRow() const;
-    QModelIndex indicatorIndex() const;
-    bool isIndicatorIndexUsable(const QModelIndex& index) const;
-    void moveSelectionIndicator(const QModelIndex& index, const QModelIndex& previous);
-    void syncSelectionIndicator(bool snap);
-    void resetSelectionIndicator();
-    void restartIndicatorAnimation(bool animate);
-    void paintSelectionIndicators(QPainter* painter);
-    void paintIndicatorPill(QPainter* painter, const QRectF& rect, double opacity) const;
-    void startRowSelectionAnimation(const QModelIndex& index);
-    void updateRowSelectionAnimations(const QItemSelection& selected, const QItemSelection& deselected);
-    void clearRowSelectionAnimations();
+    QPixmap makeDragPixmap(int row) const;
 
-    // Drag reorder.
-    bool handleReorderMove(QMouseEvent* event);
-    void finishReorderDrop();
-    void animateReorderDisplacements();
-    void clearReorderDisplacements();
-    void paintReorderFeedback(QPainter* painter);
-
-    fluent::collections::SelectionMode selectionMode_ = collections::SelectionMode::Single;
-    Typography::FontRole fontRole_ = Typography::FontRole::Body;
-    bool borderVisible_ = true;
-    bool backgroundVisible_ = true;
-    QString headerText_;
-    QString footerText_;
-    QString placeholderText_;
-    QPointer<QWidget> header_;
-    QPointer<QWidget> footer_;
-    bool headerLabelOwned_ = false;
-    bool footerLabelOwned_ = false;
-    fluent::scrolling::ScrollBar* vBar_ = nullptr;
-    fluent::scrolling::ScrollBar* hBar_ = nullptr;
-    fluent::scrolling::OverscrollController* overscroll_ = nullptr;
-    bool viewportHovered_ = false;
-    bool canReorderItems_ = false;
-    bool dragging_ = false;
-    int pressedRow_ = -1;
-    int pressedHighlightRow_ = -1;
-    int dragRow_ = -1;
-    int dropRow_ = -1;
-    QPoint pressPos_;
-    QPoint dragPos_;
-    QPixmap dragPixmap_;
-    QHash<int, double> reorderOffsets_;
-    QHash<int, QVariantAnimation*> reorderAnimations_;
-    bool paintingWithOffsets_ = false;
-    bool sectionEnabled_ = false;
-    QMetaObject::Connection modelConnections_[5];
-    QPersistentModelIndex indicatorSource_;
-    QPersistentModelIndex indicatorTarget_;
-    QVariantAnimation* indicatorAnimation_ = nullptr;
-    QHash<QPersistentModelIndex, QVariantAnimation*> rowSelectionAnimations_;
-    double selectedIndicatorProgress_ = 1.0;
-    IndicatorMotionDirection motionDirection_ = IndicatorMotionDirection::None;
-    bool selectedIndicatorAnimationEnabled_ = true;
-    bool selectionIndicatorVisible_ = true;
+    std::unique_ptr<ListViewPrivate> const d;
 };
 
 namespace detail {

@@ -57,4 +57,14 @@ bool inheritThemeOverride(QObject* target, const QWidget* from) {
     return false;
 }
 
+QColor surfaceColorBehind(const QWidget* widget, const QColor& fallback) {
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        const QVariant value = w->property("fluentSurfaceColor");
+        if (!value.isValid()) continue;
+        const QColor colour = value.value<QColor>();
+        if (colour.isValid() && colour.alpha() > 0) return colour;
+    }
+    return fallback;
+}
+
 }  // namespace fluent

@@ -3,6 +3,7 @@
 // Small widget helpers around the kit's dynamic properties
 // ("fluentClientSideFrameRadius", "fluentOverlaySurfaceRect", "fluentThemeOverride").
 
+#include <QColor>
 #include <QRect>
 
 class QObject;
@@ -17,6 +18,11 @@ double clientSideFrameRadius(const QObject* object);
 // "fluentOverlaySurfaceRect" property clipped to rect() (rect() when unset or
 // disjoint); a null rectangle for a null widget.
 QRect overlaySurfaceRect(const QWidget* widget);
+
+// The colour of the kit surface a widget sits on: the "fluentSurfaceColor" of
+// the nearest ancestor that sets one (visible, alpha above 0), else `fallback`.
+// Plain Qt parents are skipped: their palette is not the theme's.
+QColor surfaceColorBehind(const QWidget* widget, const QColor& fallback);
 
 // Calls onThemeChanged on every kit element below root, depth first, parent first.
 void refreshFluentChildren(QObject* root);

@@ -11,9 +11,7 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
-
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::overlay {
 class OverlayCoordinator;
@@ -53,14 +51,14 @@ public:
     // What the popup is attached to; null for a free popup.
     virtual QWidget* anchorWidget() const;
 
-    bool isOpen() const { return isOpen_; }
-    ClosePolicy closePolicy() const { return closePolicy_; }
-    bool isModal() const { return modal_; }
-    bool isDim() const { return dim_; }
-    bool animationEnabled() const { return animationEnabled_; }
-    double popupProgress() const { return popupProgress_; }
-    bool isOpening() const { return opening_; }
-    bool isClosing() const { return closing_; }
+    bool isOpen() const { return m_life.isOpen; }
+    ClosePolicy closePolicy() const { return m_closePolicy; }
+    bool isModal() const { return m_modal; }
+    bool isDim() const { return m_dim; }
+    bool animationEnabled() const { return m_animationEnabled; }
+    double popupProgress() const { return m_popupProgress; }
+    bool isOpening() const { return m_life.opening; }
+    bool isClosing() const { return m_life.closing; }
 
     void setClosePolicy(ClosePolicy policy);
     void setModal(bool modal);
@@ -72,13 +70,15 @@ public:
     void setAnchorPoint(QWidget* widget, const QPoint& point);
     void setOwnerWidget(QWidget* widget);
 
+    // The widget the popup was made for; its window hosts the popup.
+    QWidget* explicitParent() const { return m_explicitParent; }
     // The window the popup is shown in.
     QWidget* hostWindow() const;
     // The visible panel: the widget's rectangle less the shadow margin.
     QRect surfaceRect() const;
     // The popup's size less the shadow margins, never negative.
     QSize contentSize() const;
-    fluent::overlay::OverlayCoordinator* coordinator() const { return coordinator_; }
+    fluent::overlay::OverlayCoordinator* coordinator() const { return m_coordinator; }
 
     void onThemeChanged() override;
 
@@ -106,6 +106,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // A menu, list or popup opened from a control inside this popup (not the
+    // popup's own widgets): input there belongs to it, not to the light dismiss.
+    bool isNestedSurface(QWidget* widget) const;
 
     // Makes the next close carry this reason.
     void setPendingCloseReason(CloseReason reason);
@@ -123,28 +128,26 @@ private:
     QWidget* trackedTarget() const;
     void closeForPendingReason(CloseReason fallback);
 
-    bool isOpen_ = false;
-    bool closing_ = false;
-    bool opening_ = false;
-    QPointer<QWidget> explicitParent_;
-    QPointer<QWidget> ownerWidget_;
-    QPointer<QWidget> focusRestoreTarget_;
-    ClosePolicy closePolicy_ = ClosePolicy(CloseOnPressOutside | CloseOnEscape);
-    bool modal_ = false;
-    bool dim_ = false;
-    bool animationEnabled_ = true;
-    bool anchorPointMode_ = false;
-    QPoint anchorPointPresented_;
-    QPointer<QWidget> anchorPointWidget_;
-    QPoint anchorPointLocal_;
-    bool repositionPending_ = false;
-    CloseReason pendingCloseReason_ = Programmatic;
-    bool hasPendingCloseReason_ = false;
-    bool filterInstalled_ = false;
-    double popupProgress_ = 0.0;
-    QPropertyAnimation* progressAnimation_ = nullptr;
-    QGraphicsOpacityEffect* opacityEffect_ = nullptr;
-    fluent::overlay::OverlayCoordinator* coordinator_ = nullptr;
+    overlay::OverlayLifecycle m_life;
+    overlay::OverlaySurface m_surface{this, kShadowMargin};
+    QPointer<QWidget> m_explicitParent;
+    QPointer<QWidget> m_ownerWidget;
+    QPointer<QWidget> m_focusRestoreTarget;
+    ClosePolicy m_closePolicy = ClosePolicy(CloseOnPressOutside | CloseOnEscape);
+    bool m_modal = false;
+    bool m_dim = false;
+    bool m_animationEnabled = true;
+    bool m_anchorPointMode = false;
+    QPoint m_anchorPointPresented;
+    QPointer<QWidget> m_anchorPointWidget;
+    QPoint m_anchorPointLocal;
+    bool m_repositionPending = false;
+    CloseReason m_pendingCloseReason = Programmatic;
+    bool m_hasPendingCloseReason = false;
+    bool m_filterInstalled = false;
+    double m_popupProgress = 0.0;
+    overlay::OverlayFade* m_fade = nullptr;
+    fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
 };
 
 }  // namespace fluent::dialogs_flyouts

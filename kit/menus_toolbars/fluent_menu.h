@@ -13,6 +13,7 @@
 #include "kit/core/platform_traits.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::menus_toolbars {
 
@@ -31,13 +32,13 @@ public:
     explicit FluentMenu(QWidget* parent);
     ~FluentMenu() override;
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
 
-    int shadowMargin() const { return shadowMargin_; }
-    int itemPadding() const { return itemPadding_; }
-    int separatorHeight() const { return separatorHeight_; }
-    double entranceProgress() const { return entranceProgress_; }
+    int shadowMargin() const { return m_surface.shadowMargin(); }
+    int itemPadding() const { return m_itemPadding; }
+    int separatorHeight() const { return m_separatorHeight; }
+    double entranceProgress() const { return m_entranceProgress; }
 
     QSize sizeHint() const override;
     void onThemeChanged() override;
@@ -76,13 +77,13 @@ private:
     bool hasIconColumn() const;
     bool hasSubmenuColumn() const;
 
-    bool translucentSurface_ = kTranslucentSurface;
-    int shadowMargin_ = kTranslucentSurface ? 16 : 0;
-    bool maskApplied_ = false;
-    int itemPadding_ = 8;
-    int separatorHeight_ = 9;
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
-    double entranceProgress_ = 1.0;
+    bool m_translucentSurface = kTranslucentSurface;
+    overlay::OverlaySurface m_surface{this, kTranslucentSurface ? 16 : 0, {10, 0.18, 2.0}};
+    bool m_maskApplied = false;
+    int m_itemPadding = 8;
+    int m_separatorHeight = 9;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
+    double m_entranceProgress = 1.0;
 };
 
 // A widget action with a type-ramp role, for rows that host a widget.
@@ -92,14 +93,14 @@ class FluentMenuItem : public QWidgetAction, public FluentElement {
 public:
     explicit FluentMenuItem(QObject* parent = nullptr);
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
 
 signals:
     void fontStyleChanged();
 
 private:
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
 };
 
 // Raises a visible menu chain (root first, open submenus above their parents).

@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
@@ -26,9 +28,9 @@ public:
     explicit FluentMenuBar(QWidget* parent = nullptr);
     ~FluentMenuBar() override;
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
-    bool backgroundVisible() const { return backgroundVisible_; }
+    bool backgroundVisible() const { return m_backgroundVisible; }
     void setBackgroundVisible(bool visible);
 
     QSize sizeHint() const override;
@@ -36,10 +38,10 @@ public:
 
     // The plate of a visible item (empty for hidden ones), in widget coordinates.
     QRect itemRect(QAction* action) const;
-    QAction* hoveredAction() const { return hoveredAction_; }
-    QAction* pressedAction() const { return pressedAction_; }
-    QAction* currentAction() const { return currentAction_; }
-    QAction* openAction() const { return openAction_; }
+    QAction* hoveredAction() const { return m_hoveredAction; }
+    QAction* pressedAction() const { return m_pressedAction; }
+    QAction* currentAction() const { return m_currentAction; }
+    QAction* openAction() const { return m_openAction; }
 
     // The label drawn for a text: before the first tab, "&&" as "&", markers dropped.
     static QString menuBarLabel(const QString& text);
@@ -76,16 +78,25 @@ private:
     void openItemMenu(QAction* action);
     void closeOpenMenu();
     void setCurrentAction(QAction* action);
+    // Keyboard entry and exit: F10 or a lone Alt enter the bar, Escape leaves it
+    // for the field that had the focus before.
+    bool handleWindowKey(QWidget* receiver, QEvent* event);
+    bool handleMenuKey(QMenu* menu, QKeyEvent* event);
+    void enterBar();
+    void leaveBar();
     void markDirty();
 
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
-    bool backgroundVisible_ = true;
-    mutable QHash<QAction*, QRect> itemRects_;
-    mutable bool layoutDirty_ = true;
-    QAction* hoveredAction_ = nullptr;
-    QAction* pressedAction_ = nullptr;
-    QAction* currentAction_ = nullptr;
-    QAction* openAction_ = nullptr;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
+    bool m_backgroundVisible = true;
+    mutable QHash<QAction*, QRect> m_itemRects;
+    mutable bool m_layoutDirty = true;
+    QAction* m_hoveredAction = nullptr;
+    QAction* m_pressedAction = nullptr;
+    QAction* m_currentAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QPointer<QWidget> m_returnFocus;  // the last widget of the window that had the focus before the bar
+    bool m_altArmed = false;          // Alt is down and nothing else was pressed since
+    KeyboardFocusCue m_focusCue;
 };
 
 }  // namespace fluent::menus_toolbars

@@ -15,7 +15,7 @@
 #include "app/window/menu.h"
 #include "app/window/tag_order_list.h"
 #include "kit/basicinput/check_box.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
 #include "window_test_support.h"
 

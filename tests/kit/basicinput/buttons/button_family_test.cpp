@@ -139,6 +139,35 @@ TEST(HyperlinkButton, OpensValidLinkAndReportsTraversedOnce) {
     EXPECT_EQ(recorder.events()[1].type, QAccessible::StateChanged);
 }
 
+TEST(HyperlinkButton, EnterFollowsTheLinkAsSpaceDoes) {
+    UrlSink sink("vantrel-test");
+    HyperlinkButton link("Docs");
+    link.resize(80, 32);
+    link.setUrl(QUrl("vantrel-test://page"));
+    for (int k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) tapKey(&link, k);
+    EXPECT_EQ(sink.opened.size(), 3);
+}
+
+TEST(HyperlinkButton, KeyboardFocusShowsTheRing) {
+    QWidget window;
+    window.resize(200, 60);
+    auto* link = new HyperlinkButton("Docs", &window);
+    link->setGeometry(10, 10, 80, 32);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
+    link->clearFocus();
+    const QRgb rest = render(link).pixel(40, 1);
+    press(link, {5, 5});
+    link->setFocus(Qt::MouseFocusReason);
+    release(link, {5, 5});
+    ASSERT_TRUE(link->hasFocus());
+    EXPECT_EQ(render(link).pixel(40, 1), rest);
+    link->clearFocus();
+    link->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(render(link).pixel(40, 1), rest);
+}
+
 TEST(HyperlinkButton, AccessibleIsALinkWithPressActionAndHyperlinkInterface) {
     UrlSink sink("vantrel-test");
     HyperlinkButton link("Read &the && docs");

@@ -1,7 +1,7 @@
 // ComboBox with its drop-down: placement, keyboard while closed and open, the
 // ways of closing without a change, one currentIndexChanged per change, item data.
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 #include <QStandardItemModel>
 #include <QWheelEvent>
 
-#include "kit/basicinput/combo_box_item_delegate.h"
-#include "kit/basicinput/combo_box_popup.h"
+#include "kit/basicinput/combobox/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/combo_box_popup.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/fluent_theme_manager.h"
+#include "kit/dialogs_flyouts/flyout.h"
 #include "kit/overlay/presentation.h"
 #include "kit/scrolling/scroll_bar.h"
 
@@ -26,10 +27,11 @@ using Popup = ComboBox::ComboBoxPopup;
 
 namespace {
 
-void sendKey(QWidget* w, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(w, &release);
 }
 
@@ -313,6 +315,146 @@ TEST_F(ComboFixture, WheelWithFocusStepsAndThemeChangeKeepsTheOpenPopupInStep) {
         EXPECT_EQ(popup()->list()->font(), box->font());
         EXPECT_EQ(popup()->palette().color(QPalette::Window), popup()->themeColors().bgLayer);
     }
+}
+
+TEST_F(ComboFixture, KeysThatOpenTheListAlsoCloseIt) {
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;    // also opens a closed box
+        bool commits;  // takes the highlighted row
+    } cases[] = {
+        {"F4", Qt::Key_F4, Qt::NoModifier, true, false},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true, false},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, false, false},
+        {"Space", Qt::Key_Space, Qt::NoModifier, true, true},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setCurrentIndex(2);
+        box->setFocus();
+        if (c.opens) {
+            sendKey(box, c.key, c.modifiers);
+            ASSERT_TRUE(box->isPopupOpen());
+        } else {
+            open();
+        }
+        sendKey(popup()->list(), Qt::Key_Down);
+        sendKey(popup()->list(), c.key, c.modifiers);
+        EXPECT_FALSE(box->isPopupOpen());
+        EXPECT_FALSE(popup()->isOpen());
+        EXPECT_EQ(box->currentIndex(), c.commits ? 3 : 2);
+        EXPECT_TRUE(box->hasFocus());
+    }
+}
+
+TEST_F(ComboFixture, TabClosesTheListWithoutChoosingAndMovesOn) {
+    auto* next = new QLineEdit(&window);
+    next->setGeometry(20, 300, 200, 24);
+    next->show();
+    QWidget::setTabOrder(box, next);
+    box->setCurrentIndex(2);
+    changes.clear();
+    open();
+    sendKey(popup()->list(), Qt::Key_Down);
+    sendKey(popup()->list(), Qt::Key_Tab);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_FALSE(popup()->isOpen());
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), next);
+
+    box->setFocus();
+    open();
+    sendKey(popup()->list(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_NE(QApplication::focusWidget(), popup()->list());
+    EXPECT_NE(QApplication::focusWidget(), box);
+}
+
+TEST_F(ComboFixture, AccessibleIsExpandedWhileOpenAndShowsTheKitList) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_TRUE(iface->state().collapsed);
+    EXPECT_FALSE(iface->state().expanded);
+    open();
+    EXPECT_TRUE(iface->state().expanded);
+    EXPECT_FALSE(iface->state().collapsed);
+    bool kitList = false;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_NE(child->object(), box->view()) << "Qt's hidden list is not the one on screen";
+        kitList = kitList || child->object() == popup()->list();
+    }
+    EXPECT_TRUE(kitList);
+    EXPECT_EQ(iface->text(QAccessible::Value), box->currentText());
+    box->hidePopup();
+    EXPECT_TRUE(iface->state().collapsed);
+}
+
+TEST_F(ComboFixture, EditableBoxEditTakesTheKitColours) {
+    struct ThemeScope {
+        ThemeScope() { fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Dark); }
+        ~ThemeScope() { fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Light); }
+    } dark;
+    box->onThemeChanged();
+    box->setEditable(true);
+    box->setCurrentIndex(1);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    QApplication::processEvents();
+    const fluent::ThemeColors& colors = box->themeColors();
+    EXPECT_EQ(edit->palette().color(QPalette::Text), colors.textPrimary);
+    EXPECT_EQ(edit->palette().color(QPalette::Highlight), colors.accentDefault);
+    // No box of its own behind the text: the field shows through, as beside the edit.
+    const QImage image = box->grab().toImage();
+    const QPoint blank = edit->geometry().topRight() + QPoint(-3, edit->height() / 2);
+    const QPoint field(edit->geometry().left() - 4, blank.y());
+    EXPECT_EQ(QColor(image.pixel(blank)), QColor(image.pixel(field)));
+}
+
+TEST_F(ComboFixture, KeyboardFocusShowsTheRing) {
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(20, 300, 200, 24);
+    other->show();
+    const auto edgePixel = [&] { return box->grab().toImage().pixel(100, 1); };
+    other->setFocus(Qt::MouseFocusReason);
+    const QRgb rest = edgePixel();
+    sendPress(box, QPoint(50, 16));  // pointer focus (the press opens the list)
+    box->hidePopup();
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(edgePixel(), rest);
+    other->setFocus(Qt::MouseFocusReason);
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(edgePixel(), rest);
+}
+
+TEST(ComboBoxInFlyout, ChoosingARowKeepsTheFlyoutOpen) {
+    QWidget window;
+    window.resize(500, 500);
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(20, 20, 100, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* flyout = new fluent::dialogs_flyouts::Flyout(&window);
+    flyout->setAnimationEnabled(false);
+    flyout->resize(260, 100);
+    auto* box = new ComboBox(flyout);
+    box->addItems({QStringLiteral("Zero"), QStringLiteral("One"), QStringLiteral("Two")});
+    box->setGeometry(24, 24, 200, 32);
+    flyout->showAt(anchor);
+    box->showPopup();
+    Popup* list = box->popupWidget();
+    ASSERT_TRUE(list && list->isOpen());
+    const QModelIndex row2 = box->model()->index(2, 0);
+    sendPress(list->list()->viewport(), list->list()->visualRect(row2).center());
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_FALSE(box->isPopupOpen());
+    EXPECT_TRUE(flyout->isOpen());
 }
 
 }  // namespace

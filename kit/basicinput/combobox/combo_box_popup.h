@@ -3,12 +3,15 @@
 // The combo box's drop-down: a flyout with a kit list of the box's model, at most
 // six rows high, below the box (or above it when there is more room there).
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/flyout.h"
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::collections {
 class ListView;
 }
+
+class QKeyEvent;
 
 namespace fluent::basicinput {
 
@@ -22,8 +25,8 @@ public:
     explicit ComboBoxPopup(ComboBox* owner);
     ~ComboBoxPopup() override;
 
-    fluent::collections::ListView* list() const { return list_; }
-    ComboBoxItemDelegate* delegate() const { return delegate_; }
+    fluent::collections::ListView* list() const { return m_list; }
+    ComboBoxItemDelegate* delegate() const { return m_delegate; }
 
     // Takes the owner's model, root, column, font and current row, fits and shows.
     void syncAndShow();
@@ -40,10 +43,13 @@ private:
     void commit(const QModelIndex& index);
     bool isCommittable(const QModelIndex& index) const;
     void onClosed();
+    // Keys on the open list that choose a row or close it; true when handled.
+    bool handleListKey(QKeyEvent* event);
 
-    ComboBox* owner_;
-    fluent::collections::ListView* list_ = nullptr;
-    ComboBoxItemDelegate* delegate_ = nullptr;
+    ComboBox* m_owner;
+    overlay::OverlaySurface m_shadow{this, kShadowMargin, {6, 0.18, 1.0}};
+    fluent::collections::ListView* m_list = nullptr;
+    ComboBoxItemDelegate* m_delegate = nullptr;
 };
 
 }  // namespace fluent::basicinput
