@@ -35,56 +35,56 @@ double inkOffset(const QRectF& rect, const QFont& font, const QString& text) {
 
 }  // namespace
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), chevronGlyph_(QString(QChar(0xE972))) {
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), m_chevronGlyph(QString(QChar(0xE972))) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     applyRoleFont();
     setFixedHeight(32);
     const MotionTokens motion = motionTokens();
-    pressAnimation_ = new QPropertyAnimation(this, "pressProgress", this);
-    pressAnimation_->setDuration(motion.slowDuration);
-    pressAnimation_->setEasingCurve(motion.easeOutCubic);
+    m_pressAnimation = new QPropertyAnimation(this, "pressProgress", this);
+    m_pressAnimation->setDuration(motion.slowDuration);
+    m_pressAnimation->setEasingCurve(motion.easeOutCubic);
     // QComboBox re-places its edit whenever the index changes; keep the kit's text area.
     connect(this, &QComboBox::currentIndexChanged, this, [this] { layoutLineEdit(); });
     onThemeChanged();
 }
 
 ComboBox::~ComboBox() {
-    if (popup_) delete popup_.data();
+    if (m_popup) delete m_popup.data();
 }
 
 ComboBox::ComboBoxPopup* ComboBox::popupWidget() const {
-    return popup_.data();
+    return m_popup.data();
 }
 
 // ---- setters ----------------------------------------------------------------
 
 void ComboBox::setFontRole(Typography::FontRole role) {
-    if (role == fontRole_) {
-        if (!fontExplicit_) return;
-        fontExplicit_ = false;
+    if (role == m_fontRole) {
+        if (!m_fontExplicit) return;
+        m_fontExplicit = false;
         applyRoleFont();
         syncLayout();
         return;
     }
-    fontRole_ = role;
-    fontExplicit_ = false;
+    m_fontRole = role;
+    m_fontExplicit = false;
     applyRoleFont();
     syncLayout();
     emit fontRoleChanged();
 }
 
 void ComboBox::setContentPaddingH(int px) {
-    if (px == contentPaddingH_) return;
-    contentPaddingH_ = px;
+    if (px == m_contentPaddingH) return;
+    m_contentPaddingH = px;
     updateGeometry();
     emit layoutChanged();
     update();
 }
 
 void ComboBox::setContentPaddingV(int px) {
-    if (px == contentPaddingV_) return;
-    contentPaddingV_ = px;
+    if (px == m_contentPaddingV) return;
+    m_contentPaddingV = px;
     syncLayout();
     updateGeometry();
     emit layoutChanged();
@@ -92,65 +92,65 @@ void ComboBox::setContentPaddingV(int px) {
 }
 
 void ComboBox::setChevronGlyph(const QString& glyph) {
-    if (glyph == chevronGlyph_) return;
-    chevronGlyph_ = glyph;
+    if (glyph == m_chevronGlyph) return;
+    m_chevronGlyph = glyph;
     emit chevronChanged();
     update();
 }
 
 void ComboBox::setChevronSize(int px) {
-    if (px == chevronSize_) return;
-    chevronSize_ = px;
+    if (px == m_chevronSize) return;
+    m_chevronSize = px;
     emit chevronChanged();
     update();
 }
 
 void ComboBox::setChevronOffset(const QPoint& offset) {
-    if (offset == chevronOffset_) return;
-    chevronOffset_ = offset;
+    if (offset == m_chevronOffset) return;
+    m_chevronOffset = offset;
     emit chevronChanged();
     update();
 }
 
 void ComboBox::setPopupOffset(int px) {
-    if (px == popupOffset_) return;
-    popupOffset_ = px;
+    if (px == m_popupOffset) return;
+    m_popupOffset = px;
     emit layoutChanged();
 }
 
 void ComboBox::setPressProgress(double progress) {
-    pressProgress_ = progress;
+    m_pressProgress = progress;
     update();
 }
 
 // ---- font and layout --------------------------------------------------------
 
 void ComboBox::applyRoleFont() {
-    const bool previous = applyingFontRole_;
-    applyingFontRole_ = true;
-    setFont(typographyFont(typography(fontRole_)));
-    applyingFontRole_ = previous;
+    const bool previous = m_applyingFontRole;
+    m_applyingFontRole = true;
+    setFont(typographyFont(typography(m_fontRole)));
+    m_applyingFontRole = previous;
 }
 
 void ComboBox::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        if (!applyingFontRole_) fontExplicit_ = true;
+        if (!m_applyingFontRole) m_fontExplicit = true;
         syncLayout();
     }
 }
 
 void ComboBox::syncLayout() {
-    if (minimumHeight() == managedHeight_ && maximumHeight() == managedHeight_) {
-        managedHeight_ = sizeHint().height();
-        setFixedHeight(managedHeight_);
+    if (minimumHeight() == m_managedHeight && maximumHeight() == m_managedHeight) {
+        m_managedHeight = sizeHint().height();
+        setFixedHeight(m_managedHeight);
     }
     syncLineEditFont();
     layoutLineEdit();
-    if (popup_) {
-        popup_->list()->setFont(font());
-        if (popup_->isOpen()) popup_->fitToOwner();
-        popup_->list()->viewport()->update();
+    if (m_popup) {
+        m_popup->list()->setFont(font());
+        if (m_popup->isOpen()) m_popup->fitToOwner();
+        m_popup->list()->viewport()->update();
     }
     updateGeometry();
     update();
@@ -160,16 +160,16 @@ QSize ComboBox::sizeHint() const {
     const QFontMetrics fm(font());
     int widest = 80;
     for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
-    const int width = widest + chevronOffset_.x() + chevronSize_ + contentPaddingH_ + 8;
-    const int height = std::max(spacingTokens().spacing13, 2 * contentPaddingV_ + fm.height());
+    const int width = widest + m_chevronOffset.x() + m_chevronSize + m_contentPaddingH + 8;
+    const int height = std::max(spacingTokens().spacing13, 2 * m_contentPaddingV + fm.height());
     return QSize(width, height);
 }
 
 void ComboBox::trackLineEdit() {
     QLineEdit* wanted = isEditable() ? lineEdit() : nullptr;
-    if (wanted == trackedLineEdit_) return;
-    if (trackedLineEdit_) trackedLineEdit_->removeEventFilter(this);
-    trackedLineEdit_ = wanted;
+    if (wanted == m_trackedLineEdit) return;
+    if (m_trackedLineEdit) m_trackedLineEdit->removeEventFilter(this);
+    m_trackedLineEdit = wanted;
     if (!wanted) return;
     wanted->installEventFilter(this);
     // QComboBox placed the new edit by its own rules; give it the kit's font and text area.
@@ -178,34 +178,34 @@ void ComboBox::trackLineEdit() {
 }
 
 void ComboBox::syncLineEditFont() {
-    if (!trackedLineEdit_) return;
-    if (auto* kitEdit = qobject_cast<fluent::textfields::LineEdit*>(trackedLineEdit_.data())) {
-        kitEdit->setFontRole(fontRole_);
+    if (!m_trackedLineEdit) return;
+    if (auto* kitEdit = qobject_cast<fluent::textfields::LineEdit*>(m_trackedLineEdit.data())) {
+        kitEdit->setFontRole(m_fontRole);
         kitEdit->onThemeChanged();
     }
-    trackedLineEdit_->setFont(font());
+    m_trackedLineEdit->setFont(font());
 }
 
 void ComboBox::layoutLineEdit() {
-    if (!trackedLineEdit_) return;
-    const QRect r = rect().adjusted(contentPaddingH_, contentPaddingV_, -(8 + chevronOffset_.x() + chevronSize_),
-                                    -contentPaddingV_);
-    trackedLineEdit_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), r));
+    if (!m_trackedLineEdit) return;
+    const QRect r = rect().adjusted(m_contentPaddingH, m_contentPaddingV, -(8 + m_chevronOffset.x() + m_chevronSize),
+                                    -m_contentPaddingV);
+    m_trackedLineEdit->setGeometry(QStyle::visualRect(layoutDirection(), rect(), r));
 }
 
 bool ComboBox::hasInputFocus() const {
-    return hasFocus() || (trackedLineEdit_ && trackedLineEdit_->hasFocus());
+    return hasFocus() || (m_trackedLineEdit && m_trackedLineEdit->hasFocus());
 }
 
 QRect ComboBox::chevronZone() const {
-    const int w = chevronSize_ + chevronOffset_.x() + 4;
+    const int w = m_chevronSize + m_chevronOffset.x() + 4;
     return QStyle::visualRect(layoutDirection(), rect(), QRect(width() - w, 0, w, height()));
 }
 
 void ComboBox::onThemeChanged() {
-    if (!fontExplicit_) applyRoleFont();
+    if (!m_fontExplicit) applyRoleFont();
     syncLayout();
-    if (popup_) popup_->onThemeChanged();
+    if (m_popup) m_popup->onThemeChanged();
     trackLineEdit();
     syncLineEditFont();
     update();
@@ -223,8 +223,8 @@ bool ComboBox::event(QEvent* event) {
     trackLineEdit();
     // The edit's focus proxy is the box, so QComboBox hands focus-in to the edit
     // directly and the edit's event filter never sees it.
-    if (event->type() == QEvent::FocusIn && trackedLineEdit_) {
-        trackedLineEdit_->selectAll();
+    if (event->type() == QEvent::FocusIn && m_trackedLineEdit) {
+        m_trackedLineEdit->selectAll();
         update();
     }
     if (event->type() == QEvent::LayoutDirectionChange) {
@@ -235,24 +235,24 @@ bool ComboBox::event(QEvent* event) {
 }
 
 bool ComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (trackedLineEdit_ && watched == trackedLineEdit_) {
+    if (m_trackedLineEdit && watched == m_trackedLineEdit) {
         switch (event->type()) {
             case QEvent::FontChange:
-                if (trackedLineEdit_->font() != font()) trackedLineEdit_->setFont(font());
+                if (m_trackedLineEdit->font() != font()) m_trackedLineEdit->setFont(font());
                 break;
             case QEvent::FocusIn:
-                trackedLineEdit_->selectAll();
+                m_trackedLineEdit->selectAll();
                 update();
                 break;
             case QEvent::FocusOut:
                 update();
                 break;
             case QEvent::ContextMenu:
-                if (!qobject_cast<fluent::textfields::LineEdit*>(trackedLineEdit_.data()) &&
-                    trackedLineEdit_->contextMenuPolicy() == Qt::DefaultContextMenu) {
+                if (!qobject_cast<fluent::textfields::LineEdit*>(m_trackedLineEdit.data()) &&
+                    m_trackedLineEdit->contextMenuPolicy() == Qt::DefaultContextMenu) {
                     auto* menuEvent = static_cast<QContextMenuEvent*>(event);
                     if (fluent::menus_toolbars::detail::showTextEditingContextMenu(
-                            trackedLineEdit_, trackedLineEdit_->createStandardContextMenu(), menuEvent->globalPos(),
+                            m_trackedLineEdit, m_trackedLineEdit->createStandardContextMenu(), menuEvent->globalPos(),
                             QStringLiteral("FluentComboBox.LineEdit.ContextMenu"))) {
                         event->accept();
                         return true;
@@ -276,15 +276,15 @@ void ComboBox::paintEvent(QPaintEvent*) {
     const ThemeColors& colors = themeColors();
     const double r = radiusTokens().control;
     const bool enabled = isEnabled();
-    const bool editFocused = trackedLineEdit_ && trackedLineEdit_->hasFocus();
+    const bool editFocused = m_trackedLineEdit && m_trackedLineEdit->hasFocus();
     const QRectF bounds(rect());
 
     QColor fill = colors.controlDefault;
     if (!enabled) {
         fill = colors.controlDisabled;
-    } else if (popupOpen_ || pressed_) {
+    } else if (m_popupOpen || m_pressed) {
         fill = colors.controlTertiary;
-    } else if (hovered_ && !editFocused) {
+    } else if (m_hovered && !editFocused) {
         fill = colors.controlSecondary;
     }
     const fluent::detail::PixelGrid grid(&painter);
@@ -300,16 +300,16 @@ void ComboBox::paintEvent(QPaintEvent*) {
         painter.setBrush(colors.accentDefault);
         painter.drawRoundedRect(QRectF(bounds.left() + 0.5, bounds.bottom() - 2.5, bounds.width() - 1, 2), r - 1,
                                 r - 1);
-    } else if (enabled && !pressed_) {
+    } else if (enabled && !m_pressed) {
         painter.setBrush(colors.strokeSecondary);
         painter.drawRoundedRect(QRectF(bounds.left() + 1, bounds.bottom() - 1.5, bounds.width() - 2, 1), 1, 1);
     }
 
-    if (!trackedLineEdit_) {
+    if (!m_trackedLineEdit) {
         const QRect t =
             QStyle::visualRect(layoutDirection(), rect(),
-                               rect().adjusted(contentPaddingH_, contentPaddingV_,
-                                               -(4 + chevronOffset_.x() + chevronSize_), -contentPaddingV_));
+                               rect().adjusted(m_contentPaddingH, m_contentPaddingV,
+                                               -(4 + m_chevronOffset.x() + m_chevronSize), -m_contentPaddingV));
         painter.setPen(enabled ? colors.textPrimary : colors.textDisabled);
         painter.setFont(font());
         const QString text =
@@ -319,20 +319,20 @@ void ComboBox::paintEvent(QPaintEvent*) {
     }
 
     QColor chevron = enabled ? colors.textSecondary : colors.textDisabled;
-    const double s = std::sin(pressProgress_ * M_PI);
+    const double s = std::sin(m_pressProgress * M_PI);
     if (s > 0 && enabled) chevron.setAlphaF(chevron.alphaF() * (1.0 - 0.5 * s));
-    const int n = chevronSize_ + 8;
-    const int x = int(std::round(bounds.right() - chevronOffset_.x() - chevronSize_ - 4));
+    const int n = m_chevronSize + 8;
+    const int x = int(std::round(bounds.right() - m_chevronOffset.x() - m_chevronSize - 4));
     const int y = int(std::round(bounds.center().y() - n / 2.0));
     QRect square = QStyle::visualRect(layoutDirection(), rect(), QRect(x, y, n, n));
-    square.translate(0, chevronOffset_.y() + int(std::round(3 * s)));
-    if (isEditable() && enabled && chevronHovered_) {
-        painter.setBrush(pressed_ ? colors.subtleTertiary : colors.subtleSecondary);
+    square.translate(0, m_chevronOffset.y() + int(std::round(3 * s)));
+    if (isEditable() && enabled && m_chevronHovered) {
+        painter.setBrush(m_pressed ? colors.subtleTertiary : colors.subtleSecondary);
         const double br = std::max(r - 1, 0.0);
         painter.drawRoundedRect(QRectF(square), br, br);
     }
     painter.setPen(chevron);
-    fluent::drawIconGlyph(&painter, QRectF(square), chevronGlyph_, chevronSize_, Qt::AlignCenter);
+    fluent::drawIconGlyph(&painter, QRectF(square), m_chevronGlyph, m_chevronSize, Qt::AlignCenter);
 }
 
 // ---- pointer, keys, wheel ---------------------------------------------------
@@ -341,18 +341,18 @@ void ComboBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (ignoreNextPress_) {
-        ignoreNextPress_ = false;
-        pressed_ = false;
+    if (m_ignoreNextPress) {
+        m_ignoreNextPress = false;
+        m_pressed = false;
         update();
         return;
     }
-    pressed_ = true;
-    pressAnimation_->stop();
-    pressAnimation_->setStartValue(0.0);
-    pressAnimation_->setEndValue(1.0);
-    fluent::startAnimation(pressAnimation_, motionTokens().slowDuration, true, QAbstractAnimation::KeepWhenStopped);
-    if (popupOpen_) {
+    m_pressed = true;
+    m_pressAnimation->stop();
+    m_pressAnimation->setStartValue(0.0);
+    m_pressAnimation->setEndValue(1.0);
+    fluent::startAnimation(m_pressAnimation, motionTokens().slowDuration, true, QAbstractAnimation::KeepWhenStopped);
+    if (m_popupOpen) {
         hidePopup();
     } else {
         showPopup();
@@ -361,7 +361,7 @@ void ComboBox::mousePressEvent(QMouseEvent* event) {
 
 void ComboBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        pressed_ = false;
+        m_pressed = false;
         update();
     }
     event->accept();
@@ -371,8 +371,8 @@ void ComboBox::mouseMoveEvent(QMouseEvent* event) {
     trackLineEdit();
     if (isEditable()) {
         const bool inside = chevronZone().contains(event->position().toPoint());
-        if (inside != chevronHovered_) {
-            chevronHovered_ = inside;
+        if (inside != m_chevronHovered) {
+            m_chevronHovered = inside;
             update();
         }
     }
@@ -380,14 +380,14 @@ void ComboBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ComboBox::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
+    m_hovered = true;
     update();
     QWidget::enterEvent(event);
 }
 
 void ComboBox::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    chevronHovered_ = false;
+    m_hovered = false;
+    m_chevronHovered = false;
     update();
     QWidget::leaveEvent(event);
 }
@@ -414,24 +414,24 @@ void ComboBox::wheelEvent(QWheelEvent* event) {
 
 void ComboBox::setModel(QAbstractItemModel* model) {
     QComboBox::setModel(model);
-    if (popupOpen_ && popup_) popup_->syncAndShow();
+    if (m_popupOpen && m_popup) m_popup->syncAndShow();
 }
 
 void ComboBox::showPopup() {
-    if (!isEnabled() || count() == 0 || (popupOpen_ && popup_)) return;
-    popupOpen_ = true;
-    if (!popup_) popup_ = new ComboBoxPopup(this);
+    if (!isEnabled() || count() == 0 || (m_popupOpen && m_popup)) return;
+    m_popupOpen = true;
+    if (!m_popup) m_popup = new ComboBoxPopup(this);
     QPointer<ComboBox> guard(this);
-    popup_->syncAndShow();
+    m_popup->syncAndShow();
     if (guard) update();
 }
 
 void ComboBox::hidePopup() {
-    if (!popupOpen_) return;
-    popupOpen_ = false;
-    pressed_ = false;
+    if (!m_popupOpen) return;
+    m_popupOpen = false;
+    m_pressed = false;
     QPointer<ComboBox> guard(this);
-    if (popup_) popup_->close();
+    if (m_popup) m_popup->close();
     if (!guard) return;
     update();
     QComboBox::hidePopup();

@@ -34,17 +34,17 @@ public:
     explicit ComboBox(QWidget* parent = nullptr);
     ~ComboBox() override;
 
-    Typography::FontRole fontRole() const { return fontRole_; }
-    int contentPaddingH() const { return contentPaddingH_; }
-    int contentPaddingV() const { return contentPaddingV_; }
-    QString chevronGlyph() const { return chevronGlyph_; }
-    int chevronSize() const { return chevronSize_; }
-    QPoint chevronOffset() const { return chevronOffset_; }
-    int popupOffset() const { return popupOffset_; }
-    double pressProgress() const { return pressProgress_; }
-    bool isPopupOpen() const { return popupOpen_; }
-    bool isPressed() const { return pressed_; }
-    bool fontExplicit() const { return fontExplicit_; }
+    Typography::FontRole fontRole() const { return m_fontRole; }
+    int contentPaddingH() const { return m_contentPaddingH; }
+    int contentPaddingV() const { return m_contentPaddingV; }
+    QString chevronGlyph() const { return m_chevronGlyph; }
+    int chevronSize() const { return m_chevronSize; }
+    QPoint chevronOffset() const { return m_chevronOffset; }
+    int popupOffset() const { return m_popupOffset; }
+    double pressProgress() const { return m_pressProgress; }
+    bool isPopupOpen() const { return m_popupOpen; }
+    bool isPressed() const { return m_pressed; }
+    bool fontExplicit() const { return m_fontExplicit; }
     // The drop-down once it was first opened; null before.
     ComboBoxPopup* popupWidget() const;
 
@@ -91,25 +91,25 @@ private:
     bool hasInputFocus() const;
     QRect chevronZone() const;
 
-    Typography::FontRole fontRole_ = Typography::FontRole::Body;
-    bool fontExplicit_ = false;
-    bool applyingFontRole_ = false;
-    int managedHeight_ = 32;
-    int contentPaddingH_ = 11;
-    int contentPaddingV_ = 4;
-    QString chevronGlyph_;
-    int chevronSize_ = 12;
-    QPoint chevronOffset_{11, 0};
-    int popupOffset_ = 8;
-    bool hovered_ = false;
-    bool pressed_ = false;
-    bool chevronHovered_ = false;
-    bool popupOpen_ = false;
-    bool ignoreNextPress_ = false;
-    double pressProgress_ = 0.0;
-    QPropertyAnimation* pressAnimation_ = nullptr;
-    QPointer<QLineEdit> trackedLineEdit_;
-    QPointer<ComboBoxPopup> popup_;
+    Typography::FontRole m_fontRole = Typography::FontRole::Body;
+    bool m_fontExplicit = false;
+    bool m_applyingFontRole = false;
+    int m_managedHeight = 32;
+    int m_contentPaddingH = 11;
+    int m_contentPaddingV = 4;
+    QString m_chevronGlyph;
+    int m_chevronSize = 12;
+    QPoint m_chevronOffset{11, 0};
+    int m_popupOffset = 8;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    bool m_chevronHovered = false;
+    bool m_popupOpen = false;
+    bool m_ignoreNextPress = false;
+    double m_pressProgress = 0.0;
+    QPropertyAnimation* m_pressAnimation = nullptr;
+    QPointer<QLineEdit> m_trackedLineEdit;
+    QPointer<ComboBoxPopup> m_popup;
 };
 
 }  // namespace fluent::basicinput

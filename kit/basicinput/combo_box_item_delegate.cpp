@@ -16,7 +16,7 @@
 namespace fluent::basicinput {
 
 ComboBoxItemDelegate::ComboBoxItemDelegate(QObject* parent, const FluentElement* themeSource, QAbstractScrollArea* view)
-    : QStyledItemDelegate(parent), themeSource_(themeSource), view_(view) {}
+    : QStyledItemDelegate(parent), m_themeSource(themeSource), m_view(view) {}
 
 QSize ComboBoxItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(0, std::max(QFontMetrics(option.font).height() + 16, kMinimumRowHeight));
@@ -24,9 +24,9 @@ QSize ComboBoxItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 QRect ComboBoxItemDelegate::rowRect(const QStyleOptionViewItem& option) const {
     int rightInset = -5;
-    if (view_ && view_->verticalScrollBar() &&
-        view_->verticalScrollBar()->minimum() < view_->verticalScrollBar()->maximum()) {
-        if (auto* list = qobject_cast<fluent::collections::ListView*>(view_.data());
+    if (m_view && m_view->verticalScrollBar() &&
+        m_view->verticalScrollBar()->minimum() < m_view->verticalScrollBar()->maximum()) {
+        if (auto* list = qobject_cast<fluent::collections::ListView*>(m_view.data());
             list && list->fluentVerticalScrollBar()) {
             rightInset = -5 - list->fluentVerticalScrollBar()->thickness();
         }
@@ -39,8 +39,8 @@ void ComboBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!painter || !index.isValid()) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const ThemeColors colors = themeSource_ ? themeSource_->themeColorsCopy() : ThemeColors{};
-    double radius = themeSource_ ? themeSource_->radiusTokens().control : 4;
+    const ThemeColors colors = m_themeSource ? m_themeSource->themeColorsCopy() : ThemeColors{};
+    double radius = m_themeSource ? m_themeSource->radiusTokens().control : 4;
     if (radius <= 0) radius = 4;
 
     const QRect row = QStyle::visualRect(option.direction, option.rect, rowRect(option));

@@ -28,8 +28,8 @@ public:
     QRect rowRect(const QStyleOptionViewItem& option) const;
 
 private:
-    const FluentElement* themeSource_;
-    QPointer<QAbstractScrollArea> view_;
+    const FluentElement* m_themeSource;
+    QPointer<QAbstractScrollArea> m_view;
 };
 
 }  // namespace fluent::basicinput

@@ -22,7 +22,7 @@ namespace fluent::basicinput {
 
 using fluent::collections::ListView;
 
-ComboBox::ComboBoxPopup::ComboBoxPopup(ComboBox* owner) : Flyout(owner), owner_(owner) {
+ComboBox::ComboBoxPopup::ComboBoxPopup(ComboBox* owner) : Flyout(owner), m_owner(owner) {
     setObjectName(QStringLiteral("ComboBoxPopup"));
     setAnimationEnabled(false);
     setPlacement(Auto);
@@ -31,22 +31,22 @@ ComboBox::ComboBoxPopup::ComboBoxPopup(ComboBox* owner) : Flyout(owner), owner_(
     setDim(false);
     setClosePolicy(ClosePolicy(CloseOnPressOutside | CloseOnEscape));
 
-    list_ = new ListView(this);
-    list_->setObjectName(QStringLiteral("ComboBoxPopupListView"));
-    list_->setBorderVisible(false);
-    list_->setBackgroundVisible(false);
-    list_->setProperty("fluentPreserveParentSurface", true);
-    list_->viewport()->setProperty("fluentPreserveParentSurface", true);
-    list_->setSelectionMode(fluent::collections::SelectionMode::Single);
-    list_->setSpacing(0);
-    delegate_ = new ComboBoxItemDelegate(this, owner, list_);
-    list_->setItemDelegate(delegate_);
-    if (owner) list_->setFont(owner->font());
-    list_->installEventFilter(this);
-    list_->setAttribute(Qt::WA_MouseTracking);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new ListView(this);
+    m_list->setObjectName(QStringLiteral("ComboBoxPopupListView"));
+    m_list->setBorderVisible(false);
+    m_list->setBackgroundVisible(false);
+    m_list->setProperty("fluentPreserveParentSurface", true);
+    m_list->viewport()->setProperty("fluentPreserveParentSurface", true);
+    m_list->setSelectionMode(fluent::collections::SelectionMode::Single);
+    m_list->setSpacing(0);
+    m_delegate = new ComboBoxItemDelegate(this, owner, m_list);
+    m_list->setItemDelegate(m_delegate);
+    if (owner) m_list->setFont(owner->font());
+    m_list->installEventFilter(this);
+    m_list->setAttribute(Qt::WA_MouseTracking);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { commit(index); });
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { commit(index); });
     connect(this, &Popup::closed, this, [this] { onClosed(); });
     onThemeChanged();
 }
@@ -55,70 +55,70 @@ ComboBox::ComboBoxPopup::~ComboBoxPopup() = default;
 
 void ComboBox::ComboBoxPopup::syncAndShow() {
     QPointer<ComboBoxPopup> guard(this);
-    if (!owner_) return;
-    list_->setModel(owner_->model());
-    list_->setRootIndex(owner_->rootModelIndex());
-    list_->setModelColumn(owner_->modelColumn());
-    list_->setFont(owner_->font());
+    if (!m_owner) return;
+    m_list->setModel(m_owner->model());
+    m_list->setRootIndex(m_owner->rootModelIndex());
+    m_list->setModelColumn(m_owner->modelColumn());
+    m_list->setFont(m_owner->font());
     const QModelIndex idx =
-        owner_->model()->index(owner_->currentIndex(), owner_->modelColumn(), owner_->rootModelIndex());
-    if (list_->selectionModel())
-        list_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_owner->model()->index(m_owner->currentIndex(), m_owner->modelColumn(), m_owner->rootModelIndex());
+    if (m_list->selectionModel())
+        m_list->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     fitToOwner();
     if (isOpen() || isVisible()) {
         show();
         raise();
     } else {
-        showAt(owner_);
+        showAt(m_owner);
     }
     if (!guard || !isOpen()) return;
-    list_->setFocus(Qt::PopupFocusReason);
-    if (owner_->currentIndex() < 0) {
-        list_->clearSelection();
+    m_list->setFocus(Qt::PopupFocusReason);
+    if (m_owner->currentIndex() < 0) {
+        m_list->clearSelection();
     } else {
-        list_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+        m_list->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     }
 }
 
 void ComboBox::ComboBoxPopup::fitToOwner() {
-    if (!owner_) return;
-    const int h = std::max(QFontMetrics(list_->font()).height() + 16, ComboBoxItemDelegate::kMinimumRowHeight);
-    const int wanted = std::min(owner_->count(), kMaxVisibleRows) * h;
+    if (!m_owner) return;
+    const int h = std::max(QFontMetrics(m_list->font()).height() + 16, ComboBoxItemDelegate::kMinimumRowHeight);
+    const int wanted = std::min(m_owner->count(), kMaxVisibleRows) * h;
 
-    QWidget* window = overlay::presentationWindow(owner_);
+    QWidget* window = overlay::presentationWindow(m_owner);
     const QRect surface = overlaySurfaceRect(window);
-    const QRect box = overlay::presentationRect(owner_);
+    const QRect box = overlay::presentationRect(m_owner);
     const int avail =
-        std::max(1, std::max(surface.bottom() - box.bottom(), box.top() - surface.top()) - owner_->popupOffset() - 8);
+        std::max(1, std::max(surface.bottom() - box.bottom(), box.top() - surface.top()) - m_owner->popupOffset() - 8);
     const int listHeight = std::min(wanted, avail);
 
-    const QFontMetrics fm(list_->font());
+    const QFontMetrics fm(m_list->font());
     int textWidth = 0;
-    for (int i = 0; i < owner_->count(); ++i)
-        textWidth = std::max(textWidth, fm.horizontalAdvance(owner_->itemText(i)));
+    for (int i = 0; i < m_owner->count(); ++i)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(m_owner->itemText(i)));
     int allowance = 0;
-    if (owner_->count() > listHeight / h) {
-        allowance = list_->fluentVerticalScrollBar() ? std::max(list_->fluentVerticalScrollBar()->thickness(), 4) : 4;
+    if (m_owner->count() > listHeight / h) {
+        allowance = m_list->fluentVerticalScrollBar() ? std::max(m_list->fluentVerticalScrollBar()->thickness(), 4) : 4;
     }
-    const int contentWidth = std::max({owner_->width(), kMinimumContentWidth, textWidth + 54 + allowance});
+    const int contentWidth = std::max({m_owner->width(), kMinimumContentWidth, textWidth + 54 + allowance});
     const int contentHeight = listHeight + 4;
     setFixedSize(contentWidth + 2 * kShadowMargin, contentHeight + 2 * kShadowMargin);
-    setAnchorOffset(owner_->popupOffset());
-    setAnchor(owner_);
+    setAnchorOffset(m_owner->popupOffset());
+    setAnchor(m_owner);
 
     const QRect inner = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-    list_->setGeometry(inner.adjusted(2, 2, -2, -2));
-    list_->clearMask();
-    list_->doItemsLayout();
-    list_->layoutScrollBars();
+    m_list->setGeometry(inner.adjusted(2, 2, -2, -2));
+    m_list->clearMask();
+    m_list->doItemsLayout();
+    m_list->layoutScrollBars();
     if (isOpen() || isVisible()) move(computePosition());
 }
 
 QPoint ComboBox::ComboBoxPopup::computePosition() {
-    QWidget* window = owner_ ? overlay::presentationWindow(owner_) : nullptr;
+    QWidget* window = m_owner ? overlay::presentationWindow(m_owner) : nullptr;
     if (!window) return Flyout::computePosition();
     const QSize content(std::max(width() - 2 * kShadowMargin, 0), std::max(height() - 2 * kShadowMargin, 0));
-    const QRect box = overlay::presentationRect(owner_);
+    const QRect box = overlay::presentationRect(m_owner);
     const QRect surface = overlaySurfaceRect(window);
     const int below = surface.bottom() - box.bottom();
     const int above = box.top() - surface.top();
@@ -143,17 +143,17 @@ QPoint ComboBox::ComboBoxPopup::computePosition() {
 }
 
 bool ComboBox::ComboBoxPopup::isCommittable(const QModelIndex& index) const {
-    if (!owner_ || !owner_->isEnabled() || !index.isValid()) return false;
-    if (index.model() != owner_->model() || index.parent() != owner_->rootModelIndex() ||
-        index.column() != owner_->modelColumn())
+    if (!m_owner || !m_owner->isEnabled() || !index.isValid()) return false;
+    if (index.model() != m_owner->model() || index.parent() != m_owner->rootModelIndex() ||
+        index.column() != m_owner->modelColumn())
         return false;
     const Qt::ItemFlags flags = index.model()->flags(index);
     return flags.testFlag(Qt::ItemIsEnabled) && flags.testFlag(Qt::ItemIsSelectable);
 }
 
 void ComboBox::ComboBoxPopup::commit(const QModelIndex& index) {
-    if (!isOpen() || !owner_ || !owner_->popupOpen_ || !isCommittable(index)) return;
-    QPointer<ComboBox> owner(owner_);
+    if (!isOpen() || !m_owner || !m_owner->m_popupOpen || !isCommittable(index)) return;
+    QPointer<ComboBox> owner(m_owner);
     const QPersistentModelIndex held(index);
     owner->hidePopup();
     if (!owner || !held.isValid() || !isCommittable(held)) return;
@@ -166,35 +166,35 @@ void ComboBox::ComboBoxPopup::commit(const QModelIndex& index) {
 }
 
 void ComboBox::ComboBoxPopup::onClosed() {
-    if (!owner_) return;
-    const bool changed = owner_->popupOpen_ || owner_->pressed_;
-    owner_->popupOpen_ = false;
-    owner_->pressed_ = false;
-    if (changed) owner_->update();
+    if (!m_owner) return;
+    const bool changed = m_owner->m_popupOpen || m_owner->m_pressed;
+    m_owner->m_popupOpen = false;
+    m_owner->m_pressed = false;
+    if (changed) m_owner->update();
 }
 
 bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_) {
+    if (watched == m_list) {
         if (event->type() == QEvent::KeyPress && isOpen()) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 event->accept();
-                commit(list_->currentIndex());
+                commit(m_list->currentIndex());
                 return true;
             }
         }
-        if (event->type() == QEvent::FontChange && owner_ && list_->font() != owner_->font())
-            list_->setFont(owner_->font());
+        if (event->type() == QEvent::FontChange && m_owner && m_list->font() != m_owner->font())
+            m_list->setFont(m_owner->font());
     }
-    if (owner_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    if (m_owner && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const QPointF gf = static_cast<QMouseEvent*>(event)->globalPosition();
         const auto whole = [](double v) { return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX))); };
         const QPoint g(whole(gf.x()), whole(gf.y()));
-        const bool onBox = owner_->rect().contains(overlay::mapFromPresentationGlobal(owner_, g));
+        const bool onBox = m_owner->rect().contains(overlay::mapFromPresentationGlobal(m_owner, g));
         const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
         const bool onSurface = surface.contains(mapFromGlobal(g));
         // The light dismiss below closes the popup; the same press must not reopen it on the box.
-        if (onBox && !onSurface) owner_->ignoreNextPress_ = true;
+        if (onBox && !onSurface) m_owner->m_ignoreNextPress = true;
     }
     return Popup::eventFilter(watched, event);
 }
@@ -222,11 +222,11 @@ void ComboBox::ComboBoxPopup::onThemeChanged() {
     for (int g = 0; g < QPalette::NColorGroups; ++g)
         pal.setBrush(QPalette::ColorGroup(g), QPalette::Window, themeColors().bgLayer);
     setPalette(pal);
-    if (owner_) {
-        list_->setFont(owner_->font());
+    if (m_owner) {
+        m_list->setFont(m_owner->font());
         if (isOpen()) fitToOwner();
     }
-    list_->viewport()->update();
+    m_list->viewport()->update();
 }
 
 }  // namespace fluent::basicinput

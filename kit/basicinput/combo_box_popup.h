@@ -22,8 +22,8 @@ public:
     explicit ComboBoxPopup(ComboBox* owner);
     ~ComboBoxPopup() override;
 
-    fluent::collections::ListView* list() const { return list_; }
-    ComboBoxItemDelegate* delegate() const { return delegate_; }
+    fluent::collections::ListView* list() const { return m_list; }
+    ComboBoxItemDelegate* delegate() const { return m_delegate; }
 
     // Takes the owner's model, root, column, font and current row, fits and shows.
     void syncAndShow();
@@ -41,9 +41,9 @@ private:
     bool isCommittable(const QModelIndex& index) const;
     void onClosed();
 
-    ComboBox* owner_;
-    fluent::collections::ListView* list_ = nullptr;
-    ComboBoxItemDelegate* delegate_ = nullptr;
+    ComboBox* m_owner;
+    fluent::collections::ListView* m_list = nullptr;
+    ComboBoxItemDelegate* m_delegate = nullptr;
 };
 
 }  // namespace fluent::basicinput

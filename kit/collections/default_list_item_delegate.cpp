@@ -32,15 +32,15 @@ double inkCentringOffset(const QRectF& rect, const QFont& font, const QString& t
 
 }  // namespace detail
 
-DefaultListItemDelegate::DefaultListItemDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
+DefaultListItemDelegate::DefaultListItemDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
 
 DefaultListItemDelegate::~DefaultListItemDelegate() = default;
 
 void DefaultListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
-    if (!painter || !index.isValid() || !view_) return;
-    const ThemeColors& colors = view_->themeColors();
-    const double radius = view_->radiusTokens().control;
+    if (!painter || !index.isValid() || !m_view) return;
+    const ThemeColors& colors = m_view->themeColors();
+    const double radius = m_view->radiusTokens().control;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -76,7 +76,7 @@ void DefaultListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 
     double x = bg.left() + 14;
     QSize iconSize = option.decorationSize;
-    if (!iconSize.isValid() || iconSize.isEmpty()) iconSize = view_->iconSize();
+    if (!iconSize.isValid() || iconSize.isEmpty()) iconSize = m_view->iconSize();
     if (!iconSize.isValid() || iconSize.isEmpty()) iconSize = QSize(24, 24);
 
     const QVariant decoration = index.data(Qt::DecorationRole);

@@ -23,7 +23,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QPointer<ListView> view_;
+    QPointer<ListView> m_view;
 };
 
 namespace detail {

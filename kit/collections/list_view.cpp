@@ -78,11 +78,11 @@ ListView::ListView(QWidget* parent) : QListView(parent) {
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit itemClicked(index.row()); });
 
-    vBar_ = detail::createOverlayScrollBar(Qt::Vertical, this, verticalScrollBar(),
-                                           QStringLiteral("fluentListViewScrollBar"));
+    m_vBar = detail::createOverlayScrollBar(Qt::Vertical, this, verticalScrollBar(),
+                                            QStringLiteral("fluentListViewScrollBar"));
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { layoutVerticalScrollBar(); });
-    hBar_ = detail::createOverlayScrollBar(Qt::Horizontal, this, horizontalScrollBar(),
-                                           QStringLiteral("fluentListViewHScrollBar"));
+    m_hBar = detail::createOverlayScrollBar(Qt::Horizontal, this, horizontalScrollBar(),
+                                            QStringLiteral("fluentListViewHScrollBar"));
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { layoutHorizontalScrollBar(); });
 
     fluent::scrolling::OverscrollController::Callbacks callbacks;
@@ -102,19 +102,19 @@ ListView::ListView(QWidget* parent) : QListView(parent) {
     };
     callbacks.baseWheelEvent = [this](QWheelEvent* event) { QListView::wheelEvent(event); };
     callbacks.isHorizontal = [this] { return flow() == QListView::LeftToRight; };
-    overscroll_ = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, callbacks, this);
+    m_overscroll = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, callbacks, this);
 
     const MotionTokens motion = motionTokens();
-    indicatorAnimation_ = new QVariantAnimation(this);
-    indicatorAnimation_->setDuration(motion.normalDuration);
-    indicatorAnimation_->setEasingCurve(motion.easeOutCubic);
-    indicatorAnimation_->setStartValue(0.0);
-    indicatorAnimation_->setEndValue(1.0);
-    connect(indicatorAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    m_indicatorAnimation = new QVariantAnimation(this);
+    m_indicatorAnimation->setDuration(motion.normalDuration);
+    m_indicatorAnimation->setEasingCurve(motion.easeOutCubic);
+    m_indicatorAnimation->setStartValue(0.0);
+    m_indicatorAnimation->setEndValue(1.0);
+    connect(m_indicatorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         setSelectedIndicatorProgress(value.toDouble());
         repaintViewport();
     });
-    connect(indicatorAnimation_, &QVariantAnimation::finished, this, [this] {
+    connect(m_indicatorAnimation, &QVariantAnimation::finished, this, [this] {
         setSelectedIndicatorProgress(1.0);
         repaintViewport();
     });
@@ -125,7 +125,7 @@ ListView::ListView(QWidget* parent) : QListView(parent) {
 }
 
 ListView::~ListView() {
-    indicatorAnimation_->stop();
+    m_indicatorAnimation->stop();
     clearRowSelectionAnimations();
     disconnectModelSignals();
     setItemDelegate(nullptr);
@@ -139,12 +139,12 @@ void ListView::repaintViewport() {
 // ---- properties -------------------------------------------------------------
 
 bool ListView::scrollChainingEnabled() const {
-    return overscroll_ && overscroll_->scrollChainingEnabled();
+    return m_overscroll && m_overscroll->scrollChainingEnabled();
 }
 
 void ListView::setSelectionMode(collections::SelectionMode mode) {
-    if (mode == selectionMode_) return;
-    selectionMode_ = mode;
+    if (mode == m_selectionMode) return;
+    m_selectionMode = mode;
     switch (mode) {
         case collections::SelectionMode::None:
             QAbstractItemView::setSelectionMode(QAbstractItemView::NoSelection);
@@ -170,28 +170,28 @@ void ListView::setSelectionMode(collections::SelectionMode mode) {
 }
 
 void ListView::setFontRole(Typography::FontRole role) {
-    if (role == fontRole_) return;
-    fontRole_ = role;
+    if (role == m_fontRole) return;
+    m_fontRole = role;
     applyTheme();
     emit fontRoleChanged();
 }
 
 void ListView::setFlow(QListView::Flow flow) {
     if (flow == QListView::flow()) return;
-    if (overscroll_) overscroll_->reset();
+    if (m_overscroll) m_overscroll->reset();
     QListView::setFlow(flow);
     if (flow == QListView::LeftToRight) setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    if (selectionMode_ == collections::SelectionMode::Single) syncSelectionIndicator(true);
+    if (m_selectionMode == collections::SelectionMode::Single) syncSelectionIndicator(true);
     layoutVerticalScrollBar();
     layoutHorizontalScrollBar();
     emit flowChanged();
 }
 
 void ListView::setSelectedIndicatorAnimationEnabled(bool enabled) {
-    if (enabled == selectedIndicatorAnimationEnabled_) return;
-    selectedIndicatorAnimationEnabled_ = enabled;
+    if (enabled == m_selectedIndicatorAnimationEnabled) return;
+    m_selectedIndicatorAnimationEnabled = enabled;
     if (!enabled) {
-        indicatorAnimation_->stop();
+        m_indicatorAnimation->stop();
         clearRowSelectionAnimations();
         setSelectedIndicatorProgress(1.0);
         repaintViewport();
@@ -200,25 +200,25 @@ void ListView::setSelectedIndicatorAnimationEnabled(bool enabled) {
 }
 
 void ListView::setSelectionIndicatorVisible(bool visible) {
-    if (visible == selectionIndicatorVisible_) return;
-    selectionIndicatorVisible_ = visible;
-    if (visible && selectionMode_ == collections::SelectionMode::Single)
+    if (visible == m_selectionIndicatorVisible) return;
+    m_selectionIndicatorVisible = visible;
+    if (visible && m_selectionMode == collections::SelectionMode::Single)
         moveSelectionIndicator(indicatorIndex(), QModelIndex());
     repaintViewport();
     emit selectionIndicatorVisibleChanged();
 }
 
 void ListView::setBorderVisible(bool visible) {
-    if (visible == borderVisible_) return;
-    borderVisible_ = visible;
+    if (visible == m_borderVisible) return;
+    m_borderVisible = visible;
     update();
     repaintViewport();
     emit borderVisibleChanged();
 }
 
 void ListView::setBackgroundVisible(bool visible) {
-    if (visible == backgroundVisible_) return;
-    backgroundVisible_ = visible;
+    if (visible == m_backgroundVisible) return;
+    m_backgroundVisible = visible;
     repaintViewport();
     emit backgroundVisibleChanged();
 }
@@ -243,11 +243,11 @@ bool ListView::replaceEdgeWidget(QPointer<QWidget>& slot, bool& labelOwned, QWid
 }
 
 void ListView::setHeader(QWidget* widget) {
-    if (replaceEdgeWidget(header_, headerLabelOwned_, widget)) emit headerChanged();
+    if (replaceEdgeWidget(m_header, m_headerLabelOwned, widget)) emit headerChanged();
 }
 
 void ListView::setFooter(QWidget* widget) {
-    if (replaceEdgeWidget(footer_, footerLabelOwned_, widget)) emit footerChanged();
+    if (replaceEdgeWidget(m_footer, m_footerLabelOwned, widget)) emit footerChanged();
 }
 
 // A text header or footer is a label of our own; a caller's widget is never reused for it.
@@ -270,42 +270,42 @@ void ListView::applyEdgeText(const QString& text, const QPointer<QWidget>& slot,
 }
 
 void ListView::setHeaderText(const QString& text) {
-    if (text == headerText_) return;
-    headerText_ = text;
-    applyEdgeText(text, header_, headerLabelOwned_, &ListView::setHeader, QStringLiteral("fluentListViewHeader"));
+    if (text == m_headerText) return;
+    m_headerText = text;
+    applyEdgeText(text, m_header, m_headerLabelOwned, &ListView::setHeader, QStringLiteral("fluentListViewHeader"));
     emit headerTextChanged();
 }
 
 void ListView::setFooterText(const QString& text) {
-    if (text == footerText_) return;
-    footerText_ = text;
-    applyEdgeText(text, footer_, footerLabelOwned_, &ListView::setFooter, QStringLiteral("fluentListViewFooter"));
+    if (text == m_footerText) return;
+    m_footerText = text;
+    applyEdgeText(text, m_footer, m_footerLabelOwned, &ListView::setFooter, QStringLiteral("fluentListViewFooter"));
     emit footerTextChanged();
 }
 
 void ListView::setPlaceholderText(const QString& text) {
-    if (text == placeholderText_) return;
-    placeholderText_ = text;
+    if (text == m_placeholderText) return;
+    m_placeholderText = text;
     repaintViewport();
     emit placeholderTextChanged();
 }
 
 void ListView::setCanReorderItems(bool enabled) {
-    if (enabled == canReorderItems_) return;
-    canReorderItems_ = enabled;
+    if (enabled == m_canReorderItems) return;
+    m_canReorderItems = enabled;
     emit canReorderItemsChanged();
 }
 
 void ListView::setScrollChainingEnabled(bool enabled) {
-    if (!overscroll_ || enabled == overscroll_->scrollChainingEnabled()) return;
-    overscroll_->setScrollChainingEnabled(enabled);
+    if (!m_overscroll || enabled == m_overscroll->scrollChainingEnabled()) return;
+    m_overscroll->setScrollChainingEnabled(enabled);
     emit scrollChainingEnabledChanged();
 }
 
 void ListView::setSectionEnabled(bool enabled) {
     // No section key provider exists, so sections never draw; the flag is kept for callers.
-    if (enabled == sectionEnabled_) return;
-    sectionEnabled_ = enabled;
+    if (enabled == m_sectionEnabled) return;
+    m_sectionEnabled = enabled;
     repaintViewport();
     emit sectionEnabledChanged();
 }
@@ -332,7 +332,7 @@ void ListView::applyTheme() {
         pal.setColor(group, QPalette::HighlightedText, colors.textPrimary);
     }
     setPalette(pal);
-    setFont(roleFont(fontRole_));
+    setFont(roleFont(m_fontRole));
     if (QWidget* vp = viewport()) {
         vp->setAutoFillBackground(false);
         QPalette vpal = vp->palette();
@@ -342,38 +342,38 @@ void ListView::applyTheme() {
         }
         vp->setPalette(vpal);
     }
-    if (auto* label = qobject_cast<QLabel*>(header_.data()); label && headerLabelOwned_) {
+    if (auto* label = qobject_cast<QLabel*>(m_header.data()); label && m_headerLabelOwned) {
         label->setFont(roleFont(Typography::FontRole::Subtitle));
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssRgba(colors.textPrimary)));
     }
-    if (auto* label = qobject_cast<QLabel*>(footer_.data()); label && footerLabelOwned_) {
+    if (auto* label = qobject_cast<QLabel*>(m_footer.data()); label && m_footerLabelOwned) {
         label->setFont(roleFont(Typography::FontRole::Caption));
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssRgba(colors.textSecondary)));
     }
     updateViewportMargins();
     layoutHeader();
     layoutFooter();
-    if (selectionMode_ == collections::SelectionMode::Single) syncSelectionIndicator(false);
+    if (m_selectionMode == collections::SelectionMode::Single) syncSelectionIndicator(false);
     update();
 }
 
 void ListView::updateViewportMargins() {
-    const int top = (header_ && !header_->isHidden()) ? header_->sizeHint().height() + 8 : 0;
-    const int bottom = (footer_ && !footer_->isHidden()) ? footer_->sizeHint().height() + 8 : 0;
+    const int top = (m_header && !m_header->isHidden()) ? m_header->sizeHint().height() + 8 : 0;
+    const int bottom = (m_footer && !m_footer->isHidden()) ? m_footer->sizeHint().height() + 8 : 0;
     setViewportMargins(0, top, 0, bottom);
 }
 
 void ListView::layoutHeader() {
-    if (!header_ || header_->isHidden()) return;
-    header_->setGeometry(0, 0, width(), header_->sizeHint().height() + 8);
-    header_->raise();
+    if (!m_header || m_header->isHidden()) return;
+    m_header->setGeometry(0, 0, width(), m_header->sizeHint().height() + 8);
+    m_header->raise();
 }
 
 void ListView::layoutFooter() {
-    if (!footer_ || footer_->isHidden()) return;
-    const int h = footer_->sizeHint().height() + 8;
-    footer_->setGeometry(0, height() - h, width(), h);
-    footer_->raise();
+    if (!m_footer || m_footer->isHidden()) return;
+    const int h = m_footer->sizeHint().height() + 8;
+    m_footer->setGeometry(0, height() - h, width(), h);
+    m_footer->raise();
 }
 
 void ListView::hideNativeScrollBars() {
@@ -391,37 +391,37 @@ void ListView::layoutScrollBars() {
 
 void ListView::layoutVerticalScrollBar() {
     hideNativeScrollBars();
-    if (!vBar_ || !detail::syncOverlayScrollBar(vBar_, verticalScrollBar())) return;
+    if (!m_vBar || !detail::syncOverlayScrollBar(m_vBar, verticalScrollBar())) return;
     const QRect r = rect();
-    const int top = (header_ && !header_->isHidden()) ? header_->geometry().bottom() : r.top();
-    const int thickness = vBar_->thickness();
+    const int top = (m_header && !m_header->isHidden()) ? m_header->geometry().bottom() : r.top();
+    const int thickness = m_vBar->thickness();
     const int h = r.bottom() - top - 4;
-    vBar_->setGeometry(r.right() - thickness - 1, top + 2, thickness, h >= 1 ? h : 0);
-    vBar_->raise();
+    m_vBar->setGeometry(r.right() - thickness - 1, top + 2, thickness, h >= 1 ? h : 0);
+    m_vBar->raise();
 }
 
 void ListView::layoutHorizontalScrollBar() {
     hideNativeScrollBars();
-    if (!hBar_ || !detail::syncOverlayScrollBar(hBar_, horizontalScrollBar())) return;
+    if (!m_hBar || !detail::syncOverlayScrollBar(m_hBar, horizontalScrollBar())) return;
     const QRect r = rect();
-    const int thickness = hBar_->thickness();
+    const int thickness = m_hBar->thickness();
     const int w = r.width() - 4;
-    hBar_->setGeometry(r.left() + 2, r.bottom() - thickness + 1, w >= 1 ? w : 0, thickness);
-    hBar_->raise();
+    m_hBar->setGeometry(r.left() + 2, r.bottom() - thickness + 1, w >= 1 ? w : 0, thickness);
+    m_hBar->raise();
 }
 
 // ---- mouse ------------------------------------------------------------------
 
 void ListView::setPressedHighlightRow(int row) {
-    if (row == pressedHighlightRow_) return;
-    pressedHighlightRow_ = row;
+    if (row == m_pressedHighlightRow) return;
+    m_pressedHighlightRow = row;
     repaintViewport();
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {
-    pressedRow_ = -1;
+    m_pressedRow = -1;
     setPressedHighlightRow(-1);
-    dragRow_ = -1;
+    m_dragRow = -1;
     if (event->button() != Qt::LeftButton) {
         QAbstractItemView::mousePressEvent(event);
         return;
@@ -432,10 +432,10 @@ void ListView::mousePressEvent(QMouseEvent* event) {
         QAbstractItemView::mousePressEvent(event);
         return;
     }
-    pressedRow_ = index.row();
+    m_pressedRow = index.row();
     setPressedHighlightRow(index.row());
-    pressPos_ = pos;
-    if (canReorderItems_) dragRow_ = index.row();
+    m_pressPos = pos;
+    if (m_canReorderItems) m_dragRow = index.row();
     setFocus(Qt::MouseFocusReason);
     QPointer<ListView> guard(this);
     emit pressed(index);
@@ -444,7 +444,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
     if (handleReorderMove(event)) return;
-    if (pressedRow_ < 0 || !(event->buttons() & Qt::LeftButton)) {
+    if (m_pressedRow < 0 || !(event->buttons() & Qt::LeftButton)) {
         QListView::mouseMoveEvent(event);
         return;
     }
@@ -454,47 +454,47 @@ void ListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
-    if (dragging_ && event->button() == Qt::LeftButton) {
+    if (m_dragging && event->button() == Qt::LeftButton) {
         finishReorderDrop();
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && pressedRow_ >= 0) {
+    if (event->button() == Qt::LeftButton && m_pressedRow >= 0) {
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (usableIndex(index) && index.row() == pressedRow_) {
+        if (usableIndex(index) && index.row() == m_pressedRow) {
             applyClickSelection(index, event->modifiers());
             QPointer<ListView> guard(this);
             emit clicked(index);
             if (!guard) return;
         }
-        pressedRow_ = -1;
+        m_pressedRow = -1;
         setPressedHighlightRow(-1);
-        dragRow_ = -1;
+        m_dragRow = -1;
         event->accept();
         return;
     }
-    if (canReorderItems_) {
-        pressedRow_ = -1;
+    if (m_canReorderItems) {
+        m_pressedRow = -1;
         setPressedHighlightRow(-1);
-        dragRow_ = -1;
+        m_dragRow = -1;
     }
     QListView::mouseReleaseEvent(event);
 }
 
 void ListView::enterEvent(QEnterEvent* event) {
-    if (!viewportHovered_) {
-        viewportHovered_ = true;
+    if (!m_viewportHovered) {
+        m_viewportHovered = true;
         emit viewportHoveredChanged();
     }
     QWidget::enterEvent(event);
 }
 
 void ListView::leaveEvent(QEvent* event) {
-    if (viewportHovered_) {
-        viewportHovered_ = false;
+    if (m_viewportHovered) {
+        m_viewportHovered = false;
         emit viewportHoveredChanged();
     }
-    if (pressedRow_ >= 0 && pressedHighlightRow_ != -1) setPressedHighlightRow(-1);
+    if (m_pressedRow >= 0 && m_pressedHighlightRow != -1) setPressedHighlightRow(-1);
     QWidget::leaveEvent(event);
 }
 
@@ -505,7 +505,7 @@ void ListView::applyClickSelection(const QModelIndex& index, Qt::KeyboardModifie
     if (!flags.testFlag(Qt::ItemIsEnabled) || !flags.testFlag(Qt::ItemIsSelectable)) return;
     using SM = QItemSelectionModel;
     const bool ctrl = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
-    switch (selectionMode_) {
+    switch (m_selectionMode) {
         case collections::SelectionMode::None:
             sm->setCurrentIndex(index, SM::NoUpdate);
             break;
@@ -545,7 +545,7 @@ void ListView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(vp);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (backgroundVisible_) {
+        if (m_backgroundVisible) {
             painter.fillRect(vr, colors.bgLayer);
         } else {
             QVariant preserve = property("fluentPreserveParentSurface");
@@ -557,26 +557,26 @@ void ListView::paintEvent(QPaintEvent* event) {
                 painter.fillRect(vr, Qt::transparent);
             }
         }
-        if ((!model() || model()->rowCount(rootIndex()) == 0) && !placeholderText_.isEmpty()) {
+        if ((!model() || model()->rowCount(rootIndex()) == 0) && !m_placeholderText.isEmpty()) {
             painter.setPen(colors.textTertiary);
-            painter.setFont(roleFont(fontRole_));
-            painter.drawText(vr, Qt::AlignCenter, placeholderText_);
+            painter.setFont(roleFont(m_fontRole));
+            painter.drawText(vr, Qt::AlignCenter, m_placeholderText);
         }
     }
 
-    paintingWithOffsets_ = !reorderOffsets_.isEmpty();
+    m_paintingWithOffsets = !m_reorderOffsets.isEmpty();
     QListView::paintEvent(event);
-    paintingWithOffsets_ = false;
+    m_paintingWithOffsets = false;
 
     QPainter painter(vp);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (pressedRow_ >= 0 && pressedHighlightRow_ >= 0) paintPressedRow(&painter);
-    if (!dragging_) {
+    if (m_pressedRow >= 0 && m_pressedHighlightRow >= 0) paintPressedRow(&painter);
+    if (!m_dragging) {
         paintSelectionIndicators(&painter);
     } else {
         paintReorderFeedback(&painter);
     }
-    if (borderVisible_ || backgroundVisible_) {
+    if (m_borderVisible || m_backgroundVisible) {
         QColor mask = colors.bgCanvas;
         if (QWidget* p = parentWidget()) {
             const QColor parentColor = p->palette().color(QPalette::Window);
@@ -588,7 +588,7 @@ void ListView::paintEvent(QPaintEvent* event) {
         rounded.addRoundedRect(QRectF(vr), kCornerRadius, kCornerRadius);
         painter.fillPath(outside.subtracted(rounded), mask);
     }
-    if (borderVisible_) {
+    if (m_borderVisible) {
         QPen pen(colors.strokeDefault, 1, Qt::SolidLine);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -597,8 +597,8 @@ void ListView::paintEvent(QPaintEvent* event) {
 }
 
 void ListView::paintPressedRow(QPainter* painter) {
-    if (!model() || pressedHighlightRow_ < 0 || pressedHighlightRow_ >= model()->rowCount(rootIndex())) return;
-    const QModelIndex index = model()->index(pressedHighlightRow_, modelColumn(), rootIndex());
+    if (!model() || m_pressedHighlightRow < 0 || m_pressedHighlightRow >= model()->rowCount(rootIndex())) return;
+    const QModelIndex index = model()->index(m_pressedHighlightRow, modelColumn(), rootIndex());
     const QRect r = visualRect(index);
     if (r.isEmpty() || !r.intersects(viewport()->rect())) return;
     QStyleOptionViewItem option;
@@ -609,7 +609,7 @@ void ListView::paintPressedRow(QPainter* painter) {
     option.state.setFlag(QStyle::State_Enabled, isEnabled());
     option.state.setFlag(QStyle::State_Selected, selectionModel() && selectionModel()->isSelected(index));
     option.state |= QStyle::State_MouseOver;
-    option.state.setFlag(QStyle::State_Sunken, pressedHighlightRow_ == pressedRow_);
+    option.state.setFlag(QStyle::State_Sunken, m_pressedHighlightRow == m_pressedRow);
     option.state.setFlag(QStyle::State_Active, hasFocus());
     if (QAbstractItemDelegate* delegate = itemDelegate()) delegate->paint(painter, option, index);
 }
@@ -617,24 +617,24 @@ void ListView::paintPressedRow(QPainter* painter) {
 // ---- scrolling and geometry -------------------------------------------------
 
 void ListView::wheelEvent(QWheelEvent* event) {
-    overscroll_->handleWheel(event);
+    m_overscroll->handleWheel(event);
 }
 
 int ListView::horizontalOffset() const {
     const int base = QListView::horizontalOffset();
-    if (overscroll_ && flow() == QListView::LeftToRight) return base - int(std::round(overscroll_->offset()));
+    if (m_overscroll && flow() == QListView::LeftToRight) return base - int(std::round(m_overscroll->offset()));
     return base;
 }
 
 int ListView::verticalOffset() const {
     const int base = QListView::verticalOffset();
-    if (overscroll_ && flow() == QListView::TopToBottom) return base - int(std::round(overscroll_->offset()));
+    if (m_overscroll && flow() == QListView::TopToBottom) return base - int(std::round(m_overscroll->offset()));
     return base;
 }
 
 void ListView::scrollContentsBy(int dx, int dy) {
     QListView::scrollContentsBy(dx, dy);
-    if (selectionMode_ == collections::SelectionMode::Single) {
+    if (m_selectionMode == collections::SelectionMode::Single) {
         syncSelectionIndicator(false);
     } else {
         repaintViewport();
@@ -647,7 +647,7 @@ void ListView::resizeEvent(QResizeEvent* event) {
     layoutHorizontalScrollBar();
     layoutHeader();
     layoutFooter();
-    if (selectionMode_ == collections::SelectionMode::Single) {
+    if (m_selectionMode == collections::SelectionMode::Single) {
         syncSelectionIndicator(false);
     } else {
         repaintViewport();
@@ -662,17 +662,17 @@ void ListView::showEvent(QShowEvent* event) {
     layoutHeader();
     layoutFooter();
     if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
-    if (selectionMode_ == collections::SelectionMode::Single) {
+    if (m_selectionMode == collections::SelectionMode::Single) {
         moveSelectionIndicator(indicatorIndex(), QModelIndex());
         syncSelectionIndicator(true);
-    } else if (selectionMode_ == collections::SelectionMode::Multiple ||
-               selectionMode_ == collections::SelectionMode::Extended) {
+    } else if (m_selectionMode == collections::SelectionMode::Multiple ||
+               m_selectionMode == collections::SelectionMode::Extended) {
         updateRowSelectionAnimations(QItemSelection(), QItemSelection());
     }
     QTimer::singleShot(0, this, [this] {
         layoutVerticalScrollBar();
         layoutHorizontalScrollBar();
-        if (selectionMode_ == collections::SelectionMode::Single) {
+        if (m_selectionMode == collections::SelectionMode::Single) {
             syncSelectionIndicator(true);
         } else {
             repaintViewport();
@@ -687,27 +687,27 @@ void ListView::setModel(QAbstractItemModel* newModel) {
     resetSelectionIndicator();
     QAbstractItemView::setModel(newModel);
     if (newModel) connectModelSignals(newModel);
-    if (selectionMode_ == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), QModelIndex());
+    if (m_selectionMode == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), QModelIndex());
 }
 
 void ListView::connectModelSignals(QAbstractItemModel* m) {
     const auto reset = [this] { resetSelectionIndicator(); };
     const auto sync = [this] {
-        if (selectionMode_ == collections::SelectionMode::Single) {
+        if (m_selectionMode == collections::SelectionMode::Single) {
             syncSelectionIndicator(true);
         } else {
             repaintViewport();
         }
     };
-    modelConnections_[0] = connect(m, &QAbstractItemModel::modelAboutToBeReset, this, reset);
-    modelConnections_[1] = connect(m, &QAbstractItemModel::modelReset, this, reset);
-    modelConnections_[2] = connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, reset);
-    modelConnections_[3] = connect(m, &QAbstractItemModel::rowsMoved, this, sync);
-    modelConnections_[4] = connect(m, &QAbstractItemModel::layoutChanged, this, sync);
+    m_modelConnections[0] = connect(m, &QAbstractItemModel::modelAboutToBeReset, this, reset);
+    m_modelConnections[1] = connect(m, &QAbstractItemModel::modelReset, this, reset);
+    m_modelConnections[2] = connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, reset);
+    m_modelConnections[3] = connect(m, &QAbstractItemModel::rowsMoved, this, sync);
+    m_modelConnections[4] = connect(m, &QAbstractItemModel::layoutChanged, this, sync);
 }
 
 void ListView::disconnectModelSignals() {
-    for (QMetaObject::Connection& c : modelConnections_) {
+    for (QMetaObject::Connection& c : m_modelConnections) {
         disconnect(c);
         c = QMetaObject::Connection();
     }
@@ -716,12 +716,12 @@ void ListView::disconnectModelSignals() {
 void ListView::setSelectionModel(QItemSelectionModel* sm) {
     resetSelectionIndicator();
     QAbstractItemView::setSelectionModel(sm);
-    if (selectionMode_ == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), QModelIndex());
+    if (m_selectionMode == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), QModelIndex());
 }
 
 void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QListView::selectionChanged(selected, deselected);
-    if (selectionMode_ == collections::SelectionMode::Single) {
+    if (m_selectionMode == collections::SelectionMode::Single) {
         moveSelectionIndicator(indicatorIndex(), QModelIndex());
     } else {
         updateRowSelectionAnimations(selected, deselected);
@@ -730,21 +730,21 @@ void ListView::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QListView::currentChanged(current, previous);
-    if (selectionMode_ == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), previous);
+    if (m_selectionMode == collections::SelectionMode::Single) moveSelectionIndicator(indicatorIndex(), previous);
 }
 
 // ---- selection indicator ----------------------------------------------------
 
 void ListView::setSelectedIndicatorProgress(double progress) {
     const double x = std::clamp(progress, 0.0, 1.0);
-    if (qFuzzyCompare(selectedIndicatorProgress_ + 1.0, x + 1.0)) return;
-    selectedIndicatorProgress_ = x;
+    if (qFuzzyCompare(m_selectedIndicatorProgress + 1.0, x + 1.0)) return;
+    m_selectedIndicatorProgress = x;
     emit selectedIndicatorProgressChanged();
 }
 
 void ListView::setMotionDirection(IndicatorMotionDirection direction) {
-    if (direction == motionDirection_) return;
-    motionDirection_ = direction;
+    if (direction == m_motionDirection) return;
+    m_motionDirection = direction;
     emit selectedIndicatorMotionDirectionChanged();
 }
 
@@ -801,31 +801,31 @@ void ListView::moveSelectionIndicator(const QModelIndex& index, const QModelInde
         resetSelectionIndicator();
         return;
     }
-    if (indicatorTarget_.isValid() && QModelIndex(indicatorTarget_) == index) {
+    if (m_indicatorTarget.isValid() && QModelIndex(m_indicatorTarget) == index) {
         syncSelectionIndicator(false);
         return;
     }
-    QModelIndex from = indicatorTarget_;
+    QModelIndex from = m_indicatorTarget;
     if (!from.isValid() && previous.isValid()) from = previous;
     IndicatorMotionDirection direction = IndicatorMotionDirection::None;
     bool animate = false;
     if (from.isValid() && isIndicatorIndexUsable(from)) {
         direction = motionDirectionBetween(from, index);
-        animate = direction != IndicatorMotionDirection::None && !dragging_;
+        animate = direction != IndicatorMotionDirection::None && !m_dragging;
     }
-    indicatorSource_ = animate ? QPersistentModelIndex(from) : QPersistentModelIndex();
-    indicatorTarget_ = index;
+    m_indicatorSource = animate ? QPersistentModelIndex(from) : QPersistentModelIndex();
+    m_indicatorTarget = index;
     setMotionDirection(animate ? direction : IndicatorMotionDirection::None);
-    restartIndicatorAnimation(animate && selectedIndicatorAnimationEnabled_);
+    restartIndicatorAnimation(animate && m_selectedIndicatorAnimationEnabled);
 }
 
 void ListView::restartIndicatorAnimation(bool animate) {
-    indicatorAnimation_->stop();
+    m_indicatorAnimation->stop();
     if (animate) {
         setSelectedIndicatorProgress(0.0);
-        indicatorAnimation_->setStartValue(0.0);
-        indicatorAnimation_->setEndValue(1.0);
-        fluent::startAnimation(indicatorAnimation_, motionTokens().normalDuration, selectedIndicatorAnimationEnabled_,
+        m_indicatorAnimation->setStartValue(0.0);
+        m_indicatorAnimation->setEndValue(1.0);
+        fluent::startAnimation(m_indicatorAnimation, motionTokens().normalDuration, m_selectedIndicatorAnimationEnabled,
                                QAbstractAnimation::KeepWhenStopped);
     } else {
         setSelectedIndicatorProgress(1.0);
@@ -834,18 +834,18 @@ void ListView::restartIndicatorAnimation(bool animate) {
 }
 
 void ListView::syncSelectionIndicator(bool snap) {
-    if (indicatorTarget_.isValid()) {
-        if (indicatorRectFor(indicatorTarget_).isEmpty()) {
+    if (m_indicatorTarget.isValid()) {
+        if (indicatorRectFor(m_indicatorTarget).isEmpty()) {
             resetSelectionIndicator();
             return;
         }
-        if (snap || !indicatorSource_.isValid()) {
-            indicatorSource_ = QPersistentModelIndex();
+        if (snap || !m_indicatorSource.isValid()) {
+            m_indicatorSource = QPersistentModelIndex();
             setMotionDirection(IndicatorMotionDirection::None);
-            indicatorAnimation_->stop();
+            m_indicatorAnimation->stop();
             setSelectedIndicatorProgress(1.0);
-        } else if (indicatorRectFor(indicatorSource_).isEmpty()) {
-            indicatorSource_ = QPersistentModelIndex();
+        } else if (indicatorRectFor(m_indicatorSource).isEmpty()) {
+            m_indicatorSource = QPersistentModelIndex();
             setMotionDirection(IndicatorMotionDirection::None);
             restartIndicatorAnimation(false);
             return;
@@ -858,28 +858,28 @@ void ListView::syncSelectionIndicator(bool snap) {
 }
 
 void ListView::resetSelectionIndicator() {
-    if (indicatorAnimation_) indicatorAnimation_->stop();
+    if (m_indicatorAnimation) m_indicatorAnimation->stop();
     clearRowSelectionAnimations();
-    indicatorSource_ = QPersistentModelIndex();
-    indicatorTarget_ = QPersistentModelIndex();
+    m_indicatorSource = QPersistentModelIndex();
+    m_indicatorTarget = QPersistentModelIndex();
     setMotionDirection(IndicatorMotionDirection::None);
     setSelectedIndicatorProgress(1.0);
     repaintViewport();
 }
 
 QRectF ListView::currentIndicatorRect(double progress) const {
-    if (!selectionIndicatorVisible_ || selectionMode_ != collections::SelectionMode::Single ||
-        !indicatorTarget_.isValid())
+    if (!m_selectionIndicatorVisible || m_selectionMode != collections::SelectionMode::Single ||
+        !m_indicatorTarget.isValid())
         return QRectF();
-    const QRectF to = indicatorRectFor(indicatorTarget_);
+    const QRectF to = indicatorRectFor(m_indicatorTarget);
     if (to.isEmpty()) return QRectF();
-    if (indicatorSource_.isValid() && motionDirection_ != IndicatorMotionDirection::None) {
-        const QRectF from = indicatorRectFor(indicatorSource_);
+    if (m_indicatorSource.isValid() && m_motionDirection != IndicatorMotionDirection::None) {
+        const QRectF from = indicatorRectFor(m_indicatorSource);
         if (!from.isEmpty()) {
             const double t = std::clamp(progress, 0.0, 1.0);
             if (qFuzzyCompare(t + 1.0, 2.0)) return to;
             if (qFuzzyCompare(t + 1.0, 1.0)) return from;
-            return interpolateIndicatorRect(from, to, t, motionDirection_);
+            return interpolateIndicatorRect(from, to, t, m_motionDirection);
         }
     }
     return to;
@@ -922,10 +922,10 @@ QRectF ListView::interpolateIndicatorRect(const QRectF& from, const QRectF& to, 
 }
 
 void ListView::paintSelectionIndicators(QPainter* painter) {
-    if (!selectionIndicatorVisible_ || !themeColors().accentDefault.isValid() || !selectionModel()) return;
-    switch (selectionMode_) {
+    if (!m_selectionIndicatorVisible || !themeColors().accentDefault.isValid() || !selectionModel()) return;
+    switch (m_selectionMode) {
         case collections::SelectionMode::Single:
-            paintIndicatorPill(painter, currentIndicatorRect(selectedIndicatorProgress_), 1.0);
+            paintIndicatorPill(painter, currentIndicatorRect(m_selectedIndicatorProgress), 1.0);
             break;
         case collections::SelectionMode::Multiple:
         case collections::SelectionMode::Extended: {
@@ -956,14 +956,14 @@ void ListView::paintIndicatorPill(QPainter* painter, const QRectF& rect, double 
 }
 
 QRectF ListView::rowIndicatorRect(int row, double progress) const {
-    if (!selectionIndicatorVisible_ || !model() || row < 0 || row >= model()->rowCount(rootIndex())) return QRectF();
+    if (!m_selectionIndicatorVisible || !model() || row < 0 || row >= model()->rowCount(rootIndex())) return QRectF();
     const QModelIndex index = model()->index(row, 0, rootIndex());
     if (!selectionModel() || !selectionModel()->isSelected(index)) return QRectF();
     const QRectF r = indicatorRectFor(index);
     if (r.isEmpty()) return QRectF();
-    switch (selectionMode_) {
+    switch (m_selectionMode) {
         case collections::SelectionMode::Single:
-            return QModelIndex(indicatorTarget_) == index ? currentIndicatorRect(progress) : QRectF();
+            return QModelIndex(m_indicatorTarget) == index ? currentIndicatorRect(progress) : QRectF();
         case collections::SelectionMode::Multiple:
         case collections::SelectionMode::Extended: {
             const double s = std::clamp(progress, 0.0, 1.0) * 0.65 + 0.35;
@@ -978,38 +978,38 @@ QRectF ListView::rowIndicatorRect(int row, double progress) const {
 }
 
 double ListView::rowSelectionProgress(const QModelIndex& index) const {
-    QVariantAnimation* animation = rowSelectionAnimations_.value(QPersistentModelIndex(index), nullptr);
+    QVariantAnimation* animation = m_rowSelectionAnimations.value(QPersistentModelIndex(index), nullptr);
     return animation ? animation->currentValue().toDouble() : 1.0;
 }
 
 void ListView::startRowSelectionAnimation(const QModelIndex& index) {
-    if (!index.isValid() || index.column() != 0 || !selectedIndicatorAnimationEnabled_) return;
+    if (!index.isValid() || index.column() != 0 || !m_selectedIndicatorAnimationEnabled) return;
     const QPersistentModelIndex key(index);
-    if (rowSelectionAnimations_.contains(key)) return;
+    if (m_rowSelectionAnimations.contains(key)) return;
     auto* animation = new QVariantAnimation(this);
     animation->setEasingCurve(motionTokens().easeOutCubic);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    rowSelectionAnimations_.insert(key, animation);
+    m_rowSelectionAnimations.insert(key, animation);
     connect(animation, &QVariantAnimation::valueChanged, this, [this] { repaintViewport(); });
     connect(animation, &QVariantAnimation::finished, this, [this, animation] {
-        for (auto it = rowSelectionAnimations_.begin(); it != rowSelectionAnimations_.end(); ++it) {
+        for (auto it = m_rowSelectionAnimations.begin(); it != m_rowSelectionAnimations.end(); ++it) {
             if (it.value() == animation) {
-                rowSelectionAnimations_.erase(it);
+                m_rowSelectionAnimations.erase(it);
                 break;
             }
         }
         animation->deleteLater();
         repaintViewport();
     });
-    fluent::startAnimation(animation, motionTokens().fastDuration, selectedIndicatorAnimationEnabled_,
+    fluent::startAnimation(animation, motionTokens().fastDuration, m_selectedIndicatorAnimationEnabled,
                            QAbstractAnimation::KeepWhenStopped);
 }
 
 void ListView::updateRowSelectionAnimations(const QItemSelection& selected, const QItemSelection& deselected) {
     QItemSelectionModel* sm = selectionModel();
-    if ((selectionMode_ != collections::SelectionMode::Multiple &&
-         selectionMode_ != collections::SelectionMode::Extended) ||
+    if ((m_selectionMode != collections::SelectionMode::Multiple &&
+         m_selectionMode != collections::SelectionMode::Extended) ||
         !sm) {
         clearRowSelectionAnimations();
         return;
@@ -1019,16 +1019,16 @@ void ListView::updateRowSelectionAnimations(const QItemSelection& selected, cons
         animation->stop();
         animation->deleteLater();
     };
-    for (auto it = rowSelectionAnimations_.begin(); it != rowSelectionAnimations_.end();) {
+    for (auto it = m_rowSelectionAnimations.begin(); it != m_rowSelectionAnimations.end();) {
         if (!it.key().isValid() || it.key().model() != model() || !sm->isSelected(it.key())) {
             drop(it.value());
-            it = rowSelectionAnimations_.erase(it);
+            it = m_rowSelectionAnimations.erase(it);
         } else {
             ++it;
         }
     }
     for (const QModelIndex& index : deselected.indexes()) {
-        if (QVariantAnimation* animation = rowSelectionAnimations_.take(QPersistentModelIndex(index))) drop(animation);
+        if (QVariantAnimation* animation = m_rowSelectionAnimations.take(QPersistentModelIndex(index))) drop(animation);
     }
     for (const QModelIndex& index : selected.indexes()) {
         if (index.isValid() && index.column() == 0 && sm->isSelected(index)) startRowSelectionAnimation(index);
@@ -1038,30 +1038,30 @@ void ListView::updateRowSelectionAnimations(const QItemSelection& selected, cons
 }
 
 void ListView::clearRowSelectionAnimations() {
-    for (QVariantAnimation* animation : std::as_const(rowSelectionAnimations_)) {
+    for (QVariantAnimation* animation : std::as_const(m_rowSelectionAnimations)) {
         QObject::disconnect(animation, nullptr, nullptr, nullptr);
         animation->stop();
         animation->deleteLater();
     }
-    rowSelectionAnimations_.clear();
+    m_rowSelectionAnimations.clear();
 }
 
 // ---- drag reorder -----------------------------------------------------------
 
 bool ListView::handleReorderMove(QMouseEvent* event) {
-    if (!canReorderItems_ || dragRow_ < 0 || !(event->buttons() & Qt::LeftButton)) return false;
+    if (!m_canReorderItems || m_dragRow < 0 || !(event->buttons() & Qt::LeftButton)) return false;
     const QPoint pos = event->position().toPoint();
-    if (!dragging_) {
-        if ((pos - pressPos_).manhattanLength() < QApplication::startDragDistance()) return false;
-        dragPixmap_ = makeDragPixmap(dragRow_);
-        dragging_ = true;
+    if (!m_dragging) {
+        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return false;
+        m_dragPixmap = makeDragPixmap(m_dragRow);
+        m_dragging = true;
         setPressedHighlightRow(-1);
-        if (selectionMode_ == collections::SelectionMode::Single) syncSelectionIndicator(true);
+        if (m_selectionMode == collections::SelectionMode::Single) syncSelectionIndicator(true);
     }
-    dragPos_ = pos;
+    m_dragPos = pos;
     const int row = dropRowAt(pos);
-    if (row != dropRow_) {
-        dropRow_ = row;
+    if (row != m_dropRow) {
+        m_dropRow = row;
         animateReorderDisplacements();
     }
     repaintViewport();
@@ -1071,10 +1071,10 @@ bool ListView::handleReorderMove(QMouseEvent* event) {
 
 void ListView::finishReorderDrop() {
     QAbstractItemModel* m = model();
-    const bool changesOrder = !(dragRow_ < dropRow_ ? dropRow_ == dragRow_ + 1 : dropRow_ == dragRow_);
-    if (dropRow_ >= 0 && dragRow_ >= 0 && m && changesOrder && dragRow_ < m->rowCount(rootIndex())) {
-        const int from = dragRow_;
-        const int final = dragRow_ < dropRow_ ? dropRow_ - 1 : dropRow_;
+    const bool changesOrder = !(m_dragRow < m_dropRow ? m_dropRow == m_dragRow + 1 : m_dropRow == m_dragRow);
+    if (m_dropRow >= 0 && m_dragRow >= 0 && m && changesOrder && m_dragRow < m->rowCount(rootIndex())) {
+        const int from = m_dragRow;
+        const int final = m_dragRow < m_dropRow ? m_dropRow - 1 : m_dropRow;
         const QModelIndex root = rootIndex();
         bool moved = m->moveRow(root, from, root, from < final ? final + 1 : final);
         if (!moved) {
@@ -1092,14 +1092,14 @@ void ListView::finishReorderDrop() {
             if (!guard) return;
         }
     }
-    dragging_ = false;
-    pressedRow_ = -1;
+    m_dragging = false;
+    m_pressedRow = -1;
     setPressedHighlightRow(-1);
-    dragRow_ = -1;
-    dropRow_ = -1;
-    dragPixmap_ = QPixmap();
+    m_dragRow = -1;
+    m_dropRow = -1;
+    m_dragPixmap = QPixmap();
     clearReorderDisplacements();
-    if (selectionMode_ == collections::SelectionMode::Single) {
+    if (m_selectionMode == collections::SelectionMode::Single) {
         syncSelectionIndicator(true);
     } else {
         repaintViewport();
@@ -1111,11 +1111,11 @@ int ListView::dropRowAt(const QPoint& point) const {
     if (!model()) return 0;
     const int n = model()->rowCount(rootIndex());
     if (n == 0) return 0;
-    if (dragging_) {
+    if (m_dragging) {
         for (int i = 0; i < n; ++i) {
-            if (i == dragRow_) continue;
+            if (i == m_dragRow) continue;
             const QRect rect = QListView::visualRect(model()->index(i, 0, rootIndex()))
-                                   .translated(0, int(std::round(reorderOffsets_.value(i, 0.0))));
+                                   .translated(0, int(std::round(m_reorderOffsets.value(i, 0.0))));
             if (point.y() < QRectF(rect).center().y()) return i;
         }
         return n;
@@ -1127,24 +1127,24 @@ int ListView::dropRowAt(const QPoint& point) const {
 }
 
 void ListView::animateReorderDisplacements() {
-    if (dragRow_ < 0 || dropRow_ < 0 || !model()) {
+    if (m_dragRow < 0 || m_dropRow < 0 || !model()) {
         clearReorderDisplacements();
         return;
     }
     const int n = model()->rowCount(rootIndex());
-    const int h = QListView::visualRect(model()->index(dragRow_, 0, rootIndex())).height();
+    const int h = QListView::visualRect(model()->index(m_dragRow, 0, rootIndex())).height();
     if (h < 1 || n < 1) return;
     const int duration = motionTokens().fastDuration;
     for (int i = 0; i < n; ++i) {
         double target = 0.0;
-        if (i != dragRow_) {
-            if (dragRow_ < i && i < dropRow_)
+        if (i != m_dragRow) {
+            if (m_dragRow < i && i < m_dropRow)
                 target = -h;
-            else if (dropRow_ <= i && i < dragRow_)
+            else if (m_dropRow <= i && i < m_dragRow)
                 target = h;
         }
-        const double current = reorderOffsets_.value(i, 0.0);
-        if (QVariantAnimation* running = reorderAnimations_.take(i)) {
+        const double current = m_reorderOffsets.value(i, 0.0);
+        if (QVariantAnimation* running = m_reorderAnimations.take(i)) {
             QObject::disconnect(running, nullptr, this, nullptr);
             running->stop();
             running->deleteLater();
@@ -1155,47 +1155,47 @@ void ListView::animateReorderDisplacements() {
         animation->setEndValue(target);
         animation->setEasingCurve(motionTokens().easeOutCubic);
         connect(animation, &QVariantAnimation::valueChanged, this, [this, i](const QVariant& value) {
-            reorderOffsets_[i] = value.toDouble();
+            m_reorderOffsets[i] = value.toDouble();
             repaintViewport();
         });
         connect(animation, &QVariantAnimation::finished, this, [this, i, target, animation] {
-            reorderOffsets_[i] = target;
+            m_reorderOffsets[i] = target;
             animation->deleteLater();
-            if (reorderAnimations_.value(i) == animation) reorderAnimations_.remove(i);
+            if (m_reorderAnimations.value(i) == animation) m_reorderAnimations.remove(i);
         });
-        reorderAnimations_.insert(i, animation);
+        m_reorderAnimations.insert(i, animation);
         fluent::startAnimation(animation, duration, true, QAbstractAnimation::DeleteWhenStopped);
     }
 }
 
 void ListView::clearReorderDisplacements() {
-    for (QVariantAnimation* animation : std::as_const(reorderAnimations_)) {
+    for (QVariantAnimation* animation : std::as_const(m_reorderAnimations)) {
         QObject::disconnect(animation, nullptr, this, nullptr);
         animation->stop();
         animation->deleteLater();
     }
-    reorderAnimations_.clear();
-    reorderOffsets_.clear();
+    m_reorderAnimations.clear();
+    m_reorderOffsets.clear();
     repaintViewport();
 }
 
 QRect ListView::visualRect(const QModelIndex& index) const {
     QRect rect = QListView::visualRect(index);
-    if (!paintingWithOffsets_ || !index.isValid()) return rect;
-    if (dragging_ && index.row() == dragRow_) {
+    if (!m_paintingWithOffsets || !index.isValid()) return rect;
+    if (m_dragging && index.row() == m_dragRow) {
         rect.moveTop(-2 * rect.height());
         return rect;
     }
-    return rect.translated(0, int(std::round(reorderOffsets_.value(index.row(), 0.0))));
+    return rect.translated(0, int(std::round(m_reorderOffsets.value(index.row(), 0.0))));
 }
 
 void ListView::paintReorderFeedback(QPainter* painter) {
     const int w = viewport()->width();
-    if (dropRow_ >= 0 && model()) {
-        paintingWithOffsets_ = !reorderOffsets_.isEmpty();
+    if (m_dropRow >= 0 && model()) {
+        m_paintingWithOffsets = !m_reorderOffsets.isEmpty();
         const int n = model()->rowCount(rootIndex());
-        const int y = dropRow_ < n ? visualRect(model()->index(dropRow_, 0, rootIndex())).top()
-                                   : visualRect(model()->index(n - 1, 0, rootIndex())).bottom() + 1;
+        const int y = m_dropRow < n ? visualRect(model()->index(m_dropRow, 0, rootIndex())).top()
+                                    : visualRect(model()->index(n - 1, 0, rootIndex())).bottom() + 1;
         const QColor accent = themeColors().accentDefault;
         painter->save();
         painter->setPen(QPen(accent, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -1205,13 +1205,13 @@ void ListView::paintReorderFeedback(QPainter* painter) {
         painter->drawEllipse(QPointF(12, y), 3, 3);
         painter->drawEllipse(QPointF(w - 12, y), 3, 3);
         painter->restore();
-        paintingWithOffsets_ = false;
+        m_paintingWithOffsets = false;
     }
-    if (!dragPixmap_.isNull()) {
+    if (!m_dragPixmap.isNull()) {
         painter->save();
         painter->setOpacity(0.85);
-        const int h = int(std::round(dragPixmap_.height() / dragPixmap_.devicePixelRatio()));
-        painter->drawPixmap(QPoint(0, dragPos_.y() - h / 2), dragPixmap_);
+        const int h = int(std::round(m_dragPixmap.height() / m_dragPixmap.devicePixelRatio()));
+        painter->drawPixmap(QPoint(0, m_dragPos.y() - h / 2), m_dragPixmap);
         painter->restore();
     }
 }

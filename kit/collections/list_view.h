@@ -62,23 +62,23 @@ public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
 
-    fluent::collections::SelectionMode selectionMode() const { return selectionMode_; }
-    Typography::FontRole fontRole() const { return fontRole_; }
-    bool viewportHovered() const { return viewportHovered_; }
-    double selectedIndicatorProgress() const { return selectedIndicatorProgress_; }
-    IndicatorMotionDirection selectedIndicatorMotionDirection() const { return motionDirection_; }
-    bool selectedIndicatorAnimationEnabled() const { return selectedIndicatorAnimationEnabled_; }
-    bool selectionIndicatorVisible() const { return selectionIndicatorVisible_; }
-    bool borderVisible() const { return borderVisible_; }
-    bool backgroundVisible() const { return backgroundVisible_; }
-    QWidget* header() const { return header_; }
-    QWidget* footer() const { return footer_; }
-    QString headerText() const { return headerText_; }
-    QString footerText() const { return footerText_; }
-    QString placeholderText() const { return placeholderText_; }
-    bool canReorderItems() const { return canReorderItems_; }
+    fluent::collections::SelectionMode selectionMode() const { return m_selectionMode; }
+    Typography::FontRole fontRole() const { return m_fontRole; }
+    bool viewportHovered() const { return m_viewportHovered; }
+    double selectedIndicatorProgress() const { return m_selectedIndicatorProgress; }
+    IndicatorMotionDirection selectedIndicatorMotionDirection() const { return m_motionDirection; }
+    bool selectedIndicatorAnimationEnabled() const { return m_selectedIndicatorAnimationEnabled; }
+    bool selectionIndicatorVisible() const { return m_selectionIndicatorVisible; }
+    bool borderVisible() const { return m_borderVisible; }
+    bool backgroundVisible() const { return m_backgroundVisible; }
+    QWidget* header() const { return m_header; }
+    QWidget* footer() const { return m_footer; }
+    QString headerText() const { return m_headerText; }
+    QString footerText() const { return m_footerText; }
+    QString placeholderText() const { return m_placeholderText; }
+    bool canReorderItems() const { return m_canReorderItems; }
     bool scrollChainingEnabled() const;
-    bool sectionEnabled() const { return sectionEnabled_; }
+    bool sectionEnabled() const { return m_sectionEnabled; }
 
     void setSelectionMode(fluent::collections::SelectionMode mode);
     void setFontRole(Typography::FontRole role);
@@ -96,10 +96,10 @@ public:
     void setScrollChainingEnabled(bool enabled);
     void setSectionEnabled(bool enabled);
 
-    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const { return vBar_; }
-    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const { return hBar_; }
-    fluent::scrolling::OverscrollController* overscrollController() const { return overscroll_; }
-    QVariantAnimation* indicatorAnimation() const { return indicatorAnimation_; }
+    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const { return m_vBar; }
+    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const { return m_hBar; }
+    fluent::scrolling::OverscrollController* overscrollController() const { return m_overscroll; }
+    QVariantAnimation* indicatorAnimation() const { return m_indicatorAnimation; }
 
     // Places both overlay bars; popups call it right after showing the list.
     void layoutScrollBars();
@@ -116,12 +116,12 @@ public:
     static QRectF interpolateIndicatorRect(const QRectF& from, const QRectF& to, double t,
                                            IndicatorMotionDirection direction);
 
-    int pressedRow() const { return pressedRow_; }
-    int pressedHighlightRow() const { return pressedHighlightRow_; }
-    int dragRow() const { return dragRow_; }
-    int dropRow() const { return dropRow_; }
-    bool isDragging() const { return dragging_; }
-    double reorderOffset(int row) const { return reorderOffsets_.value(row, 0.0); }
+    int pressedRow() const { return m_pressedRow; }
+    int pressedHighlightRow() const { return m_pressedHighlightRow; }
+    int dragRow() const { return m_dragRow; }
+    int dropRow() const { return m_dropRow; }
+    bool isDragging() const { return m_dragging; }
+    double reorderOffset(int row) const { return m_reorderOffsets.value(row, 0.0); }
     int dropRowAt(const QPoint& point) const;
     QPixmap makeDragPixmap(int row) const;
 
@@ -208,43 +208,43 @@ private:
     void clearReorderDisplacements();
     void paintReorderFeedback(QPainter* painter);
 
-    fluent::collections::SelectionMode selectionMode_ = collections::SelectionMode::Single;
-    Typography::FontRole fontRole_ = Typography::FontRole::Body;
-    bool borderVisible_ = true;
-    bool backgroundVisible_ = true;
-    QString headerText_;
-    QString footerText_;
-    QString placeholderText_;
-    QPointer<QWidget> header_;
-    QPointer<QWidget> footer_;
-    bool headerLabelOwned_ = false;
-    bool footerLabelOwned_ = false;
-    fluent::scrolling::ScrollBar* vBar_ = nullptr;
-    fluent::scrolling::ScrollBar* hBar_ = nullptr;
-    fluent::scrolling::OverscrollController* overscroll_ = nullptr;
-    bool viewportHovered_ = false;
-    bool canReorderItems_ = false;
-    bool dragging_ = false;
-    int pressedRow_ = -1;
-    int pressedHighlightRow_ = -1;
-    int dragRow_ = -1;
-    int dropRow_ = -1;
-    QPoint pressPos_;
-    QPoint dragPos_;
-    QPixmap dragPixmap_;
-    QHash<int, double> reorderOffsets_;
-    QHash<int, QVariantAnimation*> reorderAnimations_;
-    bool paintingWithOffsets_ = false;
-    bool sectionEnabled_ = false;
-    QMetaObject::Connection modelConnections_[5];
-    QPersistentModelIndex indicatorSource_;
-    QPersistentModelIndex indicatorTarget_;
-    QVariantAnimation* indicatorAnimation_ = nullptr;
-    QHash<QPersistentModelIndex, QVariantAnimation*> rowSelectionAnimations_;
-    double selectedIndicatorProgress_ = 1.0;
-    IndicatorMotionDirection motionDirection_ = IndicatorMotionDirection::None;
-    bool selectedIndicatorAnimationEnabled_ = true;
-    bool selectionIndicatorVisible_ = true;
+    fluent::collections::SelectionMode m_selectionMode = collections::SelectionMode::Single;
+    Typography::FontRole m_fontRole = Typography::FontRole::Body;
+    bool m_borderVisible = true;
+    bool m_backgroundVisible = true;
+    QString m_headerText;
+    QString m_footerText;
+    QString m_placeholderText;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_footer;
+    bool m_headerLabelOwned = false;
+    bool m_footerLabelOwned = false;
+    fluent::scrolling::ScrollBar* m_vBar = nullptr;
+    fluent::scrolling::ScrollBar* m_hBar = nullptr;
+    fluent::scrolling::OverscrollController* m_overscroll = nullptr;
+    bool m_viewportHovered = false;
+    bool m_canReorderItems = false;
+    bool m_dragging = false;
+    int m_pressedRow = -1;
+    int m_pressedHighlightRow = -1;
+    int m_dragRow = -1;
+    int m_dropRow = -1;
+    QPoint m_pressPos;
+    QPoint m_dragPos;
+    QPixmap m_dragPixmap;
+    QHash<int, double> m_reorderOffsets;
+    QHash<int, QVariantAnimation*> m_reorderAnimations;
+    bool m_paintingWithOffsets = false;
+    bool m_sectionEnabled = false;
+    QMetaObject::Connection m_modelConnections[5];
+    QPersistentModelIndex m_indicatorSource;
+    QPersistentModelIndex m_indicatorTarget;
+    QVariantAnimation* m_indicatorAnimation = nullptr;
+    QHash<QPersistentModelIndex, QVariantAnimation*> m_rowSelectionAnimations;
+    double m_selectedIndicatorProgress = 1.0;
+    IndicatorMotionDirection m_motionDirection = IndicatorMotionDirection::None;
+    bool m_selectedIndicatorAnimationEnabled = true;
+    bool m_selectionIndicatorVisible = true;
 };
 
 namespace detail {

@@ -110,39 +110,39 @@ void AnchorLayout::addWidget(QWidget* widget, const Anchors& anchors) {
     if (auto* kit = dynamic_cast<QMLPlus*>(widget)) kit->anchors() = anchors;
     const int index = indexOfWidget(widget);
     if (index >= 0) {
-        items_[index].anchors = anchors;
+        m_items[index].anchors = anchors;
     } else {
         addItem(new QWidgetItem(widget));
-        items_.last().anchors = anchors;
+        m_items.last().anchors = anchors;
     }
     invalidate();
 }
 
 void AnchorLayout::addItem(QLayoutItem* item) {
     if (!item) return;
-    items_.append(Record{item, Anchors()});
+    m_items.append(Record{item, Anchors()});
     invalidate();
 }
 
 QLayoutItem* AnchorLayout::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_.at(index).item : nullptr;
+    return index >= 0 && index < m_items.size() ? m_items.at(index).item : nullptr;
 }
 
 QLayoutItem* AnchorLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size()) return nullptr;
-    QLayoutItem* item = items_.takeAt(index).item;
+    if (index < 0 || index >= m_items.size()) return nullptr;
+    QLayoutItem* item = m_items.takeAt(index).item;
     invalidate();
     return item;
 }
 
 int AnchorLayout::count() const {
-    return static_cast<int>(items_.size());
+    return static_cast<int>(m_items.size());
 }
 
 int AnchorLayout::indexOfWidget(const QWidget* widget) const {
     if (!widget) return -1;
-    for (int i = 0; i < items_.size(); ++i)
-        if (items_.at(i).item->widget() == widget) return i;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).item->widget() == widget) return i;
     return -1;
 }
 
@@ -159,15 +159,15 @@ QSize AnchorLayout::itemSize(QLayoutItem* item, bool useMinimum) const {
 }
 
 QList<QRect> AnchorLayout::resolveGeometries(const QRect& area, bool useMinimum, bool reportCycles) const {
-    const int n = static_cast<int>(items_.size());
+    const int n = static_cast<int>(m_items.size());
     QList<QSize> sizes(n);
     QList<QRect> rects(n);
     QList<Anchors> anchors(n);
     QList<QList<int>> deps(n);
     for (int i = 0; i < n; ++i) {
-        sizes[i] = itemSize(items_.at(i).item, useMinimum);
+        sizes[i] = itemSize(m_items.at(i).item, useMinimum);
         rects[i] = QRect(area.topLeft(), sizes[i]);
-        anchors[i] = effectiveAnchors(items_.at(i));
+        anchors[i] = effectiveAnchors(m_items.at(i));
         if (anchors[i].fill) continue;
         for (const AnchorLine* line : linesOf(anchors[i])) {
             if (!line->isSet()) continue;
@@ -192,14 +192,14 @@ QList<QRect> AnchorLayout::resolveGeometries(const QRect& area, bool useMinimum,
         for (const QList<int>& group : cyclic) {
             QStringList members;
             for (int i : group)
-                members.append(QStringLiteral("%1:%2").arg(i).arg(nameOf(items_.at(i).item->widget(), "layout-item")));
+                members.append(QStringLiteral("%1:%2").arg(i).arg(nameOf(m_items.at(i).item->widget(), "layout-item")));
             parts.append(QStringLiteral("[%1]").arg(members.join(QStringLiteral(", "))));
         }
         const QString report = parts.join(QLatin1Char(' '));
         if (report.isEmpty()) {
-            lastCycleReport_.clear();
-        } else if (report != lastCycleReport_) {
-            lastCycleReport_ = report;
+            m_lastCycleReport.clear();
+        } else if (report != m_lastCycleReport) {
+            m_lastCycleReport = report;
             if (lcLayout().isWarningEnabled()) {
                 qCWarning(lcLayout).noquote() << "AnchorLayout on" << nameOf(parentWidget(), "no-parent")
                                               << "ignored cyclic sibling anchors:" << report;
@@ -296,10 +296,10 @@ QList<QRect> AnchorLayout::resolveGeometries(const QRect& area, bool useMinimum,
 
 void AnchorLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    if (items_.isEmpty()) return;
-    if (pendingFirstPolish_) {
-        pendingFirstPolish_ = false;
-        for (const Record& record : items_) {
+    if (m_items.isEmpty()) return;
+    if (m_pendingFirstPolish) {
+        m_pendingFirstPolish = false;
+        for (const Record& record : m_items) {
             if (QWidget* widget = record.item->widget()) {
                 widget->ensurePolished();
                 if (auto* element = dynamic_cast<FluentElement*>(widget)) element->onThemeChanged();
@@ -307,8 +307,8 @@ void AnchorLayout::setGeometry(const QRect& rect) {
         }
     }
     const QList<QRect> rects = resolveGeometries(contentsRect(), false, true);
-    for (int i = 0; i < items_.size(); ++i) {
-        Record& record = items_[i];
+    for (int i = 0; i < m_items.size(); ++i) {
+        Record& record = m_items[i];
         record.anchors = effectiveAnchors(record);
         if (QWidget* widget = record.item->widget())
             widget->setGeometry(rects[i]);
@@ -320,13 +320,13 @@ void AnchorLayout::setGeometry(const QRect& rect) {
 QSize AnchorLayout::layoutSize(bool useMinimum) const {
     const QMargins m = contentsMargins();
     const QSize margins(m.left() + m.right(), m.top() + m.bottom());
-    const int n = static_cast<int>(items_.size());
+    const int n = static_cast<int>(m_items.size());
     if (n == 0) return margins;
 
     QList<QSize> sizes(n);
     QSize candidate(0, 0);
     for (int i = 0; i < n; ++i) {
-        sizes[i] = itemSize(items_.at(i).item, useMinimum);
+        sizes[i] = itemSize(m_items.at(i).item, useMinimum);
         candidate = candidate.expandedTo(sizes[i]);
     }
 

@@ -33,7 +33,7 @@ public:
     void setGeometry(const QRect& rect) override;
 
     // The text of the last cycle warning (empty when the last pass found none).
-    QString lastCycleReport() const { return lastCycleReport_; }
+    QString lastCycleReport() const { return m_lastCycleReport; }
 
 private:
     struct Record {
@@ -47,9 +47,9 @@ private:
     int indexOfWidget(const QWidget* widget) const;
     QSize layoutSize(bool useMinimum) const;
 
-    QList<Record> items_;
-    bool pendingFirstPolish_ = true;
-    mutable QString lastCycleReport_;
+    QList<Record> m_items;
+    bool m_pendingFirstPolish = true;
+    mutable QString m_lastCycleReport;
 };
 
 }  // namespace fluent

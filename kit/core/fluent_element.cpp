@@ -51,27 +51,27 @@ bool FluentElement::isDarkTheme() const {
 }
 
 bool FluentElement::hasThemeOverrides() const {
-    return overrides_ && !overrides_->overrides.isEmpty();
+    return m_overrides && !m_overrides->overrides.isEmpty();
 }
 
 QJsonObject FluentElement::themeOverrides() const {
-    return overrides_ ? overrides_->overrides : QJsonObject();
+    return m_overrides ? m_overrides->overrides : QJsonObject();
 }
 
 void FluentElement::syncTokens() const {
-    if (!overrides_) return;
+    if (!m_overrides) return;
     const ThemePalette& palette = ThemePalette::instance();
-    if (overrides_->generation == palette.generation()) return;
-    overrides_->tokens = palette.snapshot();
-    applyThemeJson(overrides_->tokens, overrides_->overrides);
-    overrides_->generation = palette.generation();
+    if (m_overrides->generation == palette.generation()) return;
+    m_overrides->tokens = palette.snapshot();
+    applyThemeJson(m_overrides->tokens, m_overrides->overrides);
+    m_overrides->generation = palette.generation();
 }
 
 const ThemeColors& FluentElement::themeColors() const {
     const Theme theme = effectiveTheme();
     if (!hasThemeOverrides()) return ThemePalette::instance().colors(theme);
     syncTokens();
-    const ThemePaletteSnapshot& tokens = overrides_->tokens;
+    const ThemePaletteSnapshot& tokens = m_overrides->tokens;
     switch (theme) {
         case Theme::Dark:
             return tokens.definition.dark;
@@ -85,14 +85,14 @@ const ThemeColors& FluentElement::themeColors() const {
 FontSpec FluentElement::typography(Typography::FontRole role) const {
     if (!hasThemeOverrides()) return ThemePalette::instance().typography(role);
     syncTokens();
-    const ThemeDefinition& def = overrides_->tokens.definition;
+    const ThemeDefinition& def = m_overrides->tokens.definition;
     return resolveTypography(role, def.fontFamily, def.fontScale);
 }
 
 RadiusTokens FluentElement::radiusTokens() const {
     if (!hasThemeOverrides()) return ThemePalette::instance().radius();
     syncTokens();
-    return overrides_->tokens.definition.radius;
+    return m_overrides->tokens.definition.radius;
 }
 
 ElevationSpec FluentElement::elevationSpec(int level) const {
@@ -117,9 +117,9 @@ QColor FluentElement::solidSurfaceColor(bool active) const {
 bool FluentElement::setThemeOverrides(const QJsonObject& overrides) {
     if (!validateThemeJson(overrides)) return false;
     if (overrides == themeOverrides()) return false;
-    if (!overrides_) overrides_ = std::make_unique<ElementThemeOverrides>();
-    overrides_->overrides = overrides;
-    overrides_->generation = -1;
+    if (!m_overrides) m_overrides = std::make_unique<ElementThemeOverrides>();
+    m_overrides->overrides = overrides;
+    m_overrides->generation = -1;
     if (auto* widget = dynamic_cast<QWidget*>(this)) {
         widget->updateGeometry();
         widget->update();

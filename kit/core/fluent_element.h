@@ -60,7 +60,7 @@ public:
     void syncTokens() const;
 
 private:
-    mutable std::unique_ptr<ElementThemeOverrides> overrides_;
+    mutable std::unique_ptr<ElementThemeOverrides> m_overrides;
 };
 
 }  // namespace fluent

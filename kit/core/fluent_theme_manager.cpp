@@ -21,53 +21,53 @@ FluentThemeManager& FluentThemeManager::instance() {
 }
 
 int FluentThemeManager::generation() {
-    return instance().generation_;
+    return instance().m_generation;
 }
 
 void FluentThemeManager::registerElement(FluentElement* element) {
-    elements_.insert(element);
+    m_elements.insert(element);
 }
 
 void FluentThemeManager::unregisterElement(FluentElement* element) {
-    elements_.remove(element);
+    m_elements.remove(element);
 }
 
 void FluentThemeManager::setTheme(Theme theme) {
-    if (theme == theme_) return;
-    theme_ = theme;
-    const int g = ++generation_;
-    pending_.clear();
-    cursor_ = 0;
-    const QSet<const FluentElement*> snapshot = elements_;
+    if (theme == m_theme) return;
+    m_theme = theme;
+    const int g = ++m_generation;
+    m_pending.clear();
+    m_cursor = 0;
+    const QSet<const FluentElement*> snapshot = m_elements;
     for (const FluentElement* element : snapshot) {
-        if (!elements_.contains(element)) continue;
+        if (!m_elements.contains(element)) continue;
         const_cast<FluentElement*>(element)->onThemeChanged();
-        if (generation_ != g) return;
+        if (m_generation != g) return;
     }
 }
 
 void FluentThemeManager::refreshAll() {
-    const int g = ++generation_;
-    pending_.clear();
-    cursor_ = 0;
-    const QSet<const FluentElement*> snapshot = elements_;
-    pending_.reserve(snapshot.size());
+    const int g = ++m_generation;
+    m_pending.clear();
+    m_cursor = 0;
+    const QSet<const FluentElement*> snapshot = m_elements;
+    m_pending.reserve(snapshot.size());
     QList<FluentElement*> immediate;
     for (const FluentElement* constElement : snapshot) {
-        if (!elements_.contains(constElement)) continue;
+        if (!m_elements.contains(constElement)) continue;
         auto* element = const_cast<FluentElement*>(constElement);
         const auto* widget = dynamic_cast<const QWidget*>(element);
         if (!widget || widget->isVisible())
             immediate.append(element);
         else
-            pending_.append(element);
+            m_pending.append(element);
     }
     for (FluentElement* element : immediate) {
-        if (!elements_.contains(element)) continue;
+        if (!m_elements.contains(element)) continue;
         element->onThemeChanged();
-        if (generation_ != g) return;
+        if (m_generation != g) return;
     }
-    if (!pending_.isEmpty()) scheduleBatch(g, 0);
+    if (!m_pending.isEmpty()) scheduleBatch(g, 0);
 }
 
 void FluentThemeManager::scheduleBatch(int g, int delayMs) {
@@ -75,18 +75,18 @@ void FluentThemeManager::scheduleBatch(int g, int delayMs) {
 }
 
 void FluentThemeManager::processPendingBatch(int g) {
-    if (generation_ != g) return;
-    const int limit = std::min<int>(cursor_ + kBatchSize, pending_.size());
-    while (cursor_ < limit) {
-        FluentElement* element = pending_.at(cursor_++);
-        if (elements_.contains(element)) element->onThemeChanged();
-        if (generation_ != g) return;
+    if (m_generation != g) return;
+    const int limit = std::min<int>(m_cursor + kBatchSize, m_pending.size());
+    while (m_cursor < limit) {
+        FluentElement* element = m_pending.at(m_cursor++);
+        if (m_elements.contains(element)) element->onThemeChanged();
+        if (m_generation != g) return;
     }
-    if (cursor_ < pending_.size()) {
+    if (m_cursor < m_pending.size()) {
         scheduleBatch(g, 1);
     } else {
-        pending_.clear();
-        cursor_ = 0;
+        m_pending.clear();
+        m_cursor = 0;
     }
 }
 

@@ -19,7 +19,7 @@ class FluentThemeManager : public QObject {
 public:
     static FluentThemeManager& instance();
 
-    Theme theme() const { return theme_; }
+    Theme theme() const { return m_theme; }
     void setTheme(Theme theme);
 
     // Raised by every theme switch and palette refresh.
@@ -30,8 +30,8 @@ public:
     void refreshAll();
     void processPendingBatch(int generation);
 
-    bool isRegistered(const FluentElement* element) const { return elements_.contains(element); }
-    qsizetype pendingCount() const { return pending_.size() - cursor_; }
+    bool isRegistered(const FluentElement* element) const { return m_elements.contains(element); }
+    qsizetype pendingCount() const { return m_pending.size() - m_cursor; }
 
 private:
     friend class FluentElement;
@@ -40,11 +40,11 @@ private:
     void unregisterElement(FluentElement* element);
     void scheduleBatch(int generation, int delayMs);
 
-    Theme theme_ = Theme::Light;
-    QSet<const FluentElement*> elements_;
-    QList<FluentElement*> pending_;
-    int cursor_ = 0;
-    int generation_ = 0;
+    Theme m_theme = Theme::Light;
+    QSet<const FluentElement*> m_elements;
+    QList<FluentElement*> m_pending;
+    int m_cursor = 0;
+    int m_generation = 0;
 };
 
 }  // namespace fluent

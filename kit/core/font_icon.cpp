@@ -8,7 +8,7 @@
 
 namespace fluent {
 
-FontIcon::FontIcon(const QString& glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
+FontIcon::FontIcon(const QString& glyph, QWidget* parent) : QWidget(parent), m_glyph(glyph) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -18,37 +18,37 @@ FontIcon::FontIcon(QWidget* parent) : FontIcon(QString(), parent) {}
 FontIcon::~FontIcon() = default;
 
 void FontIcon::setGlyph(const QString& glyph) {
-    if (glyph == glyph_) return;
-    glyph_ = glyph;
+    if (glyph == m_glyph) return;
+    m_glyph = glyph;
     update();
-    emit glyphChanged(glyph_);
+    emit glyphChanged(m_glyph);
 }
 
 void FontIcon::setIconSize(int size) {
     size = std::max(1, size);
-    if (size == iconSize_) return;
-    iconSize_ = size;
+    if (size == m_iconSize) return;
+    m_iconSize = size;
     updateGeometry();
     update();
-    emit iconSizeChanged(iconSize_);
+    emit iconSizeChanged(m_iconSize);
 }
 
 void FontIcon::setColor(const QColor& color) {
-    if (color == color_) return;
-    color_ = color;
+    if (color == m_color) return;
+    m_color = color;
     update();
-    emit colorChanged(color_);
+    emit colorChanged(m_color);
 }
 
 void FontIcon::setRotation(double degrees) {
-    if (qFuzzyCompare(degrees + 1, rotation_ + 1)) return;
-    rotation_ = degrees;
+    if (qFuzzyCompare(degrees + 1, m_rotation + 1)) return;
+    m_rotation = degrees;
     update();
-    emit rotationChanged(rotation_);
+    emit rotationChanged(m_rotation);
 }
 
 QSize FontIcon::sizeHint() const {
-    return {iconSize_, iconSize_};
+    return {m_iconSize, m_iconSize};
 }
 
 QSize FontIcon::minimumSizeHint() const {
@@ -56,17 +56,17 @@ QSize FontIcon::minimumSizeHint() const {
 }
 
 void FontIcon::paintEvent(QPaintEvent*) {
-    if (glyph_.isEmpty()) return;
+    if (m_glyph.isEmpty()) return;
     QPainter painter(this);
     const ThemeColors& colors = themeColors();
-    painter.setPen(color_.isValid() ? color_ : (isEnabled() ? colors.textPrimary : colors.textDisabled));
-    if (std::abs(rotation_) > 1e-12) {
+    painter.setPen(m_color.isValid() ? m_color : (isEnabled() ? colors.textPrimary : colors.textDisabled));
+    if (std::abs(m_rotation) > 1e-12) {
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
-        painter.rotate(rotation_);
+        painter.rotate(m_rotation);
         painter.translate(-centre);
     }
-    drawIconGlyph(&painter, QRectF(rect()), glyph_, iconSize_, Qt::AlignCenter);
+    drawIconGlyph(&painter, QRectF(rect()), m_glyph, m_iconSize, Qt::AlignCenter);
 }
 
 void FontIcon::changeEvent(QEvent* event) {

@@ -23,14 +23,14 @@ public:
     explicit FontIcon(QWidget* parent = nullptr);
     ~FontIcon() override;
 
-    QString glyph() const { return glyph_; }
+    QString glyph() const { return m_glyph; }
     void setGlyph(const QString& glyph);
-    int iconSize() const { return iconSize_; }
+    int iconSize() const { return m_iconSize; }
     void setIconSize(int size);
     // Invalid: the theme's text colour (disabled text when the widget is disabled).
-    QColor color() const { return color_; }
+    QColor color() const { return m_color; }
     void setColor(const QColor& color);
-    double rotation() const { return rotation_; }
+    double rotation() const { return m_rotation; }
     void setRotation(double degrees);
 
     QSize sizeHint() const override;
@@ -48,10 +48,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString glyph_;
-    int iconSize_ = 16;
-    QColor color_;
-    double rotation_ = 0.0;
+    QString m_glyph;
+    int m_iconSize = 16;
+    QColor m_color;
+    double m_rotation = 0.0;
 };
 
 }  // namespace fluent

@@ -34,20 +34,20 @@ MotionPolicy* MotionPolicy::instance() {
 
 void MotionPolicy::setMode(Mode mode) {
     const int value = static_cast<int>(mode);
-    if (value < 0 || value > 2 || mode == mode_) return;
-    mode_ = mode;
+    if (value < 0 || value > 2 || mode == m_mode) return;
+    m_mode = mode;
     emit modeChanged(mode);
 }
 
 int MotionPolicy::effectiveDuration(int baseDuration, bool enabled) const {
-    if (!enabled || mode_ == Mode::Disabled) return 0;
+    if (!enabled || m_mode == Mode::Disabled) return 0;
     const int base = std::max(0, baseDuration);
-    return mode_ == Mode::Reduced ? std::min(base, kReducedMaxDuration) : base;
+    return m_mode == Mode::Reduced ? std::min(base, kReducedMaxDuration) : base;
 }
 
 bool MotionPolicy::shouldAnimate(bool enabled, Kind kind) const {
-    if (!enabled || mode_ == Mode::Disabled) return false;
-    return mode_ == Mode::Full || kind == Kind::Transition;
+    if (!enabled || m_mode == Mode::Disabled) return false;
+    return m_mode == Mode::Full || kind == Kind::Transition;
 }
 
 MotionRegistry& MotionRegistry::instance() {
@@ -63,21 +63,21 @@ MotionRegistry::MotionRegistry() {
 }
 
 void MotionRegistry::prune() {
-    for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
-        const QAbstractAnimation* a = entries_[i].animation;
-        if (!a || a->state() == QAbstractAnimation::Stopped) entries_.removeAt(i);
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        const QAbstractAnimation* a = m_entries[i].animation;
+        if (!a || a->state() == QAbstractAnimation::Stopped) m_entries.removeAt(i);
     }
 }
 
 void MotionRegistry::start(QAbstractAnimation* animation, bool enabled, QAbstractAnimation::DeletionPolicy policy) {
     if (!animation) return;
     prune();
-    auto it = std::find_if(entries_.begin(), entries_.end(),
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [animation](const Entry& e) { return e.animation && e.animation == animation; });
     Entry* entry = nullptr;
-    if (it == entries_.end()) {
-        entries_.append(Entry{animation, enabled, {}});
-        entry = &entries_.last();
+    if (it == m_entries.end()) {
+        m_entries.append(Entry{animation, enabled, {}});
+        entry = &m_entries.last();
     } else {
         entry = &*it;
         entry->enabled = enabled;
@@ -93,7 +93,7 @@ void MotionRegistry::start(QAbstractAnimation* animation, bool enabled, QAbstrac
 
 void MotionRegistry::onModeChanged(MotionPolicy::Mode mode) {
     prune();
-    const QList<Entry> snapshot = entries_;
+    const QList<Entry> snapshot = m_entries;
     const MotionPolicy* motion = MotionPolicy::instance();
     for (const Entry& entry : snapshot) {
         QAbstractAnimation* animation = entry.animation;

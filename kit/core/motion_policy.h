@@ -26,7 +26,7 @@ public:
 
     static MotionPolicy* instance();
 
-    Mode mode() const { return mode_; }
+    Mode mode() const { return m_mode; }
     void setMode(Mode mode);
 
     int effectiveDuration(int baseDuration, bool enabled) const;
@@ -37,7 +37,7 @@ signals:
 
 private:
     MotionPolicy() = default;
-    Mode mode_ = Mode::Full;
+    Mode m_mode = Mode::Full;
 };
 
 class MotionRegistry {
@@ -57,14 +57,14 @@ public:
     // Registers (or refreshes) the animation, times its leaves by the policy and starts it.
     void start(QAbstractAnimation* animation, bool enabled, QAbstractAnimation::DeletionPolicy policy);
 
-    const QList<Entry>& entries() const { return entries_; }
+    const QList<Entry>& entries() const { return m_entries; }
 
 private:
     MotionRegistry();
     void prune();
     void onModeChanged(MotionPolicy::Mode mode);
 
-    QList<Entry> entries_;
+    QList<Entry> m_entries;
 };
 
 // Sets the duration (below 1 gives 0), then registers and starts the animation.

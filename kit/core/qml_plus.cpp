@@ -22,8 +22,8 @@ QMLPlus::QMLPlus() = default;
 QMLPlus::~QMLPlus() = default;
 
 Anchors& QMLPlus::anchors() {
-    if (!anchors_) anchors_ = std::make_unique<Anchors>();
-    return *anchors_;
+    if (!m_anchors) m_anchors = std::make_unique<Anchors>();
+    return *m_anchors;
 }
 
 }  // namespace fluent

@@ -63,10 +63,10 @@ public:
 
     // Created zeroed on first use. Callers change it in place and then lay out again.
     Anchors& anchors();
-    bool hasAnchors() const { return anchors_ != nullptr; }
+    bool hasAnchors() const { return m_anchors != nullptr; }
 
 private:
-    std::unique_ptr<Anchors> anchors_;
+    std::unique_ptr<Anchors> m_anchors;
 };
 
 }  // namespace fluent

@@ -7,7 +7,7 @@
 namespace fluent {
 
 ThemePalette::ThemePalette()
-    : light_(builtinLightColors()), dark_(builtinDarkColors()), contrast_(builtinContrastColors()) {}
+    : m_light(builtinLightColors()), m_dark(builtinDarkColors()), m_contrast(builtinContrastColors()) {}
 
 ThemePalette& ThemePalette::instance() {
     static ThemePalette palette;
@@ -20,11 +20,11 @@ ThemeDefinition ThemePalette::defaultDefinition() {
 }
 
 ThemeDefinition ThemePalette::definition() const {
-    return {light_, dark_, radius_, fontFamily_, fontScale_};
+    return {m_light, m_dark, m_radius, m_fontFamily, m_fontScale};
 }
 
 ThemePaletteSnapshot ThemePalette::snapshot() const {
-    return {definition(), contrast_};
+    return {definition(), m_contrast};
 }
 
 bool ThemePalette::apply(const ThemeDefinition& definition) {
@@ -32,12 +32,12 @@ bool ThemePalette::apply(const ThemeDefinition& definition) {
     if (r.none < 0 || r.control < 0 || r.overlay < 0) return false;
     if (!(definition.fontScale > 0.0) || !std::isfinite(definition.fontScale)) return false;
     if (definition == this->definition()) return false;
-    light_ = definition.light;
-    dark_ = definition.dark;
-    radius_ = definition.radius;
-    fontFamily_ = definition.fontFamily;
-    fontScale_ = definition.fontScale;
-    ++generation_;
+    m_light = definition.light;
+    m_dark = definition.dark;
+    m_radius = definition.radius;
+    m_fontFamily = definition.fontFamily;
+    m_fontScale = definition.fontScale;
+    ++m_generation;
     FluentThemeManager::instance().refreshAll();
     return true;
 }
@@ -45,16 +45,16 @@ bool ThemePalette::apply(const ThemeDefinition& definition) {
 const ThemeColors& ThemePalette::colors(Theme theme) const {
     switch (theme) {
         case Theme::Dark:
-            return dark_;
+            return m_dark;
         case Theme::HighContrast:
-            return contrast_;
+            return m_contrast;
         default:
-            return light_;
+            return m_light;
     }
 }
 
 FontSpec ThemePalette::typography(Typography::FontRole role) const {
-    return resolveTypography(role, fontFamily_, fontScale_);
+    return resolveTypography(role, m_fontFamily, m_fontScale);
 }
 
 }  // namespace fluent

@@ -24,10 +24,10 @@ public:
     const ThemeColors& colors(Theme theme) const;
     FontSpec typography(Typography::FontRole role) const;
 
-    const RadiusTokens& radius() const { return radius_; }
-    const QString& fontFamily() const { return fontFamily_; }
-    double fontScale() const { return fontScale_; }
-    int generation() const { return generation_; }
+    const RadiusTokens& radius() const { return m_radius; }
+    const QString& fontFamily() const { return m_fontFamily; }
+    double fontScale() const { return m_fontScale; }
+    int generation() const { return m_generation; }
 
     ThemePalette(const ThemePalette&) = delete;
     ThemePalette& operator=(const ThemePalette&) = delete;
@@ -35,13 +35,13 @@ public:
 private:
     ThemePalette();
 
-    ThemeColors light_;
-    ThemeColors dark_;
-    ThemeColors contrast_;
-    RadiusTokens radius_;
-    QString fontFamily_;
-    double fontScale_ = 1.0;
-    int generation_ = 0;
+    ThemeColors m_light;
+    ThemeColors m_dark;
+    ThemeColors m_contrast;
+    RadiusTokens m_radius;
+    QString m_fontFamily;
+    double m_fontScale = 1.0;
+    int m_generation = 0;
 };
 
 }  // namespace fluent

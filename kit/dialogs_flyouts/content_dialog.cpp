@@ -27,38 +27,38 @@ ContentDialog::ContentDialog(QWidget* parent) : Dialog(parent) {
 }
 
 ContentDialog::~ContentDialog() {
-    content_.clear();
+    m_content.clear();
 }
 
 void ContentDialog::buildContent() {
     auto* layout = new AnchorLayout(this);
-    titleLabel_ = new textfields::Label(this);
-    titleLabel_->setFluentTypography(Typography::FontRole::Subtitle);
-    titleLabel_->setTextColorRole(1);
-    titleLabel_->setWordWrap(true);
-    titleLabel_->hide();
+    m_titleLabel = new textfields::Label(this);
+    m_titleLabel->setFluentTypography(Typography::FontRole::Subtitle);
+    m_titleLabel->setTextColorRole(1);
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->hide();
     Anchors titleAnchors;
     titleAnchors.left = AnchorLine(this, AnchorEdge::Left, kInset);
     titleAnchors.right = AnchorLine(this, AnchorEdge::Right, -kInset);
     titleAnchors.top = AnchorLine(this, AnchorEdge::Top, kInset);
-    layout->addWidget(titleLabel_, titleAnchors);
+    layout->addWidget(m_titleLabel, titleAnchors);
 
-    footer_ = new QWidget(this);
-    footer_->setFixedHeight(kFooterHeight);
+    m_footer = new QWidget(this);
+    m_footer->setFixedHeight(kFooterHeight);
     Anchors footerAnchors;
     footerAnchors.left = AnchorLine(this, AnchorEdge::Left, 0);
     footerAnchors.right = AnchorLine(this, AnchorEdge::Right, 0);
     footerAnchors.bottom = AnchorLine(this, AnchorEdge::Bottom, 0);
-    layout->addWidget(footer_, footerAnchors);
+    layout->addWidget(m_footer, footerAnchors);
 
-    auto* row = new QHBoxLayout(footer_);
+    auto* row = new QHBoxLayout(m_footer);
     const int vertical = (kFooterHeight - 32) / 2;
     row->setContentsMargins(kInset, vertical, kInset, vertical);
     row->setSpacing(8);
-    primaryButton_ = new Button(footer_);
-    secondaryButton_ = new Button(footer_);
-    closeButton_ = new Button(footer_);
-    for (Button* button : {primaryButton_, secondaryButton_, closeButton_}) {
+    m_primaryButton = new Button(m_footer);
+    m_secondaryButton = new Button(m_footer);
+    m_closeButton = new Button(m_footer);
+    for (Button* button : {m_primaryButton, m_secondaryButton, m_closeButton}) {
         button->setMinimumWidth(96);
         row->addWidget(button, 1);
         connect(button, &QAbstractButton::clicked, this, [this, button] { onButton(button); });
@@ -69,10 +69,10 @@ void ContentDialog::buildContent() {
 void ContentDialog::onButton(Button* button) {
     QPointer<ContentDialog> guard(this);
     int result = 0;
-    if (button == primaryButton_) {
+    if (button == m_primaryButton) {
         emit primaryButtonClicked();
         result = 1;
-    } else if (button == secondaryButton_) {
+    } else if (button == m_secondaryButton) {
         emit secondaryButtonClicked();
         result = 2;
     } else {
@@ -82,64 +82,64 @@ void ContentDialog::onButton(Button* button) {
 }
 
 QString ContentDialog::title() const {
-    return titleLabel_->text();
+    return m_titleLabel->text();
 }
 
 QString ContentDialog::primaryButtonText() const {
-    return primaryButton_->text();
+    return m_primaryButton->text();
 }
 
 QString ContentDialog::secondaryButtonText() const {
-    return secondaryButton_->text();
+    return m_secondaryButton->text();
 }
 
 QString ContentDialog::closeButtonText() const {
-    return closeButton_->text();
+    return m_closeButton->text();
 }
 
 void ContentDialog::setTitle(const QString& text) {
-    if (text == titleLabel_->text()) return;
-    titleLabel_->setText(text);
-    titleLabel_->setVisible(!text.isEmpty());
+    if (text == m_titleLabel->text()) return;
+    m_titleLabel->setText(text);
+    m_titleLabel->setVisible(!text.isEmpty());
     layoutContent();
     emit titleChanged(text);
 }
 
 void ContentDialog::setPrimaryButtonText(const QString& text) {
-    if (text == primaryButton_->text()) return;
-    primaryButton_->setText(text);
+    if (text == m_primaryButton->text()) return;
+    m_primaryButton->setText(text);
     updateButtons();
     emit primaryButtonTextChanged(text);
 }
 
 void ContentDialog::setSecondaryButtonText(const QString& text) {
-    if (text == secondaryButton_->text()) return;
-    secondaryButton_->setText(text);
+    if (text == m_secondaryButton->text()) return;
+    m_secondaryButton->setText(text);
     updateButtons();
     emit secondaryButtonTextChanged(text);
 }
 
 void ContentDialog::setCloseButtonText(const QString& text) {
-    if (text == closeButton_->text()) return;
-    closeButton_->setText(text);
+    if (text == m_closeButton->text()) return;
+    m_closeButton->setText(text);
     updateButtons();
     emit closeButtonTextChanged(text);
 }
 
 void ContentDialog::setDefaultButton(int button) {
-    if (defaultButton_ == button) return;
-    defaultButton_ = button;
+    if (m_defaultButton == button) return;
+    m_defaultButton = button;
     updateButtons();
     emit defaultButtonChanged(button);
 }
 
 void ContentDialog::setContent(QWidget* content) {
-    if (content_ == content) return;
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
+    if (m_content == content) return;
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
     }
-    content_ = content;
+    m_content = content;
     if (content) {
         content->setParent(this);
         layoutContent();
@@ -151,40 +151,40 @@ void ContentDialog::setContent(QWidget* content) {
 
 void ContentDialog::updateButtons() {
     const std::pair<Button*, int> buttons[] = {
-        {primaryButton_, Primary}, {secondaryButton_, Secondary}, {closeButton_, Close}};
+        {m_primaryButton, Primary}, {m_secondaryButton, Secondary}, {m_closeButton, Close}};
     bool any = false;
     for (const auto& [button, id] : buttons) {
         const bool shown = !button->text().isEmpty();
         button->setVisible(shown);
         any = any || shown;
-        button->setFluentStyle(id == defaultButton_ ? Button::Accent : Button::Standard);
+        button->setFluentStyle(id == m_defaultButton ? Button::Accent : Button::Standard);
     }
-    footer_->setVisible(any);
+    m_footer->setVisible(any);
     if (layout()) layout()->invalidate();
 }
 
 void ContentDialog::layoutContent() {
-    if (!content_) return;
+    if (!m_content) return;
     Anchors anchors;
     anchors.left = AnchorLine(this, AnchorEdge::Left, kInset);
     anchors.right = AnchorLine(this, AnchorEdge::Right, -kInset);
-    anchors.top = titleLabel_->text().isEmpty() ? AnchorLine(this, AnchorEdge::Top, kInset)
-                                                : AnchorLine(titleLabel_, AnchorEdge::Bottom, kTitleGap);
-    anchors.bottom = AnchorLine(footer_, AnchorEdge::Top, -kInset);
-    static_cast<AnchorLayout*>(layout())->addWidget(content_, anchors);
+    anchors.top = m_titleLabel->text().isEmpty() ? AnchorLine(this, AnchorEdge::Top, kInset)
+                                                 : AnchorLine(m_titleLabel, AnchorEdge::Bottom, kTitleGap);
+    anchors.bottom = AnchorLine(m_footer, AnchorEdge::Top, -kInset);
+    static_cast<AnchorLayout*>(layout())->addWidget(m_content, anchors);
 }
 
 void ContentDialog::fitContentHeight() {
-    if (!content_) return;
+    if (!m_content) return;
     ensurePolished();
-    content_->ensurePolished();
+    m_content->ensurePolished();
     layout()->invalidate();
     layout()->activate();
-    int h = std::max(content_->minimumSizeHint().height(), content_->sizeHint().height());
-    if (content_->width() > 0 && content_->hasHeightForWidth())
-        h = std::max(h, content_->heightForWidth(content_->width()));
-    if (h - content_->height() >= 1) {
-        resize(width(), height() + h - content_->height());
+    int h = std::max(m_content->minimumSizeHint().height(), m_content->sizeHint().height());
+    if (m_content->width() > 0 && m_content->hasHeightForWidth())
+        h = std::max(h, m_content->heightForWidth(m_content->width()));
+    if (h - m_content->height() >= 1) {
+        resize(width(), height() + h - m_content->height());
         layout()->invalidate();
         layout()->activate();
     }
@@ -197,12 +197,12 @@ void ContentDialog::showEvent(QShowEvent* event) {
 
 void ContentDialog::onThemeChanged() {
     Dialog::onThemeChanged();
-    if (!titleLabel_) return;
-    titleLabel_->onThemeChanged();
-    primaryButton_->onThemeChanged();
-    secondaryButton_->onThemeChanged();
-    closeButton_->onThemeChanged();
-    if (auto* element = dynamic_cast<FluentElement*>(content_.data())) element->onThemeChanged();
+    if (!m_titleLabel) return;
+    m_titleLabel->onThemeChanged();
+    m_primaryButton->onThemeChanged();
+    m_secondaryButton->onThemeChanged();
+    m_closeButton->onThemeChanged();
+    if (auto* element = dynamic_cast<FluentElement*>(m_content.data())) element->onThemeChanged();
 }
 
 void ContentDialog::paintEvent(QPaintEvent*) {
@@ -216,8 +216,8 @@ void ContentDialog::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(surface), r, r);
     painter.setClipPath(clip);
     painter.setPen(Qt::NoPen);
-    if (footer_ && footer_->isVisible()) {
-        const int top = footer_->geometry().top();
+    if (m_footer && m_footer->isVisible()) {
+        const int top = m_footer->geometry().top();
         painter.fillRect(QRect(surface.left(), surface.top(), surface.width(), top - surface.top()), c.bgLayer);
         painter.fillRect(QRect(surface.left(), top, surface.width(), surface.bottom() - top + 1), c.bgCanvas);
         painter.setPen(QPen(c.strokeDivider, 1));

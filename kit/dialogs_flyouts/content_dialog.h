@@ -39,7 +39,7 @@ public:
     QString primaryButtonText() const;
     QString secondaryButtonText() const;
     QString closeButtonText() const;
-    int defaultButton() const { return defaultButton_; }
+    int defaultButton() const { return m_defaultButton; }
 
     void setTitle(const QString& text);
     void setPrimaryButtonText(const QString& text);
@@ -50,13 +50,13 @@ public:
     // Installs the widget between title and footer; the dialog takes it as a child.
     // An earlier content widget is deleted; null leaves the area empty.
     void setContent(QWidget* content);
-    QWidget* content() const { return content_; }
+    QWidget* content() const { return m_content; }
 
-    fluent::textfields::Label* titleLabel() const { return titleLabel_; }
-    QWidget* footer() const { return footer_; }
-    fluent::basicinput::Button* primaryButton() const { return primaryButton_; }
-    fluent::basicinput::Button* secondaryButton() const { return secondaryButton_; }
-    fluent::basicinput::Button* closeButton() const { return closeButton_; }
+    fluent::textfields::Label* titleLabel() const { return m_titleLabel; }
+    QWidget* footer() const { return m_footer; }
+    fluent::basicinput::Button* primaryButton() const { return m_primaryButton; }
+    fluent::basicinput::Button* secondaryButton() const { return m_secondaryButton; }
+    fluent::basicinput::Button* closeButton() const { return m_closeButton; }
 
     void onThemeChanged() override;
 
@@ -81,13 +81,13 @@ private:
     void fitContentHeight();
     void onButton(fluent::basicinput::Button* button);
 
-    fluent::textfields::Label* titleLabel_ = nullptr;
-    QPointer<QWidget> content_;
-    QWidget* footer_ = nullptr;
-    fluent::basicinput::Button* primaryButton_ = nullptr;
-    fluent::basicinput::Button* secondaryButton_ = nullptr;
-    fluent::basicinput::Button* closeButton_ = nullptr;
-    int defaultButton_ = None;
+    fluent::textfields::Label* m_titleLabel = nullptr;
+    QPointer<QWidget> m_content;
+    QWidget* m_footer = nullptr;
+    fluent::basicinput::Button* m_primaryButton = nullptr;
+    fluent::basicinput::Button* m_secondaryButton = nullptr;
+    fluent::basicinput::Button* m_closeButton = nullptr;
+    int m_defaultButton = None;
 };
 
 }  // namespace fluent::dialogs_flyouts

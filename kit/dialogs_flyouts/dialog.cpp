@@ -23,40 +23,40 @@ constexpr int kMaxWidgetSize = 16777215;
 
 }  // namespace
 
-Dialog::Dialog(QWidget* parent) : QDialog(parent), explicitParent_(parent) {
-    coordinator_ = new overlay::OverlayCoordinator(this, this);
-    connect(coordinator_, &overlay::OverlayCoordinator::hostGeometryChanged, this, &Dialog::onHostGeometryChanged);
+Dialog::Dialog(QWidget* parent) : QDialog(parent), m_explicitParent(parent) {
+    m_coordinator = new overlay::OverlayCoordinator(this, this);
+    connect(m_coordinator, &overlay::OverlayCoordinator::hostGeometryChanged, this, &Dialog::onHostGeometryChanged);
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::NoDropShadowWindowHint);
     attachDialog();
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
-    opacityEffect_ = new QGraphicsOpacityEffect(this);
-    opacityEffect_->setOpacity(1.0);
-    setGraphicsEffect(opacityEffect_);
-    progressAnimation_ = new QPropertyAnimation(this, "animationProgress", this);
-    connect(progressAnimation_, &QPropertyAnimation::finished, this, &Dialog::onFadeFinished);
+    m_opacityEffect = new QGraphicsOpacityEffect(this);
+    m_opacityEffect->setOpacity(1.0);
+    setGraphicsEffect(m_opacityEffect);
+    m_progressAnimation = new QPropertyAnimation(this, "animationProgress", this);
+    connect(m_progressAnimation, &QPropertyAnimation::finished, this, &Dialog::onFadeFinished);
     update();
     refreshFluentChildren(this);
 }
 
 Dialog::~Dialog() {
-    if (scrimAnimation_) {
-        scrimAnimation_->stop();
-        scrimAnimation_->setTargetObject(nullptr);
+    if (m_scrimAnimation) {
+        m_scrimAnimation->stop();
+        m_scrimAnimation->setTargetObject(nullptr);
     }
-    if (overlay::OverlayScrim* scrim = coordinator_->scrim()) {
+    if (overlay::OverlayScrim* scrim = m_coordinator->scrim()) {
         scrim->removeEventFilter(this);
-        coordinator_->releaseScrim(true);
+        m_coordinator->releaseScrim(true);
     }
 }
 
 QWidget* Dialog::hostWidget() const {
-    if (QWidget* host = overlay::hostWindowFor(explicitParent_, parentWidget())) {
+    if (QWidget* host = overlay::hostWindowFor(m_explicitParent, parentWidget())) {
         // A parentless dialog is its own window, never its own host.
         if (host != this) return host;
     }
-    return coordinator_->host();
+    return m_coordinator->host();
 }
 
 void Dialog::setIsOpen(bool open) {
@@ -67,27 +67,27 @@ void Dialog::setIsOpen(bool open) {
 }
 
 void Dialog::setAnimationProgress(double progress) {
-    animationProgress_ = progress;
-    opacityEffect_->setOpacity(std::clamp(progress, 0.0, 1.0));
+    m_animationProgress = progress;
+    m_opacityEffect->setOpacity(std::clamp(progress, 0.0, 1.0));
     update();
 }
 
 void Dialog::setDragEnabled(bool enabled) {
-    if (dragEnabled_ == enabled) return;
-    dragEnabled_ = enabled;
+    if (m_dragEnabled == enabled) return;
+    m_dragEnabled = enabled;
     emit dragEnabledChanged(enabled);
 }
 
 void Dialog::setAnimationEnabled(bool enabled) {
-    if (animationEnabled_ == enabled) return;
-    animationEnabled_ = enabled;
+    if (m_animationEnabled == enabled) return;
+    m_animationEnabled = enabled;
     QPointer<Dialog> guard(this);
     emit animationEnabledChanged(enabled);
     if (enabled || !guard) return;
-    if (scrimAnimation_ && scrimAnimation_->state() == QAbstractAnimation::Running)
-        scrimAnimation_->setCurrentTime(scrimAnimation_->duration());
-    if (guard && progressAnimation_->state() == QAbstractAnimation::Running)
-        progressAnimation_->setCurrentTime(progressAnimation_->duration());
+    if (m_scrimAnimation && m_scrimAnimation->state() == QAbstractAnimation::Running)
+        m_scrimAnimation->setCurrentTime(m_scrimAnimation->duration());
+    if (guard && m_progressAnimation->state() == QAbstractAnimation::Running)
+        m_progressAnimation->setCurrentTime(m_progressAnimation->duration());
 }
 
 void Dialog::setSmokeEnabled(bool enabled) {
@@ -96,10 +96,10 @@ void Dialog::setSmokeEnabled(bool enabled) {
 }
 
 void Dialog::setModal(bool modal) {
-    if (modal_ == modal) return;
+    if (m_modal == modal) return;
     const bool smokeBefore = smokeEnabled();
-    modal_ = modal;
-    if ((isOpen_ || isVisible()) && (modal_ || dim_))
+    m_modal = modal;
+    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
@@ -109,10 +109,10 @@ void Dialog::setModal(bool modal) {
 }
 
 void Dialog::setDim(bool dim) {
-    if (dim_ == dim) return;
+    if (m_dim == dim) return;
     const bool smokeBefore = smokeEnabled();
-    dim_ = dim;
-    if ((isOpen_ || isVisible()) && (modal_ || dim_))
+    m_dim = dim;
+    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
@@ -122,93 +122,93 @@ void Dialog::setDim(bool dim) {
 }
 
 void Dialog::setClosePolicy(ClosePolicy policy) {
-    if (closePolicy_ == policy) return;
-    closePolicy_ = policy;
+    if (m_closePolicy == policy) return;
+    m_closePolicy = policy;
     emit closePolicyChanged(policy);
 }
 
 void Dialog::attachDialog() {
-    if (QWidget* host = hostWidget()) coordinator_->attachToHost(host);
+    if (QWidget* host = hostWidget()) m_coordinator->attachToHost(host);
 }
 
 bool Dialog::abortOpen(const QPointer<Dialog>& guard) {
     if (!guard) return true;
-    if (!opening_ || closing_) {
-        opening_ = false;
-        if (progressAnimation_->state() != QAbstractAnimation::Running) closing_ = false;
+    if (!m_opening || m_closing) {
+        m_opening = false;
+        if (m_progressAnimation->state() != QAbstractAnimation::Running) m_closing = false;
         return true;
     }
     return false;
 }
 
 void Dialog::emitOpenedOnce(const QPointer<Dialog>& guard) {
-    if (!guard || openedEmitted_ || !isOpen_ || closing_) return;
-    openedEmitted_ = true;
+    if (!guard || m_openedEmitted || !m_isOpen || m_closing) return;
+    m_openedEmitted = true;
     emit opened();
 }
 
 void Dialog::startFade(double to) {
     const MotionTokens motion = motionTokens();
-    progressAnimation_->stop();
-    progressAnimation_->setStartValue(animationProgress_);
-    progressAnimation_->setEndValue(to);
-    progressAnimation_->setEasingCurve(to > 0.5 ? motion.easeOutBack : motion.easeInQuint);
-    startAnimation(progressAnimation_, motion.normalDuration, animationEnabled_);
+    m_progressAnimation->stop();
+    m_progressAnimation->setStartValue(m_animationProgress);
+    m_progressAnimation->setEndValue(to);
+    m_progressAnimation->setEasingCurve(to > 0.5 ? motion.easeOutBack : motion.easeInQuint);
+    startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
 }
 
 void Dialog::open() {
-    if (opening_ || (isOpen_ && !closing_)) return;
+    if (m_opening || (m_isOpen && !m_closing)) return;
     // An open() during the exit fade turns the fade round instead of letting it
     // end in a hidden-but-open dialog whose scrim still blocks the window.
     const bool reversingExit =
-        closing_ && isVisible() && transitionPending_ && progressAnimation_->state() == QAbstractAnimation::Running;
-    if (reversingExit) progressAnimation_->stop();
-    opening_ = true;
-    closing_ = false;
-    openedEmitted_ = false;
+        m_closing && isVisible() && m_transitionPending && m_progressAnimation->state() == QAbstractAnimation::Running;
+    if (reversingExit) m_progressAnimation->stop();
+    m_opening = true;
+    m_closing = false;
+    m_openedEmitted = false;
     QPointer<Dialog> guard(this);
 
     emit opening();
     if (abortOpen(guard)) return;
     emit aboutToShow();
     if (abortOpen(guard)) return;
-    if (!isOpen_) {
-        isOpen_ = true;
+    if (!m_isOpen) {
+        m_isOpen = true;
         emit isOpenChanged(true);
         if (abortOpen(guard)) return;
     }
     if (syncThemeOverride()) onThemeChanged();
     attachDialog();
     prepareSize();
-    if (animationEnabled_ && !isVisible()) {
-        transitionPending_ = true;
-        animationProgress_ = 0.0;
-        opacityEffect_->setOpacity(0.0);
+    if (m_animationEnabled && !isVisible()) {
+        m_transitionPending = true;
+        m_animationProgress = 0.0;
+        m_opacityEffect->setOpacity(0.0);
     } else if (!reversingExit) {
-        opacityEffect_->setOpacity(1.0);
+        m_opacityEffect->setOpacity(1.0);
     }
     if (windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
     show();
     if (abortOpen(guard)) return;
 
-    if ((!isOpen_ && !isVisible()) || (!modal_ && !dim_))
+    if ((!m_isOpen && !isVisible()) || (!m_modal && !m_dim))
         hideScrim();
     else
         showScrim();
-    coordinator_->raise();
+    m_coordinator->raise();
     setFocus(Qt::ActiveWindowFocusReason);
     if (reversingExit) {
-        if (animationEnabled_) {
+        if (m_animationEnabled) {
             startFade(1.0);
         } else {
             setAnimationProgress(1.0);
-            restoreSavedSize(savedSize_);
-            transitionPending_ = false;
-            savedSize_ = QSize();
+            restoreSavedSize(m_savedSize);
+            m_transitionPending = false;
+            m_savedSize = QSize();
         }
     }
-    if (!animationEnabled_) emitOpenedOnce(guard);
-    if (guard) opening_ = false;
+    if (!m_animationEnabled) emitOpenedOnce(guard);
+    if (guard) m_opening = false;
 }
 
 void Dialog::prepareSize() {
@@ -235,14 +235,14 @@ void Dialog::showEvent(QShowEvent* event) {
     attachDialog();
     placeInHost();
     QDialog::showEvent(event);
-    coordinator_->raise();
-    if ((isOpen_ || isVisible()) && (modal_ || dim_))
+    m_coordinator->raise();
+    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
 
-    if (animationEnabled_ && transitionPending_) {
-        closing_ = false;
+    if (m_animationEnabled && m_transitionPending) {
+        m_closing = false;
         ensurePolished();
         for (QWidget* child : findChildren<QWidget*>()) {
             child->ensurePolished();
@@ -250,82 +250,82 @@ void Dialog::showEvent(QShowEvent* event) {
             if (QLayout* l = child->layout()) l->activate();
         }
         if (QLayout* l = layout()) l->activate();
-        savedSize_ = size();
-        savedMinimumSize_ = minimumSize();
-        savedMaximumSize_ = maximumSize();
-        animationProgress_ = 0.0;
+        m_savedSize = size();
+        m_savedMinimumSize = minimumSize();
+        m_savedMaximumSize = maximumSize();
+        m_animationProgress = 0.0;
         startFade(1.0);
         return;
     }
     setAnimationProgress(1.0);
-    transitionPending_ = false;
+    m_transitionPending = false;
     emitOpenedOnce(QPointer<Dialog>(this));
 }
 
 void Dialog::done(int result) {
-    if (closing_) return;
-    if (!isOpen_ && !isVisible() && !opening_) {
+    if (m_closing) return;
+    if (!m_isOpen && !isVisible() && !m_opening) {
         QDialog::done(result);
         return;
     }
-    closing_ = true;
-    pendingResult_ = result;
+    m_closing = true;
+    m_pendingResult = result;
     QPointer<Dialog> guard(this);
 
     emit closing();
     if (!guard) return;
     emit aboutToHide();
-    if (!guard || !closing_) return;
-    if (isOpen_) {
-        isOpen_ = false;
+    if (!guard || !m_closing) return;
+    if (m_isOpen) {
+        m_isOpen = false;
         emit isOpenChanged(false);
-        if (!guard || isOpen_ || !closing_) return;
+        if (!guard || m_isOpen || !m_closing) return;
     }
-    if (animationEnabled_ && isVisible()) {
-        progressAnimation_->stop();
-        if (!transitionPending_) {
-            savedSize_ = size();
-            savedMinimumSize_ = minimumSize();
-            savedMaximumSize_ = maximumSize();
+    if (m_animationEnabled && isVisible()) {
+        m_progressAnimation->stop();
+        if (!m_transitionPending) {
+            m_savedSize = size();
+            m_savedMinimumSize = minimumSize();
+            m_savedMaximumSize = maximumSize();
             setMinimumSize(0, 0);
             setMaximumSize(kMaxWidgetSize, kMaxWidgetSize);
-            transitionPending_ = true;
-            animationProgress_ = 1.0;
+            m_transitionPending = true;
+            m_animationProgress = 1.0;
         }
         startFade(0.0);
         return;
     }
-    opacityEffect_->setOpacity(0.0);
+    m_opacityEffect->setOpacity(0.0);
     QDialog::done(result);
     if (!guard) return;
-    opacityEffect_->setOpacity(1.0);
-    if (!opening_) closing_ = false;
+    m_opacityEffect->setOpacity(1.0);
+    if (!m_opening) m_closing = false;
     emit closed();
 }
 
 void Dialog::restoreSavedSize(const QSize& size) {
     if (size.isValid() && !size.isEmpty()) resize(size);
-    if (savedMinimumSize_.isValid()) setMinimumSize(savedMinimumSize_);
-    if (savedMaximumSize_.isValid()) setMaximumSize(savedMaximumSize_);
+    if (m_savedMinimumSize.isValid()) setMinimumSize(m_savedMinimumSize);
+    if (m_savedMaximumSize.isValid()) setMaximumSize(m_savedMaximumSize);
 }
 
 void Dialog::onFadeFinished() {
     QPointer<Dialog> guard(this);
-    if (!closing_) {
-        restoreSavedSize(savedSize_);
-        transitionPending_ = false;
-        savedSize_ = QSize();
+    if (!m_closing) {
+        restoreSavedSize(m_savedSize);
+        m_transitionPending = false;
+        m_savedSize = QSize();
         emitOpenedOnce(guard);
         return;
     }
-    closing_ = false;
-    transitionPending_ = false;
-    const QSize kept = savedSize_;
-    savedSize_ = QSize();
-    QDialog::done(pendingResult_);
+    m_closing = false;
+    m_transitionPending = false;
+    const QSize kept = m_savedSize;
+    m_savedSize = QSize();
+    QDialog::done(m_pendingResult);
     if (!guard) return;
     restoreSavedSize(kept);
-    opacityEffect_->setOpacity(1.0);
+    m_opacityEffect->setOpacity(1.0);
     emit closed();
 }
 
@@ -333,7 +333,7 @@ int Dialog::exec() {
     QPointer<Dialog> guard(this);
     open();
     if (!guard) return QDialog::Rejected;
-    if (isOpen_ || isVisible()) {
+    if (m_isOpen || isVisible()) {
         const int result = QDialog::exec();
         if (guard) hideScrim();
         return result;
@@ -351,7 +351,7 @@ void Dialog::placeInHost() {
         if (!clipped.isEmpty()) s = clipped;
     }
     QPoint p = pos();
-    if (dim_ || p == QPoint(0, 0) || !s.contains(geometry()))
+    if (m_dim || p == QPoint(0, 0) || !s.contains(geometry()))
         p = {s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2};
     const int x = s.width() < width() ? s.left() : std::max(s.left(), std::min(p.x(), s.left() + s.width() - width()));
     const int y = s.height() < height() ? s.top() : std::max(s.top(), std::min(p.y(), s.top() + s.height() - height()));
@@ -369,9 +369,9 @@ void Dialog::showScrim() {
     QWidget* host = hostWidget();
     if (!host || host == this || !host->isVisible()) return;
     const double radius = clientSideFrameRadius(host);
-    coordinator_->attachToHost(host);
-    const bool existed = coordinator_->scrim() != nullptr;
-    overlay::OverlayScrim* scrim = coordinator_->ensureScrim(QString::fromLatin1(kScrimName));
+    m_coordinator->attachToHost(host);
+    const bool existed = m_coordinator->scrim() != nullptr;
+    overlay::OverlayScrim* scrim = m_coordinator->ensureScrim(QString::fromLatin1(kScrimName));
     if (!scrim) return;
     if (scrim->parentWidget() != host || scrim->isWindow()) scrim->setParent(host, Qt::Widget);
     if (!existed) {
@@ -380,40 +380,40 @@ void Dialog::showScrim() {
         scrim->installEventFilter(this);
     }
     scrim->setCornerRadius(int(std::lround(radius)));
-    scrim->setModalAndDim(modal_, dim_);
+    scrim->setModalAndDim(m_modal, m_dim);
     scrim->show();
-    if (!scrimAnimation_) scrimAnimation_ = new QPropertyAnimation(this);
-    scrimAnimation_->stop();
-    scrimAnimation_->setTargetObject(scrim);
-    scrimAnimation_->setPropertyName("progress");
-    scrimAnimation_->setStartValue(scrim->progress());
-    scrimAnimation_->setEndValue(1.0);
-    scrimAnimation_->setEasingCurve(motionTokens().easeOutBack);
-    startAnimation(scrimAnimation_, motionTokens().normalDuration, animationEnabled_);
-    coordinator_->raise();
+    if (!m_scrimAnimation) m_scrimAnimation = new QPropertyAnimation(this);
+    m_scrimAnimation->stop();
+    m_scrimAnimation->setTargetObject(scrim);
+    m_scrimAnimation->setPropertyName("progress");
+    m_scrimAnimation->setStartValue(scrim->progress());
+    m_scrimAnimation->setEndValue(1.0);
+    m_scrimAnimation->setEasingCurve(motionTokens().easeOutBack);
+    startAnimation(m_scrimAnimation, motionTokens().normalDuration, m_animationEnabled);
+    m_coordinator->raise();
 }
 
 void Dialog::hideScrim() {
-    overlay::OverlayScrim* scrim = coordinator_->scrim();
+    overlay::OverlayScrim* scrim = m_coordinator->scrim();
     if (!scrim) return;
-    if (scrimAnimation_) {
-        scrimAnimation_->stop();
-        scrimAnimation_->setTargetObject(nullptr);
+    if (m_scrimAnimation) {
+        m_scrimAnimation->stop();
+        m_scrimAnimation->setTargetObject(nullptr);
     }
     QPointer<QWidget> parent = scrim->parentWidget();
     const QRect area = scrim->geometry();
     scrim->removeEventFilter(this);
     scrim->setModalAndDim(false, false);
-    coordinator_->releaseScrim(true);
+    m_coordinator->releaseScrim(true);
     if (parent) parent->update(area);
 }
 
 void Dialog::onHostGeometryChanged() {
     if (!isVisible()) return;
     placeInHost();
-    if (overlay::OverlayScrim* scrim = coordinator_->scrim())
-        scrim->setCornerRadius(int(std::lround(clientSideFrameRadius(coordinator_->host()))));
-    coordinator_->raise();
+    if (overlay::OverlayScrim* scrim = m_coordinator->scrim())
+        scrim->setCornerRadius(int(std::lround(clientSideFrameRadius(m_coordinator->host()))));
+    m_coordinator->raise();
 }
 
 bool Dialog::syncThemeOverride() {
@@ -425,14 +425,14 @@ bool Dialog::syncThemeOverride() {
 void Dialog::onThemeChanged() {
     update();
     refreshFluentChildren(this);
-    if (overlay::OverlayScrim* scrim = coordinator_ ? coordinator_->scrim() : nullptr) scrim->setColor(smokeColor());
+    if (overlay::OverlayScrim* scrim = m_coordinator ? m_coordinator->scrim() : nullptr) scrim->setColor(smokeColor());
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
-    if (coordinator_->scrim() && watched == coordinator_->scrim()) {
+    if (m_coordinator->scrim() && watched == m_coordinator->scrim()) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
-                if (closePolicy_.testFlag(CloseOnPressOutside) && isVisible()) {
+                if (m_closePolicy.testFlag(CloseOnPressOutside) && isVisible()) {
                     done(0);
                     event->accept();
                     return true;
@@ -457,14 +457,14 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
 void Dialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (closePolicy_.testFlag(CloseOnEscape)) done(0);
+        if (m_closePolicy.testFlag(CloseOnEscape)) done(0);
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 bool Dialog::focusNextPrevChild(bool next) {
-    if (isWindow() || !modal_) return QDialog::focusNextPrevChild(next);
+    if (isWindow() || !m_modal) return QDialog::focusNextPrevChild(next);
     QWidget* start = focusWidget();
     if (!start || !isAncestorOf(start)) start = this;
     QWidget* w = start;
@@ -480,8 +480,8 @@ bool Dialog::focusNextPrevChild(bool next) {
 }
 
 void Dialog::mousePressEvent(QMouseEvent* event) {
-    if (dragEnabled_ && event->button() == Qt::LeftButton) {
-        dragOffset_ = event->position().toPoint();
+    if (m_dragEnabled && event->button() == Qt::LeftButton) {
+        m_dragOffset = event->position().toPoint();
         setCursor(Qt::ClosedHandCursor);
         event->accept();
     }
@@ -490,7 +490,7 @@ void Dialog::mousePressEvent(QMouseEvent* event) {
 
 void Dialog::mouseMoveEvent(QMouseEvent* event) {
     if (testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::ClosedHandCursor && parentWidget()) {
-        move(parentWidget()->mapFromGlobal(event->globalPosition().toPoint()) - dragOffset_);
+        move(parentWidget()->mapFromGlobal(event->globalPosition().toPoint()) - m_dragOffset);
         event->accept();
     }
     QDialog::mouseMoveEvent(event);

@@ -48,25 +48,25 @@ public:
     // The window the dialog is shown in (null for a parentless dialog).
     QWidget* hostWidget() const;
 
-    bool isOpen() const { return isOpen_; }
+    bool isOpen() const { return m_isOpen; }
     void setIsOpen(bool open);
-    double animationProgress() const { return animationProgress_; }
+    double animationProgress() const { return m_animationProgress; }
     void setAnimationProgress(double progress);
-    bool dragEnabled() const { return dragEnabled_; }
+    bool dragEnabled() const { return m_dragEnabled; }
     void setDragEnabled(bool enabled);
-    bool animationEnabled() const { return animationEnabled_; }
+    bool animationEnabled() const { return m_animationEnabled; }
     void setAnimationEnabled(bool enabled);
-    bool smokeEnabled() const { return modal_ && dim_; }
+    bool smokeEnabled() const { return m_modal && m_dim; }
     void setSmokeEnabled(bool enabled);
-    bool isModal() const { return modal_; }
+    bool isModal() const { return m_modal; }
     void setModal(bool modal);
-    bool isDim() const { return dim_; }
+    bool isDim() const { return m_dim; }
     void setDim(bool dim);
-    ClosePolicy closePolicy() const { return closePolicy_; }
+    ClosePolicy closePolicy() const { return m_closePolicy; }
     void setClosePolicy(ClosePolicy policy);
-    bool isClosing() const { return closing_; }
+    bool isClosing() const { return m_closing; }
 
-    fluent::overlay::OverlayCoordinator* coordinator() const { return coordinator_; }
+    fluent::overlay::OverlayCoordinator* coordinator() const { return m_coordinator; }
 
     void open() override;
     int exec() override;
@@ -119,27 +119,27 @@ private:
     void emitOpenedOnce(const QPointer<Dialog>& guard);
     QColor smokeColor() const;
 
-    bool modal_ = false;
-    bool dim_ = false;
-    ClosePolicy closePolicy_ = CloseOnEscape;
-    bool dragEnabled_ = true;
-    QPoint dragOffset_;
-    QPointer<QWidget> explicitParent_;
-    fluent::overlay::OverlayCoordinator* coordinator_ = nullptr;
-    bool animationEnabled_ = true;
-    bool transitionPending_ = false;
-    bool closing_ = false;
-    bool isOpen_ = false;
-    bool opening_ = false;
-    bool openedEmitted_ = false;
-    double animationProgress_ = 1.0;
-    int pendingResult_ = 0;
-    QPropertyAnimation* progressAnimation_ = nullptr;
-    QGraphicsOpacityEffect* opacityEffect_ = nullptr;
-    QPropertyAnimation* scrimAnimation_ = nullptr;
-    QSize savedSize_;
-    QSize savedMinimumSize_;
-    QSize savedMaximumSize_;
+    bool m_modal = false;
+    bool m_dim = false;
+    ClosePolicy m_closePolicy = CloseOnEscape;
+    bool m_dragEnabled = true;
+    QPoint m_dragOffset;
+    QPointer<QWidget> m_explicitParent;
+    fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
+    bool m_animationEnabled = true;
+    bool m_transitionPending = false;
+    bool m_closing = false;
+    bool m_isOpen = false;
+    bool m_opening = false;
+    bool m_openedEmitted = false;
+    double m_animationProgress = 1.0;
+    int m_pendingResult = 0;
+    QPropertyAnimation* m_progressAnimation = nullptr;
+    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
+    QPropertyAnimation* m_scrimAnimation = nullptr;
+    QSize m_savedSize;
+    QSize m_savedMinimumSize;
+    QSize m_savedMaximumSize;
 };
 
 }  // namespace fluent::dialogs_flyouts

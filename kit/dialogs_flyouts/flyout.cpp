@@ -60,61 +60,61 @@ Flyout::Flyout(QWidget* parent) : Popup(parent) {
 }
 
 Flyout::~Flyout() {
-    anchor_.clear();
+    m_anchor.clear();
 }
 
 QWidget* Flyout::anchorWidget() const {
-    return anchor_.data();
+    return m_anchor.data();
 }
 
 void Flyout::setAnchor(QWidget* widget) {
-    if (anchor_ == widget) return;
-    anchor_ = widget;
+    if (m_anchor == widget) return;
+    m_anchor = widget;
     accessibility::detail::notifyObjectReorder(this);
 }
 
 void Flyout::showAt(QWidget* widget) {
-    if (anchor_ != widget) setAnchor(widget);
+    if (m_anchor != widget) setAnchor(widget);
     open();
 }
 
 void Flyout::setPlacement(Placement placement) {
-    if (placement_ == placement) return;
-    placement_ = placement;
+    if (m_placement == placement) return;
+    m_placement = placement;
     emit placementChanged(placement);
 }
 
 void Flyout::setAnchorOffset(int px) {
-    if (anchorOffset_ == px) return;
-    anchorOffset_ = px;
+    if (m_anchorOffset == px) return;
+    m_anchorOffset = px;
     emit anchorOffsetChanged(px);
 }
 
 void Flyout::setClampToWindow(bool enabled) {
-    if (clampToWindow_ == enabled) return;
-    clampToWindow_ = enabled;
+    if (m_clampToWindow == enabled) return;
+    m_clampToWindow = enabled;
     emit clampToWindowChanged(enabled);
 }
 
 QRect Flyout::anchorRect() const {
-    if (!anchor_ || !overlay::presentationWindow(anchor_)) return {};
-    return overlay::presentationRect(anchor_);
+    if (!m_anchor || !overlay::presentationWindow(m_anchor)) return {};
+    return overlay::presentationRect(m_anchor);
 }
 
 QPoint Flyout::clampToSurface(const QPoint& p) const {
-    if (!clampToWindow_) return p;
-    QWidget* window = anchor_ ? overlay::presentationWindow(anchor_) : parentWidget();
+    if (!m_clampToWindow) return p;
+    QWidget* window = m_anchor ? overlay::presentationWindow(m_anchor) : parentWidget();
     if (!window) return p;
     return detail::clampSurfaceToWindow(p, contentSize(), overlaySurfaceRect(window));
 }
 
 QPoint Flyout::computePosition() {
-    QWidget* window = anchor_ ? overlay::presentationWindow(anchor_) : nullptr;
+    QWidget* window = m_anchor ? overlay::presentationWindow(m_anchor) : nullptr;
     if (!window) return Popup::computePosition();
-    detail::FlyoutGeometry g{anchorRect(), contentSize(), overlaySurfaceRect(window), anchorOffset_};
-    int side = placement_ == Auto ? detail::resolveAutoPlacement(g) : placement_;
+    detail::FlyoutGeometry g{anchorRect(), contentSize(), overlaySurfaceRect(window), m_anchorOffset};
+    int side = m_placement == Auto ? detail::resolveAutoPlacement(g) : m_placement;
     if (side == Full) return Popup::computePosition();
-    if (!clampToWindow_) g.window = QRect();
+    if (!m_clampToWindow) g.window = QRect();
     return detail::flyoutSurfacePosition(g, side) - QPoint(kShadowMargin, kShadowMargin);
 }
 

@@ -45,14 +45,14 @@ public:
     QPoint computePosition() override;
     QWidget* anchorWidget() const override;
 
-    QWidget* anchor() const { return anchor_; }
+    QWidget* anchor() const { return m_anchor; }
     void setAnchor(QWidget* widget);
     // Makes the widget the anchor (when it is a new one) and opens.
     void showAt(QWidget* widget);
 
-    Placement placement() const { return placement_; }
-    int anchorOffset() const { return anchorOffset_; }
-    bool clampToWindow() const { return clampToWindow_; }
+    Placement placement() const { return m_placement; }
+    int anchorOffset() const { return m_anchorOffset; }
+    bool clampToWindow() const { return m_clampToWindow; }
     void setPlacement(Placement placement);
     void setAnchorOffset(int px);
     void setClampToWindow(bool enabled);
@@ -68,10 +68,10 @@ protected:
     QPoint clampToSurface(const QPoint& p) const;
 
 private:
-    QPointer<QWidget> anchor_;
-    Placement placement_ = Bottom;
-    int anchorOffset_ = 8;
-    bool clampToWindow_ = true;
+    QPointer<QWidget> m_anchor;
+    Placement m_placement = Bottom;
+    int m_anchorOffset = 8;
+    bool m_clampToWindow = true;
 };
 
 }  // namespace fluent::dialogs_flyouts

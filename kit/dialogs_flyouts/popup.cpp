@@ -27,26 +27,26 @@ bool isSelfOrDescendant(const QWidget* self, const QWidget* widget) {
 
 }  // namespace
 
-Popup::Popup(QWidget* parent) : QWidget(parent), explicitParent_(parent) {
+Popup::Popup(QWidget* parent) : QWidget(parent), m_explicitParent(parent) {
     detail::installPopupAccessibleFactory();
-    coordinator_ = new overlay::OverlayCoordinator(this, this);
-    connect(coordinator_, &overlay::OverlayCoordinator::hostGeometryChanged, this, &Popup::immediateReposition);
+    m_coordinator = new overlay::OverlayCoordinator(this, this);
+    connect(m_coordinator, &overlay::OverlayCoordinator::hostGeometryChanged, this, &Popup::immediateReposition);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     resize(320 + 2 * kShadowMargin, 160 + 2 * kShadowMargin);
-    progressAnimation_ = new QPropertyAnimation(this, "popupProgress", this);
-    connect(progressAnimation_, &QPropertyAnimation::finished, this, &Popup::onAnimationFinished);
-    opacityEffect_ = new QGraphicsOpacityEffect(this);
-    opacityEffect_->setOpacity(0.0);
-    setGraphicsEffect(opacityEffect_);
+    m_progressAnimation = new QPropertyAnimation(this, "popupProgress", this);
+    connect(m_progressAnimation, &QPropertyAnimation::finished, this, &Popup::onAnimationFinished);
+    m_opacityEffect = new QGraphicsOpacityEffect(this);
+    m_opacityEffect->setOpacity(0.0);
+    setGraphicsEffect(m_opacityEffect);
     hide();
     onThemeChanged();
 }
 
 Popup::~Popup() {
-    if (filterInstalled_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    if (m_filterInstalled && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
 }
 
 QPoint Popup::computePosition() {
@@ -61,7 +61,7 @@ QWidget* Popup::anchorWidget() const {
 }
 
 QWidget* Popup::hostWindow() const {
-    return overlay::hostWindowFor(explicitParent_, parentWidget());
+    return overlay::hostWindowFor(m_explicitParent, parentWidget());
 }
 
 QRect Popup::surfaceRect() const {
@@ -73,16 +73,16 @@ QSize Popup::contentSize() const {
 }
 
 void Popup::setClosePolicy(ClosePolicy policy) {
-    if (closePolicy_ == policy) return;
-    closePolicy_ = policy;
+    if (m_closePolicy == policy) return;
+    m_closePolicy = policy;
     QPointer<Popup> guard(this);
     emit closePolicyChanged(policy);
     if (guard) detail::notifyPopupActionsChanged(this);
 }
 
 void Popup::setModal(bool modal) {
-    if (modal_ == modal) return;
-    modal_ = modal;
+    if (m_modal == modal) return;
+    m_modal = modal;
     updateScrim();
     QPointer<Popup> guard(this);
     emit modalChanged(modal);
@@ -90,59 +90,59 @@ void Popup::setModal(bool modal) {
 }
 
 void Popup::setDim(bool dim) {
-    if (dim_ == dim) return;
-    dim_ = dim;
+    if (m_dim == dim) return;
+    m_dim = dim;
     updateScrim();
     emit dimChanged(dim);
 }
 
 void Popup::setAnimationEnabled(bool enabled) {
-    if (animationEnabled_ == enabled) return;
-    animationEnabled_ = enabled;
+    if (m_animationEnabled == enabled) return;
+    m_animationEnabled = enabled;
     QPointer<Popup> guard(this);
     emit animationEnabledChanged(enabled);
-    if (!enabled && guard && progressAnimation_->state() == QAbstractAnimation::Running)
-        progressAnimation_->setCurrentTime(progressAnimation_->duration());
+    if (!enabled && guard && m_progressAnimation->state() == QAbstractAnimation::Running)
+        m_progressAnimation->setCurrentTime(m_progressAnimation->duration());
 }
 
 void Popup::setPopupProgress(double progress) {
-    if (qFuzzyCompare(progress + 1.0, popupProgress_ + 1.0)) return;
-    popupProgress_ = progress;
-    opacityEffect_->setOpacity(progress);
+    if (qFuzzyCompare(progress + 1.0, m_popupProgress + 1.0)) return;
+    m_popupProgress = progress;
+    m_opacityEffect->setOpacity(progress);
     update();
     emit popupProgressChanged(progress);
 }
 
 void Popup::setFocusOnOpen(bool focus) {
-    coordinator_->setFocusOnOpen(focus);
+    m_coordinator->setFocusOnOpen(focus);
 }
 
 bool Popup::focusOnOpen() const {
-    return coordinator_->focusOnOpen();
+    return m_coordinator->focusOnOpen();
 }
 
 void Popup::setAnchorPoint(QWidget* widget, const QPoint& point) {
     if (!widget) return;
-    anchorPointPresented_ = overlay::mapToPresentation(widget, point);
-    anchorPointWidget_ = widget;
-    anchorPointLocal_ = point;
-    anchorPointMode_ = true;
-    if (isOpen_) scheduleReposition();
+    m_anchorPointPresented = overlay::mapToPresentation(widget, point);
+    m_anchorPointWidget = widget;
+    m_anchorPointLocal = point;
+    m_anchorPointMode = true;
+    if (m_isOpen) scheduleReposition();
 }
 
 void Popup::setOwnerWidget(QWidget* widget) {
-    if (ownerWidget_ == widget) return;
-    ownerWidget_ = widget;
+    if (m_ownerWidget == widget) return;
+    m_ownerWidget = widget;
     if (syncThemeOverride()) onThemeChanged();
 }
 
 void Popup::setPendingCloseReason(CloseReason reason) {
-    pendingCloseReason_ = reason;
-    hasPendingCloseReason_ = true;
+    m_pendingCloseReason = reason;
+    m_hasPendingCloseReason = true;
 }
 
 void Popup::close() {
-    closeWithReason(hasPendingCloseReason_ ? pendingCloseReason_ : Programmatic);
+    closeWithReason(m_hasPendingCloseReason ? m_pendingCloseReason : Programmatic);
 }
 
 void Popup::setIsOpen(bool open) {
@@ -155,38 +155,38 @@ void Popup::setIsOpen(bool open) {
 // After a signal: stop quietly when a slot deleted or closed the popup.
 bool Popup::abortOpen(const QPointer<Popup>& guard) {
     if (!guard) return true;
-    if (!opening_ || closing_) {
-        opening_ = false;
-        if (progressAnimation_->state() != QAbstractAnimation::Running) closing_ = false;
+    if (!m_opening || m_closing) {
+        m_opening = false;
+        if (m_progressAnimation->state() != QAbstractAnimation::Running) m_closing = false;
         return true;
     }
     return false;
 }
 
 void Popup::open() {
-    if (opening_ || (isOpen_ && !closing_)) return;
-    opening_ = true;
+    if (m_opening || (m_isOpen && !m_closing)) return;
+    m_opening = true;
     QPointer<Popup> guard(this);
-    progressAnimation_->stop();
-    closing_ = false;
-    pendingCloseReason_ = Programmatic;
-    hasPendingCloseReason_ = false;
+    m_progressAnimation->stop();
+    m_closing = false;
+    m_pendingCloseReason = Programmatic;
+    m_hasPendingCloseReason = false;
 
-    focusRestoreTarget_.clear();
-    if (coordinator_->focusOnOpen() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    m_focusRestoreTarget.clear();
+    if (m_coordinator->focusOnOpen() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && !isSelfOrDescendant(this, focus)) focusRestoreTarget_ = focus;
+        if (focus && !isSelfOrDescendant(this, focus)) m_focusRestoreTarget = focus;
     }
     QWidget* host = hostWindow();
-    coordinator_->attachToHost(host);
+    m_coordinator->attachToHost(host);
     if (syncThemeOverride()) onThemeChanged();
 
     emit opening();
     if (abortOpen(guard)) return;
     emit aboutToShow();
     if (abortOpen(guard)) return;
-    if (!isOpen_) {
-        isOpen_ = true;
+    if (!m_isOpen) {
+        m_isOpen = true;
         emit isOpenChanged(true);
         if (abortOpen(guard)) return;
         detail::notifyPopupOpenChanged(this, true);
@@ -200,58 +200,58 @@ void Popup::open() {
     }
     move(popupPosition());
     show();
-    coordinator_->raise();
-    if (coordinator_->focusOnOpen()) setFocus(Qt::PopupFocusReason);
-    if (!filterInstalled_) {
+    m_coordinator->raise();
+    if (m_coordinator->focusOnOpen()) setFocus(Qt::PopupFocusReason);
+    if (!m_filterInstalled) {
         QCoreApplication::instance()->installEventFilter(this);
-        filterInstalled_ = true;
+        m_filterInstalled = true;
     }
     updateScrim();
 
-    if (animationEnabled_) {
+    if (m_animationEnabled) {
         const MotionTokens motion = motionTokens();
-        progressAnimation_->setStartValue(popupProgress_);
-        progressAnimation_->setEndValue(1.0);
-        progressAnimation_->setEasingCurve(motion.easeOutBack);
-        startAnimation(progressAnimation_, motion.normalDuration, animationEnabled_);
-        if (guard) opening_ = false;
+        m_progressAnimation->setStartValue(m_popupProgress);
+        m_progressAnimation->setEndValue(1.0);
+        m_progressAnimation->setEasingCurve(motion.easeOutBack);
+        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
+        if (guard) m_opening = false;
         return;
     }
     setPopupProgress(1.0);
     if (abortOpen(guard)) return;
     emit opened();
-    if (guard) opening_ = false;
+    if (guard) m_opening = false;
 }
 
 void Popup::closeWithReason(CloseReason reason) {
-    if (closing_) return;
-    if (!isOpen_ && !isVisible() && progressAnimation_->state() != QAbstractAnimation::Running && !opening_) return;
-    progressAnimation_->stop();
-    closing_ = true;
-    pendingCloseReason_ = reason;
-    hasPendingCloseReason_ = true;
+    if (m_closing) return;
+    if (!m_isOpen && !isVisible() && m_progressAnimation->state() != QAbstractAnimation::Running && !m_opening) return;
+    m_progressAnimation->stop();
+    m_closing = true;
+    m_pendingCloseReason = reason;
+    m_hasPendingCloseReason = true;
     QPointer<Popup> guard(this);
 
     emit closing(reason);
     if (!guard) return;
     emit aboutToHide();
-    if (!guard || !closing_) return;
-    if (isOpen_) {
-        isOpen_ = false;
+    if (!guard || !m_closing) return;
+    if (m_isOpen) {
+        m_isOpen = false;
         emit isOpenChanged(false);
-        if (!guard || isOpen_ || !closing_) return;
+        if (!guard || m_isOpen || !m_closing) return;
         detail::notifyPopupOpenChanged(this, false);
     }
-    if (filterInstalled_) {
+    if (m_filterInstalled) {
         QCoreApplication::instance()->removeEventFilter(this);
-        filterInstalled_ = false;
+        m_filterInstalled = false;
     }
-    if (animationEnabled_ && isVisible()) {
+    if (m_animationEnabled && isVisible()) {
         const MotionTokens motion = motionTokens();
-        progressAnimation_->setStartValue(popupProgress_);
-        progressAnimation_->setEndValue(0.0);
-        progressAnimation_->setEasingCurve(motion.easeInQuint);
-        startAnimation(progressAnimation_, motion.normalDuration, animationEnabled_);
+        m_progressAnimation->setStartValue(m_popupProgress);
+        m_progressAnimation->setEndValue(0.0);
+        m_progressAnimation->setEasingCurve(motion.easeInQuint);
+        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
         return;
     }
     setPopupProgress(0.0);
@@ -259,52 +259,52 @@ void Popup::closeWithReason(CloseReason reason) {
 }
 
 void Popup::onAnimationFinished() {
-    if (closing_) {
+    if (m_closing) {
         finishClose();
-    } else if (isOpen_) {
+    } else if (m_isOpen) {
         QPointer<Popup> guard(this);
         emit opened();
-        if (guard) opening_ = false;
+        if (guard) m_opening = false;
     }
 }
 
 void Popup::finishClose() {
-    if (isOpen_) {
-        closing_ = false;
+    if (m_isOpen) {
+        m_closing = false;
         return;
     }
-    if (!opening_) closing_ = false;
+    if (!m_opening) m_closing = false;
     const bool hasApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     QWidget* focus = hasApp ? QApplication::focusWidget() : nullptr;
     const bool mayRestore = !hasApp || !focus || isSelfOrDescendant(this, focus);
-    QPointer<QWidget> target = focusRestoreTarget_;
-    focusRestoreTarget_.clear();
+    QPointer<QWidget> target = m_focusRestoreTarget;
+    m_focusRestoreTarget.clear();
     hide();
-    coordinator_->releaseScrim(false);
+    m_coordinator->releaseScrim(false);
     if (mayRestore && target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus)
         target->setFocus(Qt::PopupFocusReason);
     QPointer<Popup> guard(this);
     emit closed();
     if (guard) {
-        pendingCloseReason_ = Programmatic;
-        hasPendingCloseReason_ = false;
+        m_pendingCloseReason = Programmatic;
+        m_hasPendingCloseReason = false;
     }
 }
 
 QWidget* Popup::trackedTarget() const {
-    if (anchorPointMode_) return anchorPointWidget_.data();
+    if (m_anchorPointMode) return m_anchorPointWidget.data();
     return anchorWidget();
 }
 
 void Popup::closeForPendingReason(CloseReason fallback) {
-    closeWithReason(hasPendingCloseReason_ ? pendingCloseReason_ : fallback);
+    closeWithReason(m_hasPendingCloseReason ? m_pendingCloseReason : fallback);
 }
 
 bool Popup::eventFilter(QObject* watched, QEvent* event) {
-    if (!isOpen_ && !isVisible()) return false;
+    if (!m_isOpen && !isVisible()) return false;
     QWidget* target = trackedTarget();
     if (target && event->type() == QEvent::Destroy && watched == target) {
-        focusRestoreTarget_.clear();
+        m_focusRestoreTarget.clear();
         if (auto* flyout = qobject_cast<Flyout*>(this)) flyout->setAnchor(nullptr);
         closeForPendingReason(TargetDestroyed);
         return false;
@@ -312,12 +312,12 @@ bool Popup::eventFilter(QObject* watched, QEvent* event) {
     if (overlay::affectsPresentation(watched, event, target)) scheduleReposition();
 
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (!closePolicy_.testFlag(CloseOnEscape)) return false;
+        if (!m_closePolicy.testFlag(CloseOnEscape)) return false;
         closeForPendingReason(Escape);
         event->accept();
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress && closePolicy_.testFlag(CloseOnPressOutside)) {
+    if (event->type() == QEvent::MouseButtonPress && m_closePolicy.testFlag(CloseOnPressOutside)) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (!surfaceRect().contains(mapFromGlobal(global))) closeForPendingReason(LightDismiss);
         return false;
@@ -326,7 +326,7 @@ bool Popup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Popup::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && closePolicy_.testFlag(CloseOnEscape)) {
+    if (event->key() == Qt::Key_Escape && m_closePolicy.testFlag(CloseOnEscape)) {
         closeForPendingReason(Escape);
         event->accept();
         return;
@@ -335,44 +335,44 @@ void Popup::keyPressEvent(QKeyEvent* event) {
 }
 
 void Popup::scheduleReposition() {
-    if (repositionPending_) return;
-    repositionPending_ = true;
+    if (m_repositionPending) return;
+    m_repositionPending = true;
     QTimer::singleShot(0, this, &Popup::deferredReposition);
 }
 
 void Popup::deferredReposition() {
-    repositionPending_ = false;
-    if ((!isOpen_ && !isVisible()) || closing_) return;
+    m_repositionPending = false;
+    if ((!m_isOpen && !isVisible()) || m_closing) return;
     QWidget* target = trackedTarget();
     if (!target) return;
     if (syncThemeOverride()) onThemeChanged();
     if (overlay::isPresentedVisible(target)) {
         QWidget* host = hostWindow();
         if (host && host != parentWidget()) {
-            coordinator_->attachToHost(host);
+            m_coordinator->attachToHost(host);
             show();
             updateScrim();
         }
         move(popupPosition());
-        coordinator_->raise();
+        m_coordinator->raise();
         return;
     }
     closeForPendingReason(Programmatic);
 }
 
 void Popup::immediateReposition() {
-    if ((isOpen_ || isVisible()) && !closing_) {
+    if ((m_isOpen || isVisible()) && !m_closing) {
         move(popupPosition());
-        coordinator_->raise();
+        m_coordinator->raise();
     }
 }
 
 QPoint Popup::popupPosition() {
-    if (!anchorPointMode_) return computePosition();
-    QPoint p = anchorPointPresented_;
-    if (anchorPointWidget_ && anchorPointWidget_->window()) {
-        p = overlay::mapToPresentation(anchorPointWidget_, anchorPointLocal_);
-        if (overlay::isIndirectlyPresented(anchorPointWidget_)) {
+    if (!m_anchorPointMode) return computePosition();
+    QPoint p = m_anchorPointPresented;
+    if (m_anchorPointWidget && m_anchorPointWidget->window()) {
+        p = overlay::mapToPresentation(m_anchorPointWidget, m_anchorPointLocal);
+        if (overlay::isIndirectlyPresented(m_anchorPointWidget)) {
             const QRect s = overlaySurfaceRect(hostWindow());
             const QSize c = contentSize();
             if (!s.isEmpty()) {
@@ -387,27 +387,27 @@ QPoint Popup::popupPosition() {
 }
 
 void Popup::updateScrim() {
-    if ((!isOpen_ && !isVisible()) || (!modal_ && !dim_)) {
-        coordinator_->releaseScrim(false);
+    if ((!m_isOpen && !isVisible()) || (!m_modal && !m_dim)) {
+        m_coordinator->releaseScrim(false);
         return;
     }
-    QWidget* host = coordinator_->host() ? coordinator_->host() : hostWindow();
+    QWidget* host = m_coordinator->host() ? m_coordinator->host() : hostWindow();
     if (!host) return;
-    coordinator_->attachToHost(host);
-    overlay::OverlayScrim* scrim = coordinator_->ensureScrim(QStringLiteral("PopupScrim"));
+    m_coordinator->attachToHost(host);
+    overlay::OverlayScrim* scrim = m_coordinator->ensureScrim(QStringLiteral("PopupScrim"));
     if (!scrim) return;
-    scrim->setModalAndDim(modal_, dim_);
+    scrim->setModalAndDim(m_modal, m_dim);
     inheritThemeOverride(scrim, this);
     scrim->show();
-    coordinator_->raise();
+    m_coordinator->raise();
 }
 
 bool Popup::syncThemeOverride() {
     QWidget* source = trackedTarget();
     if (!source)
-        source = ownerWidget_ ? ownerWidget_.data() : explicitParent_ ? explicitParent_.data() : parentWidget();
+        source = m_ownerWidget ? m_ownerWidget.data() : m_explicitParent ? m_explicitParent.data() : parentWidget();
     bool changed = inheritThemeOverride(this, source);
-    if (overlay::OverlayScrim* scrim = coordinator_->scrim()) changed = inheritThemeOverride(scrim, this) || changed;
+    if (overlay::OverlayScrim* scrim = m_coordinator->scrim()) changed = inheritThemeOverride(scrim, this) || changed;
     return changed;
 }
 
@@ -416,7 +416,7 @@ void Popup::onThemeChanged() {
     if (property("fluentSurfaceColor").value<QColor>() != colour) setProperty("fluentSurfaceColor", colour);
     update();
     refreshFluentChildren(this);
-    if (overlay::OverlayScrim* scrim = coordinator_ ? coordinator_->scrim() : nullptr) scrim->onThemeChanged();
+    if (overlay::OverlayScrim* scrim = m_coordinator ? m_coordinator->scrim() : nullptr) scrim->onThemeChanged();
 }
 
 void Popup::paintEvent(QPaintEvent*) {

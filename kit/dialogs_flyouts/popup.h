@@ -53,14 +53,14 @@ public:
     // What the popup is attached to; null for a free popup.
     virtual QWidget* anchorWidget() const;
 
-    bool isOpen() const { return isOpen_; }
-    ClosePolicy closePolicy() const { return closePolicy_; }
-    bool isModal() const { return modal_; }
-    bool isDim() const { return dim_; }
-    bool animationEnabled() const { return animationEnabled_; }
-    double popupProgress() const { return popupProgress_; }
-    bool isOpening() const { return opening_; }
-    bool isClosing() const { return closing_; }
+    bool isOpen() const { return m_isOpen; }
+    ClosePolicy closePolicy() const { return m_closePolicy; }
+    bool isModal() const { return m_modal; }
+    bool isDim() const { return m_dim; }
+    bool animationEnabled() const { return m_animationEnabled; }
+    double popupProgress() const { return m_popupProgress; }
+    bool isOpening() const { return m_opening; }
+    bool isClosing() const { return m_closing; }
 
     void setClosePolicy(ClosePolicy policy);
     void setModal(bool modal);
@@ -78,7 +78,7 @@ public:
     QRect surfaceRect() const;
     // The popup's size less the shadow margins, never negative.
     QSize contentSize() const;
-    fluent::overlay::OverlayCoordinator* coordinator() const { return coordinator_; }
+    fluent::overlay::OverlayCoordinator* coordinator() const { return m_coordinator; }
 
     void onThemeChanged() override;
 
@@ -123,28 +123,28 @@ private:
     QWidget* trackedTarget() const;
     void closeForPendingReason(CloseReason fallback);
 
-    bool isOpen_ = false;
-    bool closing_ = false;
-    bool opening_ = false;
-    QPointer<QWidget> explicitParent_;
-    QPointer<QWidget> ownerWidget_;
-    QPointer<QWidget> focusRestoreTarget_;
-    ClosePolicy closePolicy_ = ClosePolicy(CloseOnPressOutside | CloseOnEscape);
-    bool modal_ = false;
-    bool dim_ = false;
-    bool animationEnabled_ = true;
-    bool anchorPointMode_ = false;
-    QPoint anchorPointPresented_;
-    QPointer<QWidget> anchorPointWidget_;
-    QPoint anchorPointLocal_;
-    bool repositionPending_ = false;
-    CloseReason pendingCloseReason_ = Programmatic;
-    bool hasPendingCloseReason_ = false;
-    bool filterInstalled_ = false;
-    double popupProgress_ = 0.0;
-    QPropertyAnimation* progressAnimation_ = nullptr;
-    QGraphicsOpacityEffect* opacityEffect_ = nullptr;
-    fluent::overlay::OverlayCoordinator* coordinator_ = nullptr;
+    bool m_isOpen = false;
+    bool m_closing = false;
+    bool m_opening = false;
+    QPointer<QWidget> m_explicitParent;
+    QPointer<QWidget> m_ownerWidget;
+    QPointer<QWidget> m_focusRestoreTarget;
+    ClosePolicy m_closePolicy = ClosePolicy(CloseOnPressOutside | CloseOnEscape);
+    bool m_modal = false;
+    bool m_dim = false;
+    bool m_animationEnabled = true;
+    bool m_anchorPointMode = false;
+    QPoint m_anchorPointPresented;
+    QPointer<QWidget> m_anchorPointWidget;
+    QPoint m_anchorPointLocal;
+    bool m_repositionPending = false;
+    CloseReason m_pendingCloseReason = Programmatic;
+    bool m_hasPendingCloseReason = false;
+    bool m_filterInstalled = false;
+    double m_popupProgress = 0.0;
+    QPropertyAnimation* m_progressAnimation = nullptr;
+    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
+    fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
 };
 
 }  // namespace fluent::dialogs_flyouts

@@ -57,18 +57,18 @@ FluentMenu::~FluentMenu() = default;
 void FluentMenu::init() {
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Popup | Qt::FramelessWindowHint |
                    Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground, translucentSurface_);
-    setAttribute(Qt::WA_OpaquePaintEvent, !translucentSurface_);
+    setAttribute(Qt::WA_TranslucentBackground, m_translucentSurface);
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_translucentSurface);
     setAttribute(Qt::WA_Hover);
     setAutoFillBackground(false);
-    setContentsMargins(shadowMargin_, shadowMargin_, shadowMargin_, shadowMargin_);
+    setContentsMargins(m_shadowMargin, m_shadowMargin, m_shadowMargin, m_shadowMargin);
     connect(this, &QMenu::aboutToShow, this, &FluentMenu::suppressNativeAnimation);
     applyFont();
     onThemeChanged();
 }
 
 void FluentMenu::applyFont() {
-    QFont font = typographyFont(typography(fontStyle_));
+    QFont font = typographyFont(typography(m_fontStyle));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(
         QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias | QFont::NoSubpixelAntialias));
@@ -76,8 +76,8 @@ void FluentMenu::applyFont() {
 }
 
 void FluentMenu::setFontStyle(Typography::FontRole role) {
-    if (fontStyle_ == role) return;
-    fontStyle_ = role;
+    if (m_fontStyle == role) return;
+    m_fontStyle = role;
     onThemeChanged();
     emit fontStyleChanged();
 }
@@ -86,22 +86,22 @@ void FluentMenu::writeStyleSheet() {
     setStyleSheet(QStringLiteral("QMenu { background-color: transparent; border: 0px; padding: 0px; }"
                                  "QMenu::item { background-color: transparent; padding: %1px 0px; margin: 0px; }"
                                  "QMenu::separator { height: %2px; }")
-                      .arg(itemPadding_)
-                      .arg(separatorHeight_));
+                      .arg(m_itemPadding)
+                      .arg(m_separatorHeight));
 }
 
 void FluentMenu::applyItemMetrics(int padding, int separatorHeight) {
-    itemPadding_ = padding < 1 ? 0 : padding;
-    separatorHeight_ = separatorHeight < 2 ? 1 : separatorHeight;
+    m_itemPadding = padding < 1 ? 0 : padding;
+    m_separatorHeight = separatorHeight < 2 ? 1 : separatorHeight;
     writeStyleSheet();
 }
 
 void FluentMenu::onThemeChanged() {
     applyFont();
     const SpacingTokens s = spacingTokens();
-    setContentsMargins(shadowMargin_, shadowMargin_ + s.spacing8, shadowMargin_, shadowMargin_ + s.spacing8);
-    itemPadding_ = std::max(0, s.spacing7);
-    separatorHeight_ = std::max(1, s.spacing9 + 1);
+    setContentsMargins(m_shadowMargin, m_shadowMargin + s.spacing8, m_shadowMargin, m_shadowMargin + s.spacing8);
+    m_itemPadding = std::max(0, s.spacing7);
+    m_separatorHeight = std::max(1, s.spacing9 + 1);
     writeStyleSheet();
     setMinimumWidth(sizeHint().width());
     applyMask();
@@ -156,8 +156,8 @@ QString FluentMenu::visibleActionText(const QString& text) {
 
 QRect FluentMenu::rowRect(QAction* action) const {
     QRect r = actionGeometry(action);
-    r.setLeft(shadowMargin_);
-    r.setWidth(width() - 2 * shadowMargin_);
+    r.setLeft(m_shadowMargin);
+    r.setWidth(width() - 2 * m_shadowMargin);
     return r;
 }
 
@@ -180,14 +180,14 @@ QSize FluentMenu::sizeHint() const {
         if (isRow(a)) t = std::max(t, textWidth(fm, visibleActionText(a->text())));
     const int width =
         iconColumnWidth() + 2 * (sp.spacing0 + sp.spacing8) + (t > 0 ? t + 2 : 0) + chevronColumnWidth() + s;
-    const int rowHeight = std::max(24, std::max(fm.height(), 16) + 2 * itemPadding_);
+    const int rowHeight = std::max(24, std::max(fm.height(), 16) + 2 * m_itemPadding);
     const QMargins m = contentsMargins();
     int height = m.top() + m.bottom();
     for (const QAction* a : actions()) {
         if (!a->isVisible()) continue;
-        height += a->isSeparator() ? separatorHeight_ : rowHeight;
+        height += a->isSeparator() ? m_separatorHeight : rowHeight;
     }
-    return {std::max(base.width(), width + 2 * shadowMargin_), std::max(base.height(), height)};
+    return {std::max(base.width(), width + 2 * m_shadowMargin), std::max(base.height(), height)};
 }
 
 void FluentMenu::paintEvent(QPaintEvent*) {
@@ -195,20 +195,20 @@ void FluentMenu::paintEvent(QPaintEvent*) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const ThemeColors& c = themeColors();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), translucentSurface_ ? QColor(Qt::transparent) : c.bgLayer);
+    painter.fillRect(rect(), m_translucentSurface ? QColor(Qt::transparent) : c.bgLayer);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setOpacity(translucentSurface_ ? std::clamp(entranceProgress_, 0.0, 1.0) : 1.0);
+    painter.setOpacity(m_translucentSurface ? std::clamp(m_entranceProgress, 0.0, 1.0) : 1.0);
 
     QRect used;
     for (QAction* a : actions())
         if (a->isVisible()) used |= actionGeometry(a);
     if (used.isEmpty()) return;
 
-    const QRect surface = rect().adjusted(shadowMargin_, shadowMargin_, -shadowMargin_, -shadowMargin_);
+    const QRect surface = rect().adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin, -m_shadowMargin);
     const RadiusTokens radii = radiusTokens();
     const int r = radii.overlay;
-    if (translucentSurface_) {
-        if (entranceProgress_ < 1.0) painter.setClipRect(QRectF(0, 0, width(), height() * entranceProgress_));
+    if (m_translucentSurface) {
+        if (m_entranceProgress < 1.0) painter.setClipRect(QRectF(0, 0, width(), height() * m_entranceProgress));
         const ElevationSpec e = elevationSpec(3);
         painter.setPen(Qt::NoPen);
         for (int i = 0; i < 10; ++i) {
@@ -316,9 +316,9 @@ void FluentMenu::showEvent(QShowEvent* event) {
     // The surface, not the shadow margin, goes where Qt put the window's edge;
     // a right-to-left menu hangs to the left of its point, so the shift mirrors.
     const int inset = spacingTokens().spacing8;
-    int dx = qobject_cast<QMenu*>(parentWidget()) ? -(shadowMargin_ - inset) : -shadowMargin_;
+    int dx = qobject_cast<QMenu*>(parentWidget()) ? -(m_shadowMargin - inset) : -m_shadowMargin;
     if (isRightToLeft()) dx = -dx;
-    move(pos() + QPoint(dx, inset - shadowMargin_));
+    move(pos() + QPoint(dx, inset - m_shadowMargin));
     raiseMenuChain(this);
     QTimer::singleShot(0, this, &FluentMenu::completeLayout);
 
@@ -327,19 +327,19 @@ void FluentMenu::showEvent(QShowEvent* event) {
         old->stop();
         delete old;
     }
-    if (!translucentSurface_) {
-        entranceProgress_ = 1.0;
+    if (!m_translucentSurface) {
+        m_entranceProgress = 1.0;
         update();
         return;
     }
-    entranceProgress_ = 0.0;
+    m_entranceProgress = 0.0;
     auto* animation = new QVariantAnimation(this);
     animation->setObjectName(QString::fromLatin1(kEntranceAnimationName));
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(motionTokens().easeOutCubic);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        entranceProgress_ = value.toDouble();
+        m_entranceProgress = value.toDouble();
         update();
     });
     startAnimation(animation, motionTokens().fastDuration, true, QAbstractAnimation::DeleteWhenStopped);
@@ -436,25 +436,25 @@ void FluentMenu::resizeEvent(QResizeEvent* event) {
 }
 
 void FluentMenu::applyMask() {
-    if (translucentSurface_ || rect().isEmpty()) {
-        if (maskApplied_) {
+    if (m_translucentSurface || rect().isEmpty()) {
+        if (m_maskApplied) {
             clearMask();
-            maskApplied_ = false;
+            m_maskApplied = false;
         }
         return;
     }
     const QRegion region = roundedRegion(rect(), radiusTokens().overlay);
-    if (!maskApplied_ || mask() != region) {
+    if (!m_maskApplied || mask() != region) {
         setMask(region);
-        maskApplied_ = true;
+        m_maskApplied = true;
     }
 }
 
 FluentMenuItem::FluentMenuItem(QObject* parent) : QWidgetAction(parent) {}
 
 void FluentMenuItem::setFontStyle(Typography::FontRole role) {
-    if (fontStyle_ == role) return;
-    fontStyle_ = role;
+    if (m_fontStyle == role) return;
+    m_fontStyle = role;
     onThemeChanged();
     emit fontStyleChanged();
 }

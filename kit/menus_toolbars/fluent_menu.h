@@ -30,13 +30,13 @@ public:
     explicit FluentMenu(QWidget* parent);
     ~FluentMenu() override;
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
 
-    int shadowMargin() const { return shadowMargin_; }
-    int itemPadding() const { return itemPadding_; }
-    int separatorHeight() const { return separatorHeight_; }
-    double entranceProgress() const { return entranceProgress_; }
+    int shadowMargin() const { return m_shadowMargin; }
+    int itemPadding() const { return m_itemPadding; }
+    int separatorHeight() const { return m_separatorHeight; }
+    double entranceProgress() const { return m_entranceProgress; }
 
     QSize sizeHint() const override;
     void onThemeChanged() override;
@@ -75,13 +75,13 @@ private:
     bool hasIconColumn() const;
     bool hasSubmenuColumn() const;
 
-    bool translucentSurface_ = kTranslucentSurface;
-    int shadowMargin_ = kTranslucentSurface ? 16 : 0;
-    bool maskApplied_ = false;
-    int itemPadding_ = 8;
-    int separatorHeight_ = 9;
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
-    double entranceProgress_ = 1.0;
+    bool m_translucentSurface = kTranslucentSurface;
+    int m_shadowMargin = kTranslucentSurface ? 16 : 0;
+    bool m_maskApplied = false;
+    int m_itemPadding = 8;
+    int m_separatorHeight = 9;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
+    double m_entranceProgress = 1.0;
 };
 
 // A widget action with a type-ramp role, for rows that host a widget.
@@ -91,14 +91,14 @@ class FluentMenuItem : public QWidgetAction, public FluentElement {
 public:
     explicit FluentMenuItem(QObject* parent = nullptr);
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
 
 signals:
     void fontStyleChanged();
 
 private:
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
 };
 
 // Raises a visible menu chain (root first, open submenus above their parents).

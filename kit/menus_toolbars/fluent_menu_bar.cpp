@@ -29,11 +29,11 @@ FluentMenuBar::FluentMenuBar(QWidget* parent) : QMenuBar(parent) {
 }
 
 FluentMenuBar::~FluentMenuBar() {
-    itemRects_.clear();
+    m_itemRects.clear();
 }
 
 void FluentMenuBar::applyFont() {
-    QFont font = typographyFont(typography(fontStyle_));
+    QFont font = typographyFont(typography(m_fontStyle));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(
         QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias | QFont::NoSubpixelAntialias));
@@ -41,21 +41,21 @@ void FluentMenuBar::applyFont() {
 }
 
 void FluentMenuBar::markDirty() {
-    layoutDirty_ = true;
+    m_layoutDirty = true;
     updateGeometry();
     update();
 }
 
 void FluentMenuBar::setFontStyle(Typography::FontRole role) {
-    if (fontStyle_ == role) return;
-    fontStyle_ = role;
+    if (m_fontStyle == role) return;
+    m_fontStyle = role;
     onThemeChanged();
     emit fontStyleChanged();
 }
 
 void FluentMenuBar::setBackgroundVisible(bool visible) {
-    if (backgroundVisible_ == visible) return;
-    backgroundVisible_ = visible;
+    if (m_backgroundVisible == visible) return;
+    m_backgroundVisible = visible;
     update();
     emit backgroundVisibleChanged(visible);
 }
@@ -100,8 +100,8 @@ QString FluentMenuBar::accessKeyFor(const QAction* action) {
 }
 
 void FluentMenuBar::ensureItemLayout() const {
-    if (!layoutDirty_) return;
-    itemRects_.clear();
+    if (!m_layoutDirty) return;
+    m_itemRects.clear();
     const QRect area = contentsRect();
     int x = area.left();
     const int y = area.top() + (std::max(height(), kItemHeight) - kItemHeight) / 2;
@@ -109,22 +109,22 @@ void FluentMenuBar::ensureItemLayout() const {
     for (QAction* a : actions()) {
         if (!a || !a->isVisible()) continue;
         const int w = std::max(kMinItemWidth, fm.horizontalAdvance(menuBarLabel(a->text())) + 2 * kTextPadding);
-        itemRects_.insert(a, QRect(x, y, w, kItemHeight));
+        m_itemRects.insert(a, QRect(x, y, w, kItemHeight));
         x += w + kItemGap;
     }
-    layoutDirty_ = false;
+    m_layoutDirty = false;
 }
 
 QRect FluentMenuBar::itemRect(QAction* action) const {
     ensureItemLayout();
-    return itemRects_.value(action);
+    return m_itemRects.value(action);
 }
 
 QSize FluentMenuBar::sizeHint() const {
     ensureItemLayout();
     int width = 0;
     for (QAction* a : actions())
-        if (a && a->isVisible() && itemRects_.contains(a)) width = std::max(width, itemRects_.value(a).right() + 1);
+        if (a && a->isVisible() && m_itemRects.contains(a)) width = std::max(width, m_itemRects.value(a).right() + 1);
     return {width, kItemHeight};
 }
 
@@ -132,7 +132,7 @@ QAction* FluentMenuBar::itemAt(const QPoint& point, bool enabledOnly) const {
     ensureItemLayout();
     for (QAction* a : actions()) {
         if (!a || !a->isVisible() || (enabledOnly && !a->isEnabled())) continue;
-        if (itemRects_.value(a).contains(point)) return a;
+        if (m_itemRects.value(a).contains(point)) return a;
     }
     return nullptr;
 }
@@ -156,8 +156,8 @@ QAction* FluentMenuBar::stepAction(QAction* from, int delta) const {
 
 void FluentMenuBar::setCurrentAction(QAction* action) {
     QAction* next = available(action) ? action : firstAvailableAction();
-    if (next == currentAction_) return;
-    currentAction_ = next;
+    if (next == m_currentAction) return;
+    m_currentAction = next;
     update();
 }
 
@@ -174,22 +174,22 @@ void FluentMenuBar::activateItem(QAction* action) {
 
 void FluentMenuBar::openItemMenu(QAction* action) {
     if (!available(action) || !action->menu()) return;
-    if (openAction_ && openAction_ != action && openAction_->menu()) openAction_->menu()->hide();
+    if (m_openAction && m_openAction != action && m_openAction->menu()) m_openAction->menu()->hide();
     const QRect plate = itemRect(action);
     if (plate.isEmpty()) return;
     QMenu* menu = action->menu();
     menu->installEventFilter(this);
-    openAction_ = action;
-    hoveredAction_ = action;
+    m_openAction = action;
+    m_hoveredAction = action;
     update();
     detail::presentMenu(menu, this, QPoint(plate.left(), plate.bottom() + 1), QPoint());
 }
 
 void FluentMenuBar::closeOpenMenu() {
-    if (openAction_ && openAction_->menu()) openAction_->menu()->hide();
-    openAction_ = nullptr;
-    hoveredAction_ = nullptr;
-    pressedAction_ = nullptr;
+    if (m_openAction && m_openAction->menu()) m_openAction->menu()->hide();
+    m_openAction = nullptr;
+    m_hoveredAction = nullptr;
+    m_pressedAction = nullptr;
     update();
 }
 
@@ -214,18 +214,18 @@ bool FluentMenuBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         for (QAction* a : actions()) {
             if (a && a->menu() == watched) {
-                openAction_ = a;
+                m_openAction = a;
                 setCurrentAction(a);
-                hoveredAction_ = a;
+                m_hoveredAction = a;
                 update();
                 break;
             }
         }
-    } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && openAction_ &&
-               openAction_->menu() == watched) {
-        openAction_ = nullptr;
-        hoveredAction_ = nullptr;
-        pressedAction_ = nullptr;
+    } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && m_openAction &&
+               m_openAction->menu() == watched) {
+        m_openAction = nullptr;
+        m_hoveredAction = nullptr;
+        m_pressedAction = nullptr;
         update();
     }
     return false;
@@ -259,8 +259,8 @@ void FluentMenuBar::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Down:
-            if (!currentAction_) break;
-            activateItem(currentAction_);
+            if (!m_currentAction) break;
+            activateItem(m_currentAction);
             event->accept();
             return;
         case Qt::Key_Escape:
@@ -274,10 +274,10 @@ void FluentMenuBar::keyPressEvent(QKeyEvent* event) {
             next = stepAction(firstAvailableAction(), -1);
             break;
         case Qt::Key_Left:
-            next = stepAction(currentAction_, -1);
+            next = stepAction(m_currentAction, -1);
             break;
         case Qt::Key_Right:
-            next = stepAction(currentAction_, +1);
+            next = stepAction(m_currentAction, +1);
             break;
         default:
             QMenuBar::keyPressEvent(event);
@@ -303,8 +303,8 @@ void FluentMenuBar::mousePressEvent(QMouseEvent* event) {
         QMenuBar::mousePressEvent(event);
         return;
     }
-    pressedAction_ = a;
-    hoveredAction_ = a;
+    m_pressedAction = a;
+    m_hoveredAction = a;
     setCurrentAction(a);
     update();
     event->accept();
@@ -315,8 +315,8 @@ void FluentMenuBar::mouseReleaseEvent(QMouseEvent* event) {
         QMenuBar::mouseReleaseEvent(event);
         return;
     }
-    QAction* pressed = pressedAction_;
-    pressedAction_ = nullptr;
+    QAction* pressed = m_pressedAction;
+    m_pressedAction = nullptr;
     update();
     if (pressed && pressed == itemAt(event->position().toPoint(), true)) activateItem(pressed);
     event->accept();
@@ -328,11 +328,11 @@ void FluentMenuBar::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     QAction* hovered = itemAt(event->position().toPoint(), false);
-    if (hovered != hoveredAction_) {
-        hoveredAction_ = hovered;
+    if (hovered != m_hoveredAction) {
+        m_hoveredAction = hovered;
         update();
     }
-    if (openAction_ && hovered && hovered != openAction_ && hovered->isEnabled() && hovered->menu()) {
+    if (m_openAction && hovered && hovered != m_openAction && hovered->isEnabled() && hovered->menu()) {
         setCurrentAction(hovered);
         openItemMenu(hovered);
     }
@@ -341,21 +341,21 @@ void FluentMenuBar::mouseMoveEvent(QMouseEvent* event) {
 
 void FluentMenuBar::leaveEvent(QEvent* event) {
     QMenuBar::leaveEvent(event);
-    if (!openAction_ && hoveredAction_) {
-        hoveredAction_ = nullptr;
+    if (!m_openAction && m_hoveredAction) {
+        m_hoveredAction = nullptr;
         update();
     }
 }
 
 void FluentMenuBar::focusInEvent(QFocusEvent* event) {
     QMenuBar::focusInEvent(event);
-    if (!currentAction_) currentAction_ = firstAvailableAction();
+    if (!m_currentAction) m_currentAction = firstAvailableAction();
     update();
 }
 
 void FluentMenuBar::focusOutEvent(QFocusEvent* event) {
     QMenuBar::focusOutEvent(event);
-    pressedAction_ = nullptr;
+    m_pressedAction = nullptr;
     update();
 }
 
@@ -364,18 +364,18 @@ void FluentMenuBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const ThemeColors& c = themeColors();
-    if (backgroundVisible_) painter.fillRect(rect(), c.bgCanvas);
+    if (m_backgroundVisible) painter.fillRect(rect(), c.bgCanvas);
     painter.setFont(font());
     const int radius = radiusTokens().control;
     for (QAction* a : actions()) {
         if (!a || !a->isVisible()) continue;
-        const QRect plate = itemRects_.value(a);
+        const QRect plate = m_itemRects.value(a);
         if (plate.isEmpty() || !plate.intersects(rect())) continue;
         if (a->isEnabled()) {
             QColor fill;
-            if (a == pressedAction_)
+            if (a == m_pressedAction)
                 fill = c.subtleTertiary;
-            else if (a == openAction_ || a == hoveredAction_)
+            else if (a == m_openAction || a == m_hoveredAction)
                 fill = c.subtleSecondary;
             if (fill.isValid()) {
                 painter.setPen(Qt::NoPen);
@@ -391,7 +391,7 @@ void FluentMenuBar::paintEvent(QPaintEvent*) {
 
 void FluentMenuBar::resizeEvent(QResizeEvent* event) {
     QMenuBar::resizeEvent(event);
-    layoutDirty_ = true;
+    m_layoutDirty = true;
 }
 
 void FluentMenuBar::actionEvent(QActionEvent* event) {
@@ -404,12 +404,12 @@ void FluentMenuBar::actionEvent(QActionEvent* event) {
         });
     } else if (event->type() == QEvent::ActionRemoved && action) {
         if (action->menu()) action->menu()->removeEventFilter(this);
-        itemRects_.remove(action);
+        m_itemRects.remove(action);
         disconnect(action, &QAction::changed, this, nullptr);
-        if (hoveredAction_ == action) hoveredAction_ = nullptr;
-        if (pressedAction_ == action) pressedAction_ = nullptr;
-        if (currentAction_ == action) currentAction_ = nullptr;
-        if (openAction_ == action) openAction_ = nullptr;
+        if (m_hoveredAction == action) m_hoveredAction = nullptr;
+        if (m_pressedAction == action) m_pressedAction = nullptr;
+        if (m_currentAction == action) m_currentAction = nullptr;
+        if (m_openAction == action) m_openAction = nullptr;
     }
     QMenuBar::actionEvent(event);
     markDirty();

@@ -26,9 +26,9 @@ public:
     explicit FluentMenuBar(QWidget* parent = nullptr);
     ~FluentMenuBar() override;
 
-    Typography::FontRole fontStyle() const { return fontStyle_; }
+    Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
-    bool backgroundVisible() const { return backgroundVisible_; }
+    bool backgroundVisible() const { return m_backgroundVisible; }
     void setBackgroundVisible(bool visible);
 
     QSize sizeHint() const override;
@@ -36,10 +36,10 @@ public:
 
     // The plate of a visible item (empty for hidden ones), in widget coordinates.
     QRect itemRect(QAction* action) const;
-    QAction* hoveredAction() const { return hoveredAction_; }
-    QAction* pressedAction() const { return pressedAction_; }
-    QAction* currentAction() const { return currentAction_; }
-    QAction* openAction() const { return openAction_; }
+    QAction* hoveredAction() const { return m_hoveredAction; }
+    QAction* pressedAction() const { return m_pressedAction; }
+    QAction* currentAction() const { return m_currentAction; }
+    QAction* openAction() const { return m_openAction; }
 
     // The label drawn for a text: before the first tab, "&&" as "&", markers dropped.
     static QString menuBarLabel(const QString& text);
@@ -78,14 +78,14 @@ private:
     void setCurrentAction(QAction* action);
     void markDirty();
 
-    Typography::FontRole fontStyle_ = Typography::FontRole::Body;
-    bool backgroundVisible_ = true;
-    mutable QHash<QAction*, QRect> itemRects_;
-    mutable bool layoutDirty_ = true;
-    QAction* hoveredAction_ = nullptr;
-    QAction* pressedAction_ = nullptr;
-    QAction* currentAction_ = nullptr;
-    QAction* openAction_ = nullptr;
+    Typography::FontRole m_fontStyle = Typography::FontRole::Body;
+    bool m_backgroundVisible = true;
+    mutable QHash<QAction*, QRect> m_itemRects;
+    mutable bool m_layoutDirty = true;
+    QAction* m_hoveredAction = nullptr;
+    QAction* m_pressedAction = nullptr;
+    QAction* m_currentAction = nullptr;
+    QAction* m_openAction = nullptr;
 };
 
 }  // namespace fluent::menus_toolbars

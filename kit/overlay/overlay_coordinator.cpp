@@ -6,58 +6,58 @@
 
 namespace fluent::overlay {
 
-OverlayCoordinator::OverlayCoordinator(QWidget* surface, QObject* parent) : QObject(parent), surface_(surface) {
+OverlayCoordinator::OverlayCoordinator(QWidget* surface, QObject* parent) : QObject(parent), m_surface(surface) {
     if (surface) surface->setProperty(kOverlaySurfaceProperty, true);
 }
 
 OverlayCoordinator::~OverlayCoordinator() {
-    if (host_) host_->removeEventFilter(this);
+    if (m_host) m_host->removeEventFilter(this);
     releaseScrim(true);
 }
 
 void OverlayCoordinator::adoptIntoHost(QWidget* widget) {
-    if (widget && host_ && (widget->parentWidget() != host_ || widget->isWindow()))
-        widget->setParent(host_, Qt::Widget);
+    if (widget && m_host && (widget->parentWidget() != m_host || widget->isWindow()))
+        widget->setParent(m_host, Qt::Widget);
 }
 
 void OverlayCoordinator::attachToHost(QWidget* host) {
     if (!host) return;
-    if (host_ != host) {
-        if (host_) host_->removeEventFilter(this);
-        host_ = host;
+    if (m_host != host) {
+        if (m_host) m_host->removeEventFilter(this);
+        m_host = host;
         host->installEventFilter(this);
     }
-    adoptIntoHost(surface_);
-    adoptIntoHost(scrim_);
+    adoptIntoHost(m_surface);
+    adoptIntoHost(m_scrim);
     layoutScrim();
 }
 
 void OverlayCoordinator::detachHost() {
-    if (host_) host_->removeEventFilter(this);
-    host_.clear();
+    if (m_host) m_host->removeEventFilter(this);
+    m_host.clear();
 }
 
 OverlayScrim* OverlayCoordinator::ensureScrim(const QString& objectName) {
-    if (!host_) return nullptr;
-    if (scrim_) {
-        adoptIntoHost(scrim_);
+    if (!m_host) return nullptr;
+    if (m_scrim) {
+        adoptIntoHost(m_scrim);
     } else {
-        scrim_ = new OverlayScrim(host_, objectName);
-        connect(scrim_, &OverlayScrim::pressed, this, &OverlayCoordinator::scrimPressed);
+        m_scrim = new OverlayScrim(m_host, objectName);
+        connect(m_scrim, &OverlayScrim::pressed, this, &OverlayCoordinator::scrimPressed);
     }
     layoutScrim();
-    return scrim_;
+    return m_scrim;
 }
 
 void OverlayCoordinator::raise() {
-    if (scrim_) scrim_->raise();
-    if (surface_ && surface_->isVisible()) surface_->raise();
+    if (m_scrim) m_scrim->raise();
+    if (m_surface && m_surface->isVisible()) m_surface->raise();
 }
 
 void OverlayCoordinator::releaseScrim(bool immediately) {
-    if (!scrim_) return;
-    OverlayScrim* scrim = scrim_;
-    scrim_.clear();
+    if (!m_scrim) return;
+    OverlayScrim* scrim = m_scrim;
+    m_scrim.clear();
     scrim->hide();
     if (immediately)
         delete scrim;
@@ -66,20 +66,20 @@ void OverlayCoordinator::releaseScrim(bool immediately) {
 }
 
 void OverlayCoordinator::layoutScrim() {
-    if (scrim_ && host_) scrim_->setGeometry(overlaySurfaceRect(host_));
+    if (m_scrim && m_host) m_scrim->setGeometry(overlaySurfaceRect(m_host));
 }
 
 bool OverlayCoordinator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched && watched == host_.data()) {
+    if (watched && watched == m_host.data()) {
         if (event->type() == QEvent::Destroy) {
             // The scrim is the host's child and dies with it.
-            scrim_.clear();
-            host_.clear();
+            m_scrim.clear();
+            m_host.clear();
             emit hostDestroyed();
         } else if (event->type() == QEvent::Resize) {
             layoutScrim();
-            if (scrim_) scrim_->raise();
-            if (surface_ && surface_->isVisible()) surface_->raise();
+            if (m_scrim) m_scrim->raise();
+            if (m_surface && m_surface->isVisible()) m_surface->raise();
             emit hostGeometryChanged();
         }
     }

@@ -33,13 +33,13 @@ public:
     void releaseScrim(bool immediately);
     void layoutScrim();
 
-    QWidget* surface() const { return surface_; }
-    QWidget* host() const { return host_; }
-    OverlayScrim* scrim() const { return scrim_; }
+    QWidget* surface() const { return m_surface; }
+    QWidget* host() const { return m_host; }
+    OverlayScrim* scrim() const { return m_scrim; }
 
     // Not used by the coordinator; the popup that owns it reads and writes it.
-    bool focusOnOpen() const { return focusOnOpen_; }
-    void setFocusOnOpen(bool focus) { focusOnOpen_ = focus; }
+    bool focusOnOpen() const { return m_focusOnOpen; }
+    void setFocusOnOpen(bool focus) { m_focusOnOpen = focus; }
 
 signals:
     void hostGeometryChanged();
@@ -52,10 +52,10 @@ protected:
 private:
     void adoptIntoHost(QWidget* widget);
 
-    QPointer<QWidget> surface_;
-    QPointer<QWidget> host_;
-    QPointer<OverlayScrim> scrim_;
-    bool focusOnOpen_ = true;
+    QPointer<QWidget> m_surface;
+    QPointer<QWidget> m_host;
+    QPointer<OverlayScrim> m_scrim;
+    bool m_focusOnOpen = true;
 };
 
 }  // namespace fluent::overlay

@@ -17,38 +17,38 @@ OverlayScrim::OverlayScrim(QWidget* parent, const QString& objectName) : QWidget
 }
 
 void OverlayScrim::setModalAndDim(bool modal, bool dim) {
-    modal_ = modal;
-    dim_ = dim;
+    m_modal = modal;
+    m_dim = dim;
     setAttribute(Qt::WA_TransparentForMouseEvents, !modal);
     update();
 }
 
 void OverlayScrim::setProgress(double progress) {
     progress = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
-    if (std::abs(progress - progress_) <= 1e-4) return;
-    progress_ = progress;
+    if (std::abs(progress - m_progress) <= 1e-4) return;
+    m_progress = progress;
     update();
 }
 
 void OverlayScrim::setColor(const QColor& color) {
-    if (color == color_) return;
-    color_ = color;
+    if (color == m_color) return;
+    m_color = color;
     update();
 }
 
 void OverlayScrim::setCornerRadius(int radius) {
     radius = radius < 1 ? 0 : radius;
-    if (radius == cornerRadius_) return;
-    cornerRadius_ = radius;
+    if (radius == m_cornerRadius) return;
+    m_cornerRadius = radius;
     update();
 }
 
 QColor OverlayScrim::effectiveColor() const {
-    if (!dim_) return {};
+    if (!m_dim) return {};
     const SmokeSpec smoke = smokeSpec();
-    QColor c = color_.isValid() ? color_ : smoke.color;
-    const double opacity = color_.isValid() ? color_.alphaF() : smoke.opacity;
-    c.setAlphaF(float(opacity * progress_));
+    QColor c = m_color.isValid() ? m_color : smoke.color;
+    const double opacity = m_color.isValid() ? m_color.alphaF() : smoke.opacity;
+    c.setAlphaF(float(opacity * m_progress));
     return c;
 }
 
@@ -58,9 +58,9 @@ void OverlayScrim::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
     painter.setBrush(c);
-    if (cornerRadius_ >= 1) {
+    if (m_cornerRadius >= 1) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
     } else {
         painter.drawRect(rect());
     }
@@ -75,19 +75,19 @@ void OverlayScrim::mousePressEvent(QMouseEvent* event) {
         emit pressed(event->globalPosition().toPoint());
         if (!self) return;
     }
-    event->setAccepted(modal_);
+    event->setAccepted(m_modal);
 }
 
 void OverlayScrim::mouseReleaseEvent(QMouseEvent* event) {
-    event->setAccepted(modal_);
+    event->setAccepted(m_modal);
 }
 
 void OverlayScrim::mouseMoveEvent(QMouseEvent* event) {
-    event->setAccepted(modal_);
+    event->setAccepted(m_modal);
 }
 
 void OverlayScrim::wheelEvent(QWheelEvent* event) {
-    event->setAccepted(modal_);
+    event->setAccepted(m_modal);
 }
 
 }  // namespace fluent::overlay

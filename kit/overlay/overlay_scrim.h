@@ -17,20 +17,20 @@ class OverlayScrim : public QWidget, public FluentElement {
 public:
     explicit OverlayScrim(QWidget* parent = nullptr, const QString& objectName = QString());
 
-    bool isModal() const { return modal_; }
-    bool isDim() const { return dim_; }
+    bool isModal() const { return m_modal; }
+    bool isDim() const { return m_dim; }
     // A non-modal scrim is transparent for mouse events; only a dim one paints.
     void setModalAndDim(bool modal, bool dim);
 
-    double progress() const { return progress_; }
+    double progress() const { return m_progress; }
     // Clamped to 0..1 (NaN gives 0); ignored when within 1e-4 of the stored value.
     void setProgress(double progress);
 
-    QColor color() const { return color_; }
+    QColor color() const { return m_color; }
     // Invalid: the theme's smoke.
     void setColor(const QColor& color);
 
-    int cornerRadius() const { return cornerRadius_; }
+    int cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(int radius);
 
     // The colour the scrim fills with now (alpha includes progress); invalid when it paints nothing.
@@ -49,11 +49,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    bool modal_ = true;
-    bool dim_ = true;
-    double progress_ = 1.0;
-    QColor color_;
-    int cornerRadius_ = 0;
+    bool m_modal = true;
+    bool m_dim = true;
+    double m_progress = 1.0;
+    QColor m_color;
+    int m_cornerRadius = 0;
 };
 
 }  // namespace fluent::overlay

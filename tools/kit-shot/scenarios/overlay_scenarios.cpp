@@ -31,21 +31,21 @@ public:
             icon->setGeometry(16 + i * 38, 16, 24, 24);
         }
         auto* surface = new Surface;
-        coordinator_ = new fluent::overlay::OverlayCoordinator(surface, this);
-        coordinator_->attachToHost(this);
+        m_coordinator = new fluent::overlay::OverlayCoordinator(surface, this);
+        m_coordinator->attachToHost(this);
         surface->setGeometry(60, 50, 200, 110);
-        scrim_ = coordinator_->ensureScrim(QStringLiteral("DialogSmokeScrim"));
-        scrim_->show();
+        m_scrim = m_coordinator->ensureScrim(QStringLiteral("DialogSmokeScrim"));
+        m_scrim->show();
         surface->show();
     }
-    fluent::overlay::OverlayScrim* scrim_ = nullptr;
+    fluent::overlay::OverlayScrim* m_scrim = nullptr;
 
 protected:
     // The surface is raised only while visible, as an opening overlay does.
-    void showEvent(QShowEvent*) override { coordinator_->raise(); }
+    void showEvent(QShowEvent*) override { m_coordinator->raise(); }
 
 private:
-    fluent::overlay::OverlayCoordinator* coordinator_ = nullptr;
+    fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
 };
 
 }  // namespace
@@ -56,6 +56,6 @@ KIT_SHOT_SCENARIO(overlayScrimModal, "overlay/scrim-dim", "OverlayScrim dimming 
 
 KIT_SHOT_SCENARIO(overlayScrimHalf, "overlay/scrim-half", "OverlayScrim half way through its fade") {
     auto* host = new Host;
-    host->scrim_->setProgress(0.5);
+    host->m_scrim->setProgress(0.5);
     return host;
 }

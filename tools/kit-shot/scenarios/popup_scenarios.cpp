@@ -57,21 +57,21 @@ QIcon glyphIcon(const QString& name, const QColor& colour) {
 // is composed over the window background.
 class MenuPicture : public QWidget {
 public:
-    explicit MenuPicture(FluentMenu* menu) : menu_(menu) {
-        menu_->setParent(this, menu_->windowFlags());
-        menu_->ensurePolished();
-        menu_->resize(menu_->sizeHint());
-        setFixedSize(menu_->size() + QSize(20, 20));
+    explicit MenuPicture(FluentMenu* menu) : m_menu(menu) {
+        m_menu->setParent(this, m_menu->windowFlags());
+        m_menu->ensurePolished();
+        m_menu->resize(m_menu->sizeHint());
+        setFixedSize(m_menu->size() + QSize(20, 20));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.drawPixmap(10, 10, menu_->grab());
+        painter.drawPixmap(10, 10, m_menu->grab());
     }
 
 private:
-    FluentMenu* menu_;
+    FluentMenu* m_menu;
 };
 
 }  // namespace

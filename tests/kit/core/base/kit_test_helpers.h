@@ -38,10 +38,10 @@ public:
 
     MessageLog() {
         current() = this;
-        previous_ = qInstallMessageHandler(&MessageLog::handle);
+        m_previous = qInstallMessageHandler(&MessageLog::handle);
     }
     ~MessageLog() {
-        qInstallMessageHandler(previous_);
+        qInstallMessageHandler(m_previous);
         current() = nullptr;
     }
 
@@ -63,7 +63,7 @@ private:
         if (MessageLog* log = current())
             log->entries.append({type, QString::fromLatin1(context.category ? context.category : ""), text});
     }
-    QtMessageHandler previous_ = nullptr;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // A kit widget that counts its theme hook calls.

@@ -47,12 +47,12 @@ struct Spy {
 };
 
 struct Counter {
-    int count_ = 0;
+    int m_count = 0;
     template <typename Object, typename Signal>
     Counter(Object* object, Signal signal) {
-        QObject::connect(object, signal, object, [this] { ++count_; });
+        QObject::connect(object, signal, object, [this] { ++m_count; });
     }
-    int count() const { return count_; }
+    int count() const { return m_count; }
 };
 
 bool same(double a, double b) {
