@@ -157,4 +157,12 @@ QPainterPath buttonShapePath(const QRectF& rect, const QMargins& radii);
 // The shared painter: background, stroke, focus ring, icon and text.
 void paintButton(Button* button, Button::InteractionState state);
 
+// Padding around the content and the gap between icon and text, by size.
+struct ButtonPadding {
+    int horizontal;
+    int vertical;
+    int gap;
+};
+ButtonPadding buttonPadding(Button::ButtonSize size);
+
 }  // namespace fluent::basicinput

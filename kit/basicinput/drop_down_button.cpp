@@ -41,12 +41,55 @@ void openButtonMenu(Button* button) {
     menus_toolbars::detail::presentMenu(menu, button, anchor, offset);
 }
 
+ButtonMenuLink::ButtonMenuLink(Button* button, std::function<void(bool)> setOpen, std::function<void()> menuChanged)
+    : m_button(button), m_setOpen(std::move(setOpen)), m_menuChanged(std::move(menuChanged)) {}
+
+ButtonMenuLink::~ButtonMenuLink() {
+    disconnectMenu();
+}
+
+void ButtonMenuLink::disconnectMenu() {
+    for (const QMetaObject::Connection& c : std::as_const(m_connections)) QObject::disconnect(c);
+    m_connections.clear();
+}
+
+void ButtonMenuLink::setMenu(QMenu* menu) {
+    if (menu == m_menu.data()) return;
+    const bool hadMenu = !m_menu.isNull();
+    disconnectMenu();
+    m_setOpen(false);
+    m_menu = menu;
+    if (menu) {
+        QPointer<QMenu> guarded(menu);
+        m_connections << QObject::connect(menu, &QMenu::aboutToShow, m_button, [this, guarded] {
+            // An empty menu that Qt refuses to show must not leave the button open.
+            QTimer::singleShot(0, m_button, [this, guarded] {
+                if (guarded && guarded == m_menu && guarded->isEmpty() && !guarded->isVisible()) m_setOpen(false);
+            });
+            m_setOpen(true);
+        });
+        m_connections << QObject::connect(menu, &QMenu::aboutToHide, m_button, [this] { m_setOpen(false); });
+        m_connections << QObject::connect(menu, &QObject::destroyed, m_button, [this] {
+            m_setOpen(false);
+            notifyMenuButtonActionsChanged(m_button, true);
+            m_menuChanged();
+        });
+    }
+    m_setOpen(menu && menu->isVisible());
+    notifyMenuButtonActionsChanged(m_button, hadMenu != (menu != nullptr));
+    m_menuChanged();
+}
+
 }  // namespace detail
 
 DropDownButton::DropDownButton(QWidget* parent) : DropDownButton(QString(), parent) {}
 
 DropDownButton::DropDownButton(const QString& text, QWidget* parent)
-    : Button(text, parent), m_chevronGlyph(QString(QChar(kChevronDownGlyph))), m_iconFontFamily(iconFontFamilyName()) {
+    : Button(text, parent),
+      m_menuLink(
+          this, [this](bool open) { setOpen(open); }, [this] { emit menuChanged(); }),
+      m_chevronGlyph(QString(QChar(kChevronDownGlyph))),
+      m_iconFontFamily(iconFontFamilyName()) {
     detail::ensureMenuButtonAccessible(this);
     if (!m_pressAnimation) {
         const MotionTokens motion = motionTokens();
@@ -56,40 +99,10 @@ DropDownButton::DropDownButton(const QString& text, QWidget* parent)
     }
 }
 
-DropDownButton::~DropDownButton() {
-    disconnectMenu();
-}
-
-void DropDownButton::disconnectMenu() {
-    for (const QMetaObject::Connection& c : std::as_const(m_menuConnections)) disconnect(c);
-    m_menuConnections.clear();
-}
+DropDownButton::~DropDownButton() = default;
 
 void DropDownButton::setMenu(QMenu* menu) {
-    if (menu == m_menu.data()) return;
-    const bool hadMenu = !m_menu.isNull();
-    disconnectMenu();
-    setOpen(false);
-    m_menu = menu;
-    if (menu) {
-        QPointer<QMenu> guarded(menu);
-        m_menuConnections << connect(menu, &QMenu::aboutToShow, this, [this, guarded] {
-            // An empty menu that Qt refuses to show must not leave the button open.
-            QTimer::singleShot(0, this, [this, guarded] {
-                if (guarded && guarded == m_menu && guarded->isEmpty() && !guarded->isVisible()) setOpen(false);
-            });
-            setOpen(true);
-        });
-        m_menuConnections << connect(menu, &QMenu::aboutToHide, this, [this] { setOpen(false); });
-        m_menuConnections << connect(menu, &QObject::destroyed, this, [this] {
-            setOpen(false);
-            detail::notifyMenuButtonActionsChanged(this, true);
-            emit menuChanged();
-        });
-    }
-    setOpen(menu && menu->isVisible());
-    detail::notifyMenuButtonActionsChanged(this, hadMenu != (menu != nullptr));
-    emit menuChanged();
+    m_menuLink.setMenu(menu);
 }
 
 void DropDownButton::setOpen(bool open) {
@@ -171,7 +184,7 @@ void DropDownButton::restartPressAnimation() {
 void DropDownButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         restartPressAnimation();
-        if (m_menu) {
+        if (menu()) {
             // The button never goes down, so no clicked.
             event->accept();
             detail::openButtonMenu(this);
@@ -187,7 +200,7 @@ void DropDownButton::keyPressEvent(QKeyEvent* event) {
     const bool opens = (key == Qt::Key_Down && (mods & Qt::AltModifier)) ||
                        (mods == Qt::NoModifier &&
                         (key == Qt::Key_F4 || key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter));
-    if (m_menu && opens) {
+    if (menu() && opens) {
         event->accept();
         detail::openButtonMenu(this);
         return;

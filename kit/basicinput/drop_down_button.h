@@ -4,9 +4,12 @@
 // pressed while the menu is open, and draws a chevron at its trailing edge
 // that dips when pressed. The menu is not owned.
 
+#include <QList>
+#include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "kit/basicinput/button.h"
 
@@ -14,6 +17,35 @@ class QMenu;
 class QPropertyAnimation;
 
 namespace fluent::basicinput {
+
+namespace detail {
+
+// The menu link of the drop-down and split buttons: a guarded, not owned menu
+// whose show and hide drive the button's open state; a destroyed menu leaves
+// the button as a plain button.
+class ButtonMenuLink {
+public:
+    ButtonMenuLink(Button* button, std::function<void(bool open)> setOpen, std::function<void()> menuChanged);
+    ~ButtonMenuLink();
+    ButtonMenuLink(const ButtonMenuLink&) = delete;
+    ButtonMenuLink& operator=(const ButtonMenuLink&) = delete;
+
+    QMenu* menu() const { return m_menu.data(); }
+    // Clears the open state, links the new menu, opens when it is showing
+    // already, posts the accessibility changes and reports menuChanged.
+    void setMenu(QMenu* menu);
+
+private:
+    void disconnectMenu();
+
+    Button* m_button;
+    std::function<void(bool)> m_setOpen;
+    std::function<void()> m_menuChanged;
+    QPointer<QMenu> m_menu;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+}  // namespace detail
 
 class DropDownButton : public Button {
     Q_OBJECT
@@ -30,7 +62,7 @@ public:
     ~DropDownButton() override;
 
     // Null once the menu is destroyed.
-    QMenu* menu() const { return m_menu.data(); }
+    QMenu* menu() const { return m_menuLink.menu(); }
     bool isOpen() const { return m_isOpen; }
     QString chevronGlyph() const { return m_chevronGlyph; }
     QString iconFontFamily() const { return m_iconFontFamily; }
@@ -68,10 +100,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void disconnectMenu();
     void restartPressAnimation();
 
-    QPointer<QMenu> m_menu;
+    detail::ButtonMenuLink m_menuLink;
     bool m_isOpen = false;
     QString m_chevronGlyph;
     QString m_iconFontFamily;
@@ -79,7 +110,6 @@ private:
     QPoint m_chevronOffset{12, 0};
     double m_pressProgress = 0.0;
     QPropertyAnimation* m_pressAnimation = nullptr;
-    QList<QMetaObject::Connection> m_menuConnections;
 };
 
 namespace detail {

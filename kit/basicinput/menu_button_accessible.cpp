@@ -10,6 +10,7 @@
 #include "kit/accessibility/accessible_factory.h"
 #include "kit/basicinput/drop_down_button.h"
 #include "kit/basicinput/hyperlink_button_accessible.h"
+#include "kit/basicinput/split_button.h"
 
 namespace fluent::basicinput::detail {
 
@@ -105,10 +106,42 @@ public:
     }
 };
 
+class SplitButtonAccessible : public MenuButtonAccessibleBase {
+public:
+    using MenuButtonAccessibleBase::MenuButtonAccessibleBase;
+
+    bool isMenuOpen() const override {
+        const auto* b = qobject_cast<const SplitButton*>(widget());
+        return b && b->isOpen();
+    }
+
+    QStringList actionNames() const override {
+        if (!usable()) return {};
+        QStringList names{primaryAction()};
+        if (menu()) names << showMenuAction();
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (!usable()) return;
+        if (name == primaryAction())
+            button()->click();
+        else if (menu() && name == showMenuAction())
+            openMenu();
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == primaryAction()) return {QStringLiteral("Space")};
+        if (menu() && name == showMenuAction()) return {QStringLiteral("Alt+Down"), QStringLiteral("F4")};
+        return {};
+    }
+};
+
 }  // namespace
 
 QAccessibleInterface* menuButtonAccessibleFactory(const QString&, QObject* object) {
     if (auto* dropDown = qobject_cast<DropDownButton*>(object)) return new DropDownButtonAccessible(dropDown);
+    if (auto* split = qobject_cast<SplitButton*>(object)) return new SplitButtonAccessible(split);
     return nullptr;
 }
 
