@@ -52,7 +52,7 @@
 #include "app/window/menu.h"
 #include "app/window/output_exit_dialog.h"
 #include "kit/basicinput/check_box.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/layout/card.h"
 #include "kit/navigation/navigation_view.h"
 #include "kit/navigation/stack_content_host.h"

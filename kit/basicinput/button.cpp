@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -219,6 +220,22 @@ void Button::applyRoleFont() {
     m_applyingFontRole = false;
 }
 
+bool Button::event(QEvent* event) {
+    if (m_focusCue.observe(event)) update();
+    return QPushButton::event(event);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Enter activates a focused button as Space does, inside dialogs and out.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void Button::mousePressEvent(QMouseEvent* event) {
     QPointer<Button> self(this);
     QPushButton::mousePressEvent(event);
@@ -381,14 +398,11 @@ void paintButton(Button* button, Button::InteractionState requested) {
         }
     }
 
-    if (state != Button::Disabled && button->hasFocus() && button->focusVisual()) {
-        QColor ring = button->themeColors().textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
+    // The ring shows for keyboard focus; focusVisual forces it for any focus.
+    if (state != Button::Disabled && button->hasFocus() && (button->focusVisual() || button->keyboardFocus())) {
         const auto less = [](int v) { return std::max(0, v - 1); };
         const QMargins inner(less(radii.left()), less(radii.top()), less(radii.right()), less(radii.bottom()));
-        p.drawPath(buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner));
+        paintFocusRing(&p, buttonShapePath(whole.adjusted(1.5, 1.5, -1.5, -1.5), inner), button->themeColors());
     }
 
     // Content.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
@@ -53,6 +54,8 @@ public:
     ButtonLayout fluentLayout() const { return m_fluentLayout; }
     InteractionState interactionState() const { return m_interactionState; }
     bool focusVisual() const { return m_focusVisual; }
+    // The focus came from the keyboard; with focusVisual it shows the focus ring.
+    bool keyboardFocus() const { return m_focusCue.active(); }
     bool criticalOnHover() const { return m_criticalOnHover; }
     bool fontExplicit() const { return m_fontExplicit; }
     bool hasCustomCornerRadii() const { return m_customCornerRadii; }
@@ -106,6 +109,8 @@ signals:
     void cornerRadiiChanged();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -136,6 +141,7 @@ private:
     QString m_iconGlyph;
     QString m_iconGlyphFamily;
     int m_iconGlyphSize = 0;
+    KeyboardFocusCue m_focusCue;
 };
 
 // The colours a button paints with in one state.

@@ -92,31 +92,20 @@ void CheckBox::nextCheckState() {
 }
 
 void CheckBox::mousePressEvent(QMouseEvent* event) {
-    m_keyboardFocus = false;
+    m_focusCue.observe(event);
     update();
     QCheckBox::mousePressEvent(event);
 }
 
 void CheckBox::keyPressEvent(QKeyEvent* event) {
-    m_keyboardFocus = true;
+    m_focusCue.observe(event);
     update();
     QCheckBox::keyPressEvent(event);
 }
 
 void CheckBox::focusInEvent(QFocusEvent* event) {
     QCheckBox::focusInEvent(event);
-    switch (event->reason()) {
-        case Qt::MouseFocusReason:
-            m_keyboardFocus = false;
-            break;
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            m_keyboardFocus = true;
-            break;
-        default:
-            break;
-    }
+    m_focusCue.observe(event);
     update();
 }
 
@@ -194,12 +183,8 @@ void CheckBox::paintEvent(QPaintEvent*) {
         p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text());
     }
 
-    if (enabled && hasFocus() && m_keyboardFocus) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    if (enabled && hasFocus() && m_focusCue.active()) {
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), r, c);
     }
 }
 

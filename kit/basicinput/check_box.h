@@ -7,6 +7,7 @@
 #include <QCheckBox>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 
 class QPropertyAnimation;
@@ -32,7 +33,7 @@ public:
     int textGap() const { return m_textGap; }
     bool hoverBackgroundEnabled() const { return m_hoverBackgroundEnabled; }
     // The last focus or input came from the keyboard; gates the focus ring.
-    bool keyboardFocus() const { return m_keyboardFocus; }
+    bool keyboardFocus() const { return m_focusCue.active(); }
     QPropertyAnimation* checkAnimation() const { return m_checkAnimation; }
 
     // Stores without comparing: the animation writes it every frame.
@@ -69,7 +70,7 @@ private:
     int m_textGap = 8;
     bool m_hoverBackgroundEnabled = false;
     QPropertyAnimation* m_checkAnimation = nullptr;
-    bool m_keyboardFocus = false;
+    KeyboardFocusCue m_focusCue;
 };
 
 }  // namespace fluent::basicinput

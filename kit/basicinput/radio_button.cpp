@@ -91,24 +91,20 @@ void RadioButton::nextCheckState() {
 }
 
 void RadioButton::mousePressEvent(QMouseEvent* event) {
-    m_keyboardFocus = false;
+    m_focusCue.observe(event);
     update();
     QRadioButton::mousePressEvent(event);
 }
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {
-    m_keyboardFocus = true;
+    m_focusCue.observe(event);
     update();
     QRadioButton::keyPressEvent(event);
 }
 
 void RadioButton::focusInEvent(QFocusEvent* event) {
     QRadioButton::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason)
-        m_keyboardFocus = false;
-    else if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-             event->reason() == Qt::ShortcutFocusReason)
-        m_keyboardFocus = true;
+    m_focusCue.observe(event);
     update();
 }
 
@@ -178,13 +174,8 @@ void RadioButton::paintEvent(QPaintEvent*) {
         p.drawText(textRect, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text());
     }
 
-    if (enabled && hasFocus() && m_keyboardFocus) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        const double r = radiusTokens().control;
-        p.setPen(QPen(ring, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    if (enabled && hasFocus() && m_focusCue.active()) {
+        paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), radiusTokens().control, c);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/qml_plus.h"
 
 class QPropertyAnimation;
@@ -30,7 +31,7 @@ public:
     int circleSize() const { return m_circleSize; }
     int textGap() const { return m_textGap; }
     QFont textFont() const { return m_textFont; }
-    bool keyboardFocus() const { return m_keyboardFocus; }
+    bool keyboardFocus() const { return m_focusCue.active(); }
     QPropertyAnimation* checkAnimation() const { return m_checkAnimation; }
 
     // Stores without comparing: the animation writes it every frame.
@@ -69,7 +70,7 @@ private:
     int m_textGap = 8;
     QFont m_textFont;
     QPropertyAnimation* m_checkAnimation = nullptr;
-    bool m_keyboardFocus = false;
+    KeyboardFocusCue m_focusCue;
 };
 
 }  // namespace fluent::basicinput

@@ -350,13 +350,8 @@ void RatingControl::paintEvent(QPaintEvent*) {
     }
 
     if (enabled && hasFocus() && m_keyboardFocus) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1));
-        p.setBrush(Qt::NoBrush);
         const QRect area = QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, starsWidth(), height()));
-        const double radius = radiusTokens().control;
-        p.drawRoundedRect(QRectF(area).adjusted(1, 1, -1, -1), radius, radius);
+        paintFocusRing(&p, QRectF(area).adjusted(1, 1, -1, -1), radiusTokens().control, c);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kit/basicinput/menu_button_accessible.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/motion_policy.h"
+#include "kit/core/painting.h"
 
 namespace fluent::basicinput {
 
@@ -261,13 +262,7 @@ void SplitButton::paintEvent(QPaintEvent*) {
                       Qt::AlignCenter);
     }
 
-    if (enabled && hasFocus()) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(whole.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, radius - 1);
-    }
+    if (enabled && hasFocus()) paintFocusRing(&p, whole.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, c);
 }
 
 }  // namespace fluent::basicinput

@@ -12,6 +12,7 @@
 #include "kit/accessibility/accessible_events.h"
 #include "kit/basicinput/rating_toggle_accessible.h"
 #include "kit/core/motion_policy.h"
+#include "kit/core/painting.h"
 
 namespace fluent::basicinput {
 
@@ -255,12 +256,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     }
 
     if (enabled && hasFocus() && m_keyboardFocus) {
-        QColor ring = c.textSecondary;
-        ring.setAlpha(120);
-        p.setPen(QPen(ring, w));
-        p.setBrush(Qt::NoBrush);
+        // The shared ring, with its pen scaled like the track's border.
         const double inner = 1.5 * s;
-        p.drawRoundedRect(track.adjusted(inner, inner, -inner, -inner), 9 * s, 9 * s);
+        const QRectF ring = track.adjusted(inner, inner, -inner, -inner);
+        p.scale(w, w);
+        paintFocusRing(&p, QRectF(ring.topLeft() / w, ring.size() / w), 9 * s / w, c);
     }
 }
 

@@ -6,26 +6,27 @@
 // follows the kit's click rule: a press only marks the row; the release over the
 // same row selects it.
 
-#include <QHash>
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
-#include <functional>
+#include <memory>
 
 #include "kit/collections/selection_mode.h"
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 
-class QVariantAnimation;
-
 namespace fluent::scrolling {
 class ScrollBar;
-class OverscrollController;
 }  // namespace fluent::scrolling
 
 namespace fluent::collections {
+
+class ListViewPrivate;
+namespace detail {
+class DragReorder;
+class SelectionIndicator;
+}  // namespace detail
 
 class ListView : public QListView, public FluentElement, public QMLPlus {
     Q_OBJECT
@@ -62,23 +63,23 @@ public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
 
-    fluent::collections::SelectionMode selectionMode() const { return m_selectionMode; }
-    Typography::FontRole fontRole() const { return m_fontRole; }
-    bool viewportHovered() const { return m_viewportHovered; }
-    double selectedIndicatorProgress() const { return m_selectedIndicatorProgress; }
-    IndicatorMotionDirection selectedIndicatorMotionDirection() const { return m_motionDirection; }
-    bool selectedIndicatorAnimationEnabled() const { return m_selectedIndicatorAnimationEnabled; }
-    bool selectionIndicatorVisible() const { return m_selectionIndicatorVisible; }
-    bool borderVisible() const { return m_borderVisible; }
-    bool backgroundVisible() const { return m_backgroundVisible; }
-    QWidget* header() const { return m_header; }
-    QWidget* footer() const { return m_footer; }
-    QString headerText() const { return m_headerText; }
-    QString footerText() const { return m_footerText; }
-    QString placeholderText() const { return m_placeholderText; }
-    bool canReorderItems() const { return m_canReorderItems; }
+    fluent::collections::SelectionMode selectionMode() const;
+    Typography::FontRole fontRole() const;
+    bool viewportHovered() const;
+    double selectedIndicatorProgress() const;
+    IndicatorMotionDirection selectedIndicatorMotionDirection() const;
+    bool selectedIndicatorAnimationEnabled() const;
+    bool selectionIndicatorVisible() const;
+    bool borderVisible() const;
+    bool backgroundVisible() const;
+    QWidget* header() const;
+    QWidget* footer() const;
+    QString headerText() const;
+    QString footerText() const;
+    QString placeholderText() const;
+    bool canReorderItems() const;
     bool scrollChainingEnabled() const;
-    bool sectionEnabled() const { return m_sectionEnabled; }
+    bool sectionEnabled() const;
 
     void setSelectionMode(fluent::collections::SelectionMode mode);
     void setFontRole(Typography::FontRole role);
@@ -96,34 +97,19 @@ public:
     void setScrollChainingEnabled(bool enabled);
     void setSectionEnabled(bool enabled);
 
-    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const { return m_vBar; }
-    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const { return m_hBar; }
-    fluent::scrolling::OverscrollController* overscrollController() const { return m_overscroll; }
-    QVariantAnimation* indicatorAnimation() const { return m_indicatorAnimation; }
+    fluent::scrolling::ScrollBar* fluentVerticalScrollBar() const;
+    fluent::scrolling::ScrollBar* fluentHorizontalScrollBar() const;
 
     // Places both overlay bars; popups call it right after showing the list.
     void layoutScrollBars();
     void applyTheme();
     void onThemeChanged() override;
 
-    // The Single-mode pill at the given motion progress (empty when none is drawn).
-    QRectF currentIndicatorRect(double progress) const;
-    // A row's pill: Single mode defers to currentIndicatorRect, the multi modes grow it from 35 %.
-    QRectF rowIndicatorRect(int row, double progress) const;
-    double rowSelectionProgress(const QModelIndex& index) const;
-    QRectF indicatorRectFor(const QModelIndex& index) const;
-    IndicatorMotionDirection motionDirectionBetween(const QModelIndex& from, const QModelIndex& to) const;
-    static QRectF interpolateIndicatorRect(const QRectF& from, const QRectF& to, double t,
-                                           IndicatorMotionDirection direction);
-
-    int pressedRow() const { return m_pressedRow; }
-    int pressedHighlightRow() const { return m_pressedHighlightRow; }
-    int dragRow() const { return m_dragRow; }
-    int dropRow() const { return m_dropRow; }
-    bool isDragging() const { return m_dragging; }
-    double reorderOffset(int row) const { return m_reorderOffsets.value(row, 0.0); }
-    int dropRowAt(const QPoint& point) const;
-    QPixmap makeDragPixmap(int row) const;
+    int pressedRowForTesting() const;
+    int pressedHighlightRowForTesting() const;
+    const detail::SelectionIndicator& selectionIndicatorForTesting() const;
+    const detail::DragReorder& dragReorderForTesting() const;
+    QPixmap dragPixmapForTesting(int row) const;
 
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
     void setModel(QAbstractItemModel* model) override;
@@ -185,66 +171,9 @@ private:
     void disconnectModelSignals();
     void repaintViewport();
 
-    // Selection indicator.
-    void setSelectedIndicatorProgress(double progress);
-    void setMotionDirection(IndicatorMotionDirection direction);
-    int firstSelectedRow() const;
-    QModelIndex indicatorIndex() const;
-    bool isIndicatorIndexUsable(const QModelIndex& index) const;
-    void moveSelectionIndicator(const QModelIndex& index, const QModelIndex& previous);
-    void syncSelectionIndicator(bool snap);
-    void resetSelectionIndicator();
-    void restartIndicatorAnimation(bool animate);
-    void paintSelectionIndicators(QPainter* painter);
-    void paintIndicatorPill(QPainter* painter, const QRectF& rect, double opacity) const;
-    void startRowSelectionAnimation(const QModelIndex& index);
-    void updateRowSelectionAnimations(const QItemSelection& selected, const QItemSelection& deselected);
-    void clearRowSelectionAnimations();
+    QPixmap makeDragPixmap(int row) const;
 
-    // Drag reorder.
-    bool handleReorderMove(QMouseEvent* event);
-    void finishReorderDrop();
-    void animateReorderDisplacements();
-    void clearReorderDisplacements();
-    void paintReorderFeedback(QPainter* painter);
-
-    fluent::collections::SelectionMode m_selectionMode = collections::SelectionMode::Single;
-    Typography::FontRole m_fontRole = Typography::FontRole::Body;
-    bool m_borderVisible = true;
-    bool m_backgroundVisible = true;
-    QString m_headerText;
-    QString m_footerText;
-    QString m_placeholderText;
-    QPointer<QWidget> m_header;
-    QPointer<QWidget> m_footer;
-    bool m_headerLabelOwned = false;
-    bool m_footerLabelOwned = false;
-    fluent::scrolling::ScrollBar* m_vBar = nullptr;
-    fluent::scrolling::ScrollBar* m_hBar = nullptr;
-    fluent::scrolling::OverscrollController* m_overscroll = nullptr;
-    bool m_viewportHovered = false;
-    bool m_canReorderItems = false;
-    bool m_dragging = false;
-    int m_pressedRow = -1;
-    int m_pressedHighlightRow = -1;
-    int m_dragRow = -1;
-    int m_dropRow = -1;
-    QPoint m_pressPos;
-    QPoint m_dragPos;
-    QPixmap m_dragPixmap;
-    QHash<int, double> m_reorderOffsets;
-    QHash<int, QVariantAnimation*> m_reorderAnimations;
-    bool m_paintingWithOffsets = false;
-    bool m_sectionEnabled = false;
-    QMetaObject::Connection m_modelConnections[5];
-    QPersistentModelIndex m_indicatorSource;
-    QPersistentModelIndex m_indicatorTarget;
-    QVariantAnimation* m_indicatorAnimation = nullptr;
-    QHash<QPersistentModelIndex, QVariantAnimation*> m_rowSelectionAnimations;
-    double m_selectedIndicatorProgress = 1.0;
-    IndicatorMotionDirection m_motionDirection = IndicatorMotionDirection::None;
-    bool m_selectedIndicatorAnimationEnabled = true;
-    bool m_selectionIndicatorVisible = true;
+    std::unique_ptr<ListViewPrivate> const d;
 };
 
 namespace detail {

@@ -29,6 +29,46 @@ void paintSurface(QPainter* painter, const QRectF& rect, const SurfaceStyle& sty
     painter->restore();
 }
 
+void paintElevationShadow(QPainter* painter, const QRectF& surface, const ShadowStyle& style) {
+    if (!painter || style.rings <= 0) return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    for (int i = 0; i < style.rings; ++i) {
+        QColor c = style.elevation.color;
+        c.setAlphaF(std::clamp((1.0 - double(i) / style.rings) * style.elevation.opacity * style.strength, 0.0, 1.0));
+        painter->setBrush(c);
+        const double r = style.cornerRadius + i;
+        painter->drawRoundedRect(surface.adjusted(-i, -i, i, i).translated(0, style.offsetY), r, r);
+    }
+    painter->restore();
+}
+
+namespace {
+
+QPen focusRingPen(const ThemeColors& colors) {
+    QColor ring = colors.textSecondary;
+    ring.setAlpha(120);
+    return QPen(ring, 1.0);
+}
+
+}  // namespace
+
+void paintFocusRing(QPainter* painter, const QPainterPath& shape, const ThemeColors& colors) {
+    painter->save();
+    painter->setPen(focusRingPen(colors));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shape);
+    painter->restore();
+}
+
+void paintFocusRing(QPainter* painter, const QRectF& rect, double radius, const ThemeColors& colors) {
+    painter->save();
+    painter->setPen(focusRingPen(colors));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect, radius, radius);
+    painter->restore();
+}
+
 QPainterPath roundedRectPath(const QRectF& r, double radius, bool tl, bool tr, bool br, bool bl) {
     QPainterPath path;
     if (r.isEmpty()) return path;

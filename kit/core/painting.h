@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared painting helpers of the kit: the rounded surface, rounded paths and
-// regions, and the QFont of a type-ramp spec.
+// Shared painting helpers of the kit: the rounded surface, the elevation
+// shadow, the focus ring, rounded paths and regions, and the QFont of a
+// type-ramp spec.
 
 #include <QColor>
 #include <QFont>
@@ -34,6 +35,25 @@ QPainterPath roundedRectPath(const QRectF& rect, double radius, bool topLeft = t
 
 // Integer region of a rounded rectangle (window masks).
 QRegion roundedRegion(const QRect& rect, int radius);
+
+// The soft shadow of a raised surface: rings one pixel apart around the
+// surface, shifted down, fading out towards the outside.
+struct ShadowStyle {
+    ElevationSpec elevation;
+    double cornerRadius = 0.0;
+    int rings = 10;
+    // Alpha of the innermost ring as a share of the elevation's opacity.
+    double strength = 0.35;
+    double offsetY = 2.0;
+};
+
+// Paints the rings only (the surface goes on top); leaves the painter as it was.
+void paintElevationShadow(QPainter* painter, const QRectF& surface, const ShadowStyle& style);
+
+// The keyboard focus ring: a 1 px outline in the secondary text colour at
+// about half alpha. Leaves the painter as it was.
+void paintFocusRing(QPainter* painter, const QPainterPath& shape, const ThemeColors& colors);
+void paintFocusRing(QPainter* painter, const QRectF& rect, double radius, const ThemeColors& colors);
 
 QFont typographyFont(const FontSpec& spec);
 

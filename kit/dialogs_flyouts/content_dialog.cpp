@@ -67,6 +67,9 @@ void ContentDialog::buildContent() {
 }
 
 void ContentDialog::onButton(Button* button) {
+    // A press that arrives while the dialog fades out must not run the action
+    // the user has just dismissed.
+    if (isClosing()) return;
     QPointer<ContentDialog> guard(this);
     int result = 0;
     if (button == m_primaryButton) {
@@ -99,6 +102,8 @@ QString ContentDialog::closeButtonText() const {
 
 void ContentDialog::setTitle(const QString& text) {
     if (text == m_titleLabel->text()) return;
+    // Screen readers name the dialog by its title unless a name was given from outside.
+    if (accessibleName().isEmpty() || accessibleName() == m_titleLabel->text()) setAccessibleName(text);
     m_titleLabel->setText(text);
     m_titleLabel->setVisible(!text.isEmpty());
     layoutContent();
@@ -153,12 +158,16 @@ void ContentDialog::updateButtons() {
     const std::pair<Button*, int> buttons[] = {
         {m_primaryButton, Primary}, {m_secondaryButton, Secondary}, {m_closeButton, Close}};
     bool any = false;
+    QWidget* defaultWidget = nullptr;
     for (const auto& [button, id] : buttons) {
         const bool shown = !button->text().isEmpty();
         button->setVisible(shown);
         any = any || shown;
         button->setFluentStyle(id == m_defaultButton ? Button::Accent : Button::Standard);
+        if (id == m_defaultButton) defaultWidget = shown ? button : nullptr;
     }
+    // Opening puts the keyboard on the default button rather than on the frame.
+    setInitialFocusWidget(defaultWidget);
     m_footer->setVisible(any);
     if (layout()) layout()->invalidate();
 }
@@ -208,7 +217,7 @@ void ContentDialog::onThemeChanged() {
 void ContentDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRect surface = surfaceRect();
     const double r = radiusTokens().overlay;
     paintShadow(&painter, surface);
     const ThemeColors& c = themeColors();

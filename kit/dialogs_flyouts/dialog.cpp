@@ -1,5 +1,6 @@
 #include "kit/dialogs_flyouts/dialog.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLayout>
@@ -8,11 +9,13 @@
 #include <QPropertyAnimation>
 #include <cmath>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
 #include "kit/overlay/overlay_coordinator.h"
 #include "kit/overlay/overlay_scrim.h"
+#include "kit/overlay/overlay_surface.h"
 #include "kit/overlay/presentation.h"
 
 namespace fluent::dialogs_flyouts {
@@ -31,11 +34,8 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent), m_explicitParent(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
-    m_opacityEffect = new QGraphicsOpacityEffect(this);
-    m_opacityEffect->setOpacity(1.0);
-    setGraphicsEffect(m_opacityEffect);
-    m_progressAnimation = new QPropertyAnimation(this, "animationProgress", this);
-    connect(m_progressAnimation, &QPropertyAnimation::finished, this, &Dialog::onFadeFinished);
+    m_fade = new overlay::OverlayFade(this, 1.0, this, "animationProgress");
+    connect(m_fade, &overlay::OverlayFade::finished, this, &Dialog::onFadeFinished);
     update();
     refreshFluentChildren(this);
 }
@@ -68,7 +68,7 @@ void Dialog::setIsOpen(bool open) {
 
 void Dialog::setAnimationProgress(double progress) {
     m_animationProgress = progress;
-    m_opacityEffect->setOpacity(std::clamp(progress, 0.0, 1.0));
+    m_fade->setOpacity(std::clamp(progress, 0.0, 1.0));
     update();
 }
 
@@ -86,8 +86,7 @@ void Dialog::setAnimationEnabled(bool enabled) {
     if (enabled || !guard) return;
     if (m_scrimAnimation && m_scrimAnimation->state() == QAbstractAnimation::Running)
         m_scrimAnimation->setCurrentTime(m_scrimAnimation->duration());
-    if (guard && m_progressAnimation->state() == QAbstractAnimation::Running)
-        m_progressAnimation->setCurrentTime(m_progressAnimation->duration());
+    if (guard) m_fade->finish();
 }
 
 void Dialog::setSmokeEnabled(bool enabled) {
@@ -99,7 +98,7 @@ void Dialog::setModal(bool modal) {
     if (m_modal == modal) return;
     const bool smokeBefore = smokeEnabled();
     m_modal = modal;
-    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
+    if ((m_life.isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
@@ -112,7 +111,7 @@ void Dialog::setDim(bool dim) {
     if (m_dim == dim) return;
     const bool smokeBefore = smokeEnabled();
     m_dim = dim;
-    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
+    if ((m_life.isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
@@ -132,71 +131,57 @@ void Dialog::attachDialog() {
 }
 
 bool Dialog::abortOpen(const QPointer<Dialog>& guard) {
-    if (!guard) return true;
-    if (!m_opening || m_closing) {
-        m_opening = false;
-        if (m_progressAnimation->state() != QAbstractAnimation::Running) m_closing = false;
-        return true;
-    }
-    return false;
+    return !guard || m_life.openAborted(m_fade->running());
 }
 
 void Dialog::emitOpenedOnce(const QPointer<Dialog>& guard) {
-    if (!guard || m_openedEmitted || !m_isOpen || m_closing) return;
+    if (!guard || m_openedEmitted || !m_life.isOpen || m_life.closing) return;
     m_openedEmitted = true;
     emit opened();
 }
 
 void Dialog::startFade(double to) {
     const MotionTokens motion = motionTokens();
-    m_progressAnimation->stop();
-    m_progressAnimation->setStartValue(m_animationProgress);
-    m_progressAnimation->setEndValue(to);
-    m_progressAnimation->setEasingCurve(to > 0.5 ? motion.easeOutBack : motion.easeInQuint);
-    startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
+    m_fade->fadeTo(m_animationProgress, to, to > 0.5 ? motion.easeOutBack : motion.easeInQuint, motion.normalDuration,
+                   m_animationEnabled);
 }
 
 void Dialog::open() {
-    if (m_opening || (m_isOpen && !m_closing)) return;
+    if (m_life.opening || (m_life.isOpen && !m_life.closing)) return;
     // An open() during the exit fade turns the fade round instead of letting it
     // end in a hidden-but-open dialog whose scrim still blocks the window.
-    const bool reversingExit =
-        m_closing && isVisible() && m_transitionPending && m_progressAnimation->state() == QAbstractAnimation::Running;
-    if (reversingExit) m_progressAnimation->stop();
-    m_opening = true;
-    m_closing = false;
+    const bool reversingExit = m_life.closing && isVisible() && m_transitionPending && m_fade->running();
+    if (reversingExit) m_fade->stop();
+    m_life.opening = true;
+    m_life.closing = false;
     m_openedEmitted = false;
     QPointer<Dialog> guard(this);
+    if (QWidget* focus = QApplication::focusWidget(); !isSelfOrDescendant(this, focus)) m_focusRestoreTarget = focus;
 
-    emit opening();
-    if (abortOpen(guard)) return;
-    emit aboutToShow();
-    if (abortOpen(guard)) return;
-    if (!m_isOpen) {
-        m_isOpen = true;
-        emit isOpenChanged(true);
-        if (abortOpen(guard)) return;
-    }
+    if (m_life.announceOpen([this] { emit opening(); }, [this] { emit aboutToShow(); },
+                            [this] { emit isOpenChanged(true); }, [this, &guard] { return abortOpen(guard); }) ==
+        overlay::OverlayLifecycle::Announced::Aborted)
+        return;
     if (syncThemeOverride()) onThemeChanged();
     attachDialog();
     prepareSize();
     if (m_animationEnabled && !isVisible()) {
         m_transitionPending = true;
         m_animationProgress = 0.0;
-        m_opacityEffect->setOpacity(0.0);
+        m_fade->setOpacity(0.0);
     } else if (!reversingExit) {
-        m_opacityEffect->setOpacity(1.0);
+        m_fade->setOpacity(1.0);
     }
     if (windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
     show();
     if (abortOpen(guard)) return;
 
-    if ((!m_isOpen && !isVisible()) || (!m_modal && !m_dim))
+    if ((!m_life.isOpen && !isVisible()) || (!m_modal && !m_dim))
         hideScrim();
     else
         showScrim();
     m_coordinator->raise();
-    setFocus(Qt::ActiveWindowFocusReason);
+    if (!focusIfAble(m_initialFocusWidget, Qt::ActiveWindowFocusReason)) setFocus(Qt::ActiveWindowFocusReason);
     if (reversingExit) {
         if (m_animationEnabled) {
             startFade(1.0);
@@ -208,7 +193,7 @@ void Dialog::open() {
         }
     }
     if (!m_animationEnabled) emitOpenedOnce(guard);
-    if (guard) m_opening = false;
+    if (guard) m_life.opening = false;
 }
 
 void Dialog::prepareSize() {
@@ -236,13 +221,13 @@ void Dialog::showEvent(QShowEvent* event) {
     placeInHost();
     QDialog::showEvent(event);
     m_coordinator->raise();
-    if ((m_isOpen || isVisible()) && (m_modal || m_dim))
+    if ((m_life.isOpen || isVisible()) && (m_modal || m_dim))
         showScrim();
     else
         hideScrim();
 
     if (m_animationEnabled && m_transitionPending) {
-        m_closing = false;
+        m_life.closing = false;
         ensurePolished();
         for (QWidget* child : findChildren<QWidget*>()) {
             child->ensurePolished();
@@ -263,26 +248,25 @@ void Dialog::showEvent(QShowEvent* event) {
 }
 
 void Dialog::done(int result) {
-    if (m_closing) return;
-    if (!m_isOpen && !isVisible() && !m_opening) {
+    if (m_life.closing) return;
+    if (!m_life.isOpen && !isVisible() && !m_life.opening) {
         QDialog::done(result);
         return;
     }
-    m_closing = true;
+    m_life.closing = true;
     m_pendingResult = result;
     QPointer<Dialog> guard(this);
 
-    emit closing();
-    if (!guard) return;
-    emit aboutToHide();
-    if (!guard || !m_closing) return;
-    if (m_isOpen) {
-        m_isOpen = false;
-        emit isOpenChanged(false);
-        if (!guard || m_isOpen || !m_closing) return;
-    }
+    if (m_life.announceClose(
+            guard.data(), [this] { emit closing(); }, [this] { emit aboutToHide(); },
+            [this] { emit isOpenChanged(false); }) == overlay::OverlayLifecycle::Announced::Aborted)
+        return;
+    // Keys pressed during the exit fade must not reach the closing dialog's buttons.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || isSelfOrDescendant(this, focus)) focusIfAble(m_focusRestoreTarget, Qt::PopupFocusReason);
+    m_focusRestoreTarget.clear();
     if (m_animationEnabled && isVisible()) {
-        m_progressAnimation->stop();
+        m_fade->stop();
         if (!m_transitionPending) {
             m_savedSize = size();
             m_savedMinimumSize = minimumSize();
@@ -295,11 +279,11 @@ void Dialog::done(int result) {
         startFade(0.0);
         return;
     }
-    m_opacityEffect->setOpacity(0.0);
+    m_fade->setOpacity(0.0);
     QDialog::done(result);
     if (!guard) return;
-    m_opacityEffect->setOpacity(1.0);
-    if (!m_opening) m_closing = false;
+    m_fade->setOpacity(1.0);
+    if (!m_life.opening) m_life.closing = false;
     emit closed();
 }
 
@@ -311,21 +295,21 @@ void Dialog::restoreSavedSize(const QSize& size) {
 
 void Dialog::onFadeFinished() {
     QPointer<Dialog> guard(this);
-    if (!m_closing) {
+    if (!m_life.closing) {
         restoreSavedSize(m_savedSize);
         m_transitionPending = false;
         m_savedSize = QSize();
         emitOpenedOnce(guard);
         return;
     }
-    m_closing = false;
+    m_life.closing = false;
     m_transitionPending = false;
     const QSize kept = m_savedSize;
     m_savedSize = QSize();
     QDialog::done(m_pendingResult);
     if (!guard) return;
     restoreSavedSize(kept);
-    m_opacityEffect->setOpacity(1.0);
+    m_fade->setOpacity(1.0);
     emit closed();
 }
 
@@ -333,7 +317,7 @@ int Dialog::exec() {
     QPointer<Dialog> guard(this);
     open();
     if (!guard) return QDialog::Rejected;
-    if (m_isOpen || isVisible()) {
+    if (m_life.isOpen || isVisible()) {
         const int result = QDialog::exec();
         if (guard) hideScrim();
         return result;
@@ -464,18 +448,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Dialog::focusNextPrevChild(bool next) {
-    if (isWindow() || !m_modal) return QDialog::focusNextPrevChild(next);
-    QWidget* start = focusWidget();
-    if (!start || !isAncestorOf(start)) start = this;
-    QWidget* w = start;
-    for (;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start) break;
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    if (isWindow() || !m_modal || !m_life.isOpen || m_life.closing) return QDialog::focusNextPrevChild(next);
+    cycleFocusWithin(this, next);
     return true;
 }
 
@@ -506,22 +480,18 @@ void Dialog::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+QRect Dialog::surfaceRect() const {
+    return m_surface.surfaceRect();
+}
+
 void Dialog::paintShadow(QPainter* painter, const QRect& surface) const {
-    const int r = radiusTokens().overlay;
-    const ElevationSpec e = elevationSpec(2);
-    painter->setPen(Qt::NoPen);
-    for (int i = 0; i < 10; ++i) {
-        QColor c = e.color;
-        c.setAlphaF(std::clamp((1.0 - i / 10.0) * e.opacity * 0.35, 0.0, 1.0));
-        painter->setBrush(c);
-        painter->drawRoundedRect(QRectF(surface.adjusted(-i, -i, i, i).translated(0, 2)), r + i, r + i);
-    }
+    m_surface.paintShadow(painter, QRectF(surface), elevationSpec(2), radiusTokens().overlay);
 }
 
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRect surface = surfaceRect();
     paintShadow(&painter, surface);
     const ThemeColors& c = themeColors();
     paintSurface(&painter, QRectF(surface), {c.bgLayer, c.strokeDefault, 1.0, double(radiusTokens().overlay)});

@@ -13,8 +13,8 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
+#include "kit/overlay/overlay_surface.h"
 
-class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
 namespace fluent::overlay {
@@ -48,7 +48,7 @@ public:
     // The window the dialog is shown in (null for a parentless dialog).
     QWidget* hostWidget() const;
 
-    bool isOpen() const { return m_isOpen; }
+    bool isOpen() const { return m_life.isOpen; }
     void setIsOpen(bool open);
     double animationProgress() const { return m_animationProgress; }
     void setAnimationProgress(double progress);
@@ -64,7 +64,7 @@ public:
     void setDim(bool dim);
     ClosePolicy closePolicy() const { return m_closePolicy; }
     void setClosePolicy(ClosePolicy policy);
-    bool isClosing() const { return m_closing; }
+    bool isClosing() const { return m_life.closing; }
 
     fluent::overlay::OverlayCoordinator* coordinator() const { return m_coordinator; }
 
@@ -98,11 +98,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // A modal dialog inside its window keeps Tab and Backtab among its own children.
+    // A modal dialog inside its window keeps Tab and Backtab among its own
+    // children while it is open; the trap ends when closing starts.
     bool focusNextPrevChild(bool next) override;
 
-    // The shadow rings and the surface, for subclasses that paint their own surface.
+    // The child that takes the focus when the dialog opens (null: the dialog itself).
+    void setInitialFocusWidget(QWidget* widget) { m_initialFocusWidget = widget; }
+
+    // The shadow rings, for subclasses that paint their own surface.
     void paintShadow(QPainter* painter, const QRect& surface) const;
+    // The dialog's rectangle less the shadow margin.
+    QRect surfaceRect() const;
 
 private:
     bool abortOpen(const QPointer<Dialog>& guard);
@@ -125,17 +131,17 @@ private:
     bool m_dragEnabled = true;
     QPoint m_dragOffset;
     QPointer<QWidget> m_explicitParent;
+    QPointer<QWidget> m_initialFocusWidget;
+    QPointer<QWidget> m_focusRestoreTarget;
     fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
     bool m_animationEnabled = true;
     bool m_transitionPending = false;
-    bool m_closing = false;
-    bool m_isOpen = false;
-    bool m_opening = false;
     bool m_openedEmitted = false;
     double m_animationProgress = 1.0;
     int m_pendingResult = 0;
-    QPropertyAnimation* m_progressAnimation = nullptr;
-    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
+    overlay::OverlayLifecycle m_life;
+    overlay::OverlaySurface m_surface{this, kShadowMargin};
+    overlay::OverlayFade* m_fade = nullptr;
     QPropertyAnimation* m_scrimAnimation = nullptr;
     QSize m_savedSize;
     QSize m_savedMinimumSize;

@@ -8,21 +8,56 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <QWindow>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
 #include "kit/dialogs_flyouts/flyout.h"
 #include "kit/dialogs_flyouts/popup_accessible.h"
 #include "kit/overlay/overlay_coordinator.h"
+#include "kit/overlay/overlay_surface.h"
 #include "kit/overlay/presentation.h"
 
 namespace fluent::dialogs_flyouts {
 
 namespace {
 
-bool isSelfOrDescendant(const QWidget* self, const QWidget* widget) {
-    return widget && (widget == self || self->isAncestorOf(widget));
+// The widget an input event of `watched` is meant for: for a press the widget
+// under the pointer in that window (a press ignored by a child reaches its
+// parents too), for a key the focus widget.
+QWidget* eventWidget(QObject* watched, QEvent* event) {
+    QWidget* top = nullptr;
+    if (watched->isWidgetType()) {
+        top = static_cast<QWidget*>(watched)->window();
+    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() == window) {
+                top = w;
+                break;
+            }
+        }
+    }
+    if (!top) return nullptr;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        QWidget* child = top->childAt(top->mapFromGlobal(global));
+        return child ? child : top;
+    }
+    if (watched->isWidgetType()) return static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == top ? focus : top;
+}
+
+// The widget a surface was opened from: a kit popup's anchor or the widget it
+// was made for; a menu or list window is parented to the control that opened it.
+QWidget* openedFrom(QWidget* w) {
+    if (auto* popup = qobject_cast<Popup*>(w)) {
+        if (QWidget* anchor = popup->anchorWidget()) return anchor;
+        if (QWidget* owner = popup->explicitParent()) return owner;
+    }
+    return w->parentWidget();
 }
 
 }  // namespace
@@ -36,11 +71,8 @@ Popup::Popup(QWidget* parent) : QWidget(parent), m_explicitParent(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     resize(320 + 2 * kShadowMargin, 160 + 2 * kShadowMargin);
-    m_progressAnimation = new QPropertyAnimation(this, "popupProgress", this);
-    connect(m_progressAnimation, &QPropertyAnimation::finished, this, &Popup::onAnimationFinished);
-    m_opacityEffect = new QGraphicsOpacityEffect(this);
-    m_opacityEffect->setOpacity(0.0);
-    setGraphicsEffect(m_opacityEffect);
+    m_fade = new overlay::OverlayFade(this, 0.0, this, "popupProgress");
+    connect(m_fade, &overlay::OverlayFade::finished, this, &Popup::onAnimationFinished);
     hide();
     onThemeChanged();
 }
@@ -65,11 +97,11 @@ QWidget* Popup::hostWindow() const {
 }
 
 QRect Popup::surfaceRect() const {
-    return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    return m_surface.surfaceRect();
 }
 
 QSize Popup::contentSize() const {
-    return {std::max(0, width() - 2 * kShadowMargin), std::max(0, height() - 2 * kShadowMargin)};
+    return m_surface.contentSize();
 }
 
 void Popup::setClosePolicy(ClosePolicy policy) {
@@ -101,14 +133,13 @@ void Popup::setAnimationEnabled(bool enabled) {
     m_animationEnabled = enabled;
     QPointer<Popup> guard(this);
     emit animationEnabledChanged(enabled);
-    if (!enabled && guard && m_progressAnimation->state() == QAbstractAnimation::Running)
-        m_progressAnimation->setCurrentTime(m_progressAnimation->duration());
+    if (!enabled && guard) m_fade->finish();
 }
 
 void Popup::setPopupProgress(double progress) {
     if (qFuzzyCompare(progress + 1.0, m_popupProgress + 1.0)) return;
     m_popupProgress = progress;
-    m_opacityEffect->setOpacity(progress);
+    m_fade->setOpacity(progress);
     update();
     emit popupProgressChanged(progress);
 }
@@ -127,7 +158,7 @@ void Popup::setAnchorPoint(QWidget* widget, const QPoint& point) {
     m_anchorPointWidget = widget;
     m_anchorPointLocal = point;
     m_anchorPointMode = true;
-    if (m_isOpen) scheduleReposition();
+    if (m_life.isOpen) scheduleReposition();
 }
 
 void Popup::setOwnerWidget(QWidget* widget) {
@@ -154,21 +185,15 @@ void Popup::setIsOpen(bool open) {
 
 // After a signal: stop quietly when a slot deleted or closed the popup.
 bool Popup::abortOpen(const QPointer<Popup>& guard) {
-    if (!guard) return true;
-    if (!m_opening || m_closing) {
-        m_opening = false;
-        if (m_progressAnimation->state() != QAbstractAnimation::Running) m_closing = false;
-        return true;
-    }
-    return false;
+    return !guard || m_life.openAborted(m_fade->running());
 }
 
 void Popup::open() {
-    if (m_opening || (m_isOpen && !m_closing)) return;
-    m_opening = true;
+    if (m_life.opening || (m_life.isOpen && !m_life.closing)) return;
+    m_life.opening = true;
     QPointer<Popup> guard(this);
-    m_progressAnimation->stop();
-    m_closing = false;
+    m_fade->stop();
+    m_life.closing = false;
     m_pendingCloseReason = Programmatic;
     m_hasPendingCloseReason = false;
 
@@ -181,16 +206,11 @@ void Popup::open() {
     m_coordinator->attachToHost(host);
     if (syncThemeOverride()) onThemeChanged();
 
-    emit opening();
-    if (abortOpen(guard)) return;
-    emit aboutToShow();
-    if (abortOpen(guard)) return;
-    if (!m_isOpen) {
-        m_isOpen = true;
-        emit isOpenChanged(true);
-        if (abortOpen(guard)) return;
-        detail::notifyPopupOpenChanged(this, true);
-    }
+    const auto announced =
+        m_life.announceOpen([this] { emit opening(); }, [this] { emit aboutToShow(); },
+                            [this] { emit isOpenChanged(true); }, [this, &guard] { return abortOpen(guard); });
+    if (announced == overlay::OverlayLifecycle::Announced::Aborted) return;
+    if (announced == overlay::OverlayLifecycle::Announced::Changed) detail::notifyPopupOpenChanged(this, true);
 
     ensurePolished();
     if (QLayout* l = layout()) {
@@ -201,7 +221,10 @@ void Popup::open() {
     move(popupPosition());
     show();
     m_coordinator->raise();
-    if (m_coordinator->focusOnOpen()) setFocus(Qt::PopupFocusReason);
+    if (m_coordinator->focusOnOpen()) {
+        QWidget* first = firstTabStop(this);
+        (first ? first : this)->setFocus(Qt::PopupFocusReason);
+    }
     if (!m_filterInstalled) {
         QCoreApplication::instance()->installEventFilter(this);
         m_filterInstalled = true;
@@ -210,48 +233,37 @@ void Popup::open() {
 
     if (m_animationEnabled) {
         const MotionTokens motion = motionTokens();
-        m_progressAnimation->setStartValue(m_popupProgress);
-        m_progressAnimation->setEndValue(1.0);
-        m_progressAnimation->setEasingCurve(motion.easeOutBack);
-        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
-        if (guard) m_opening = false;
+        m_fade->fadeTo(m_popupProgress, 1.0, motion.easeOutBack, motion.normalDuration, m_animationEnabled);
+        if (guard) m_life.opening = false;
         return;
     }
     setPopupProgress(1.0);
     if (abortOpen(guard)) return;
     emit opened();
-    if (guard) m_opening = false;
+    if (guard) m_life.opening = false;
 }
 
 void Popup::closeWithReason(CloseReason reason) {
-    if (m_closing) return;
-    if (!m_isOpen && !isVisible() && m_progressAnimation->state() != QAbstractAnimation::Running && !m_opening) return;
-    m_progressAnimation->stop();
-    m_closing = true;
+    if (m_life.closing) return;
+    if (!m_life.isOpen && !isVisible() && !m_fade->running() && !m_life.opening) return;
+    m_fade->stop();
+    m_life.closing = true;
     m_pendingCloseReason = reason;
     m_hasPendingCloseReason = true;
     QPointer<Popup> guard(this);
 
-    emit closing(reason);
-    if (!guard) return;
-    emit aboutToHide();
-    if (!guard || !m_closing) return;
-    if (m_isOpen) {
-        m_isOpen = false;
-        emit isOpenChanged(false);
-        if (!guard || m_isOpen || !m_closing) return;
-        detail::notifyPopupOpenChanged(this, false);
-    }
+    const auto announced = m_life.announceClose(
+        guard.data(), [this, reason] { emit closing(reason); }, [this] { emit aboutToHide(); },
+        [this] { emit isOpenChanged(false); });
+    if (announced == overlay::OverlayLifecycle::Announced::Aborted) return;
+    if (announced == overlay::OverlayLifecycle::Announced::Changed) detail::notifyPopupOpenChanged(this, false);
     if (m_filterInstalled) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_filterInstalled = false;
     }
     if (m_animationEnabled && isVisible()) {
         const MotionTokens motion = motionTokens();
-        m_progressAnimation->setStartValue(m_popupProgress);
-        m_progressAnimation->setEndValue(0.0);
-        m_progressAnimation->setEasingCurve(motion.easeInQuint);
-        startAnimation(m_progressAnimation, motion.normalDuration, m_animationEnabled);
+        m_fade->fadeTo(m_popupProgress, 0.0, motion.easeInQuint, motion.normalDuration, m_animationEnabled);
         return;
     }
     setPopupProgress(0.0);
@@ -259,30 +271,31 @@ void Popup::closeWithReason(CloseReason reason) {
 }
 
 void Popup::onAnimationFinished() {
-    if (m_closing) {
+    if (m_life.closing) {
         finishClose();
-    } else if (m_isOpen) {
+    } else if (m_life.isOpen) {
         QPointer<Popup> guard(this);
         emit opened();
-        if (guard) m_opening = false;
+        if (guard) m_life.opening = false;
     }
 }
 
 void Popup::finishClose() {
-    if (m_isOpen) {
-        m_closing = false;
+    if (m_life.isOpen) {
+        m_life.closing = false;
         return;
     }
-    if (!m_opening) m_closing = false;
+    if (!m_life.opening) m_life.closing = false;
     const bool hasApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     QWidget* focus = hasApp ? QApplication::focusWidget() : nullptr;
     const bool mayRestore = !hasApp || !focus || isSelfOrDescendant(this, focus);
     QPointer<QWidget> target = m_focusRestoreTarget;
     m_focusRestoreTarget.clear();
+    // The focus goes back before hiding: hiding first would pass it to the next
+    // field of the window on the way.
+    if (mayRestore) focusIfAble(target, Qt::PopupFocusReason);
     hide();
     m_coordinator->releaseScrim(false);
-    if (mayRestore && target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus)
-        target->setFocus(Qt::PopupFocusReason);
     QPointer<Popup> guard(this);
     emit closed();
     if (guard) {
@@ -301,7 +314,7 @@ void Popup::closeForPendingReason(CloseReason fallback) {
 }
 
 bool Popup::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_isOpen && !isVisible()) return false;
+    if (!m_life.isOpen && !isVisible()) return false;
     QWidget* target = trackedTarget();
     if (target && event->type() == QEvent::Destroy && watched == target) {
         m_focusRestoreTarget.clear();
@@ -313,16 +326,34 @@ bool Popup::eventFilter(QObject* watched, QEvent* event) {
 
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (!m_closePolicy.testFlag(CloseOnEscape)) return false;
+        // Escape in a menu or popup opened from inside closes that one only.
+        if (isNestedSurface(eventWidget(watched, event))) return false;
         closeForPendingReason(Escape);
         event->accept();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && m_closePolicy.testFlag(CloseOnPressOutside)) {
+        if (isNestedSurface(eventWidget(watched, event))) return false;
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (!surfaceRect().contains(mapFromGlobal(global))) closeForPendingReason(LightDismiss);
         return false;
     }
     return false;
+}
+
+bool Popup::isNestedSurface(QWidget* widget) const {
+    if (!widget || isSelfOrDescendant(this, widget)) return false;
+    for (int depth = 0; widget && depth < 64; ++depth) {
+        if (widget == this) return true;
+        widget = openedFrom(widget);
+    }
+    return false;
+}
+
+bool Popup::focusNextPrevChild(bool next) {
+    // Tab stays inside while open; once closing starts the window's order applies again.
+    if (m_life.isOpen && !m_life.closing && cycleFocusWithin(this, next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Popup::keyPressEvent(QKeyEvent* event) {
@@ -342,7 +373,7 @@ void Popup::scheduleReposition() {
 
 void Popup::deferredReposition() {
     m_repositionPending = false;
-    if ((!m_isOpen && !isVisible()) || m_closing) return;
+    if ((!m_life.isOpen && !isVisible()) || m_life.closing) return;
     QWidget* target = trackedTarget();
     if (!target) return;
     if (syncThemeOverride()) onThemeChanged();
@@ -361,7 +392,7 @@ void Popup::deferredReposition() {
 }
 
 void Popup::immediateReposition() {
-    if ((m_isOpen || isVisible()) && !m_closing) {
+    if ((m_life.isOpen || isVisible()) && !m_life.closing) {
         move(popupPosition());
         m_coordinator->raise();
     }
@@ -387,7 +418,7 @@ QPoint Popup::popupPosition() {
 }
 
 void Popup::updateScrim() {
-    if ((!m_isOpen && !isVisible()) || (!m_modal && !m_dim)) {
+    if ((!m_life.isOpen && !isVisible()) || (!m_modal && !m_dim)) {
         m_coordinator->releaseScrim(false);
         return;
     }
@@ -424,14 +455,7 @@ void Popup::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect surface = surfaceRect();
     const int r = radiusTokens().overlay;
-    const ElevationSpec e = elevationSpec(3);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 10; ++i) {
-        QColor c = e.color;
-        c.setAlphaF(std::clamp((1.0 - i / 10.0) * e.opacity * 0.35, 0.0, 1.0));
-        painter.setBrush(c);
-        painter.drawRoundedRect(QRectF(surface.adjusted(-i, -i, i, i).translated(0, 2)), r + i, r + i);
-    }
+    m_surface.paintShadow(&painter, QRectF(surface), elevationSpec(3), r);
     const ThemeColors& colors = themeColors();
     paintSurface(&painter, QRectF(surface), {colors.bgLayer, colors.strokeDefault, 1.0, double(r)});
 }

@@ -11,9 +11,7 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
-
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::overlay {
 class OverlayCoordinator;
@@ -53,14 +51,14 @@ public:
     // What the popup is attached to; null for a free popup.
     virtual QWidget* anchorWidget() const;
 
-    bool isOpen() const { return m_isOpen; }
+    bool isOpen() const { return m_life.isOpen; }
     ClosePolicy closePolicy() const { return m_closePolicy; }
     bool isModal() const { return m_modal; }
     bool isDim() const { return m_dim; }
     bool animationEnabled() const { return m_animationEnabled; }
     double popupProgress() const { return m_popupProgress; }
-    bool isOpening() const { return m_opening; }
-    bool isClosing() const { return m_closing; }
+    bool isOpening() const { return m_life.opening; }
+    bool isClosing() const { return m_life.closing; }
 
     void setClosePolicy(ClosePolicy policy);
     void setModal(bool modal);
@@ -72,6 +70,8 @@ public:
     void setAnchorPoint(QWidget* widget, const QPoint& point);
     void setOwnerWidget(QWidget* widget);
 
+    // The widget the popup was made for; its window hosts the popup.
+    QWidget* explicitParent() const { return m_explicitParent; }
     // The window the popup is shown in.
     QWidget* hostWindow() const;
     // The visible panel: the widget's rectangle less the shadow margin.
@@ -106,6 +106,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // A menu, list or popup opened from a control inside this popup (not the
+    // popup's own widgets): input there belongs to it, not to the light dismiss.
+    bool isNestedSurface(QWidget* widget) const;
 
     // Makes the next close carry this reason.
     void setPendingCloseReason(CloseReason reason);
@@ -123,9 +128,8 @@ private:
     QWidget* trackedTarget() const;
     void closeForPendingReason(CloseReason fallback);
 
-    bool m_isOpen = false;
-    bool m_closing = false;
-    bool m_opening = false;
+    overlay::OverlayLifecycle m_life;
+    overlay::OverlaySurface m_surface{this, kShadowMargin};
     QPointer<QWidget> m_explicitParent;
     QPointer<QWidget> m_ownerWidget;
     QPointer<QWidget> m_focusRestoreTarget;
@@ -142,8 +146,7 @@ private:
     bool m_hasPendingCloseReason = false;
     bool m_filterInstalled = false;
     double m_popupProgress = 0.0;
-    QPropertyAnimation* m_progressAnimation = nullptr;
-    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
+    overlay::OverlayFade* m_fade = nullptr;
     fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
 };
 

@@ -61,7 +61,7 @@ void FluentMenu::init() {
     setAttribute(Qt::WA_OpaquePaintEvent, !m_translucentSurface);
     setAttribute(Qt::WA_Hover);
     setAutoFillBackground(false);
-    setContentsMargins(m_shadowMargin, m_shadowMargin, m_shadowMargin, m_shadowMargin);
+    setContentsMargins(shadowMargin(), shadowMargin(), shadowMargin(), shadowMargin());
     connect(this, &QMenu::aboutToShow, this, &FluentMenu::suppressNativeAnimation);
     applyFont();
     onThemeChanged();
@@ -99,7 +99,7 @@ void FluentMenu::applyItemMetrics(int padding, int separatorHeight) {
 void FluentMenu::onThemeChanged() {
     applyFont();
     const SpacingTokens s = spacingTokens();
-    setContentsMargins(m_shadowMargin, m_shadowMargin + s.spacing8, m_shadowMargin, m_shadowMargin + s.spacing8);
+    setContentsMargins(shadowMargin(), shadowMargin() + s.spacing8, shadowMargin(), shadowMargin() + s.spacing8);
     m_itemPadding = std::max(0, s.spacing7);
     m_separatorHeight = std::max(1, s.spacing9 + 1);
     writeStyleSheet();
@@ -156,8 +156,8 @@ QString FluentMenu::visibleActionText(const QString& text) {
 
 QRect FluentMenu::rowRect(QAction* action) const {
     QRect r = actionGeometry(action);
-    r.setLeft(m_shadowMargin);
-    r.setWidth(width() - 2 * m_shadowMargin);
+    r.setLeft(shadowMargin());
+    r.setWidth(width() - 2 * shadowMargin());
     return r;
 }
 
@@ -187,7 +187,7 @@ QSize FluentMenu::sizeHint() const {
         if (!a->isVisible()) continue;
         height += a->isSeparator() ? m_separatorHeight : rowHeight;
     }
-    return {std::max(base.width(), width + 2 * m_shadowMargin), std::max(base.height(), height)};
+    return {std::max(base.width(), width + 2 * shadowMargin()), std::max(base.height(), height)};
 }
 
 void FluentMenu::paintEvent(QPaintEvent*) {
@@ -204,19 +204,12 @@ void FluentMenu::paintEvent(QPaintEvent*) {
         if (a->isVisible()) used |= actionGeometry(a);
     if (used.isEmpty()) return;
 
-    const QRect surface = rect().adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin, -m_shadowMargin);
+    const QRect surface = m_surface.surfaceRect();
     const RadiusTokens radii = radiusTokens();
     const int r = radii.overlay;
     if (m_translucentSurface) {
         if (m_entranceProgress < 1.0) painter.setClipRect(QRectF(0, 0, width(), height() * m_entranceProgress));
-        const ElevationSpec e = elevationSpec(3);
-        painter.setPen(Qt::NoPen);
-        for (int i = 0; i < 10; ++i) {
-            QColor col = e.color;
-            col.setAlphaF(std::clamp((1.0 - i / 10.0) * e.opacity * 0.18, 0.0, 1.0));
-            painter.setBrush(col);
-            painter.drawRoundedRect(QRectF(surface.adjusted(-i, -i, i, i).translated(0, 2)), r + i, r + i);
-        }
+        m_surface.paintShadow(&painter, QRectF(surface), elevationSpec(3), r);
     }
     painter.save();
     QPainterPath clip;
@@ -316,9 +309,9 @@ void FluentMenu::showEvent(QShowEvent* event) {
     // The surface, not the shadow margin, goes where Qt put the window's edge;
     // a right-to-left menu hangs to the left of its point, so the shift mirrors.
     const int inset = spacingTokens().spacing8;
-    int dx = qobject_cast<QMenu*>(parentWidget()) ? -(m_shadowMargin - inset) : -m_shadowMargin;
+    int dx = qobject_cast<QMenu*>(parentWidget()) ? -(shadowMargin() - inset) : -shadowMargin();
     if (isRightToLeft()) dx = -dx;
-    move(pos() + QPoint(dx, inset - m_shadowMargin));
+    move(pos() + QPoint(dx, inset - shadowMargin()));
     raiseMenuChain(this);
     QTimer::singleShot(0, this, &FluentMenu::completeLayout);
 

@@ -13,6 +13,7 @@
 #include "kit/core/platform_traits.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::menus_toolbars {
 
@@ -34,7 +35,7 @@ public:
     Typography::FontRole fontStyle() const { return m_fontStyle; }
     void setFontStyle(Typography::FontRole role);
 
-    int shadowMargin() const { return m_shadowMargin; }
+    int shadowMargin() const { return m_surface.shadowMargin(); }
     int itemPadding() const { return m_itemPadding; }
     int separatorHeight() const { return m_separatorHeight; }
     double entranceProgress() const { return m_entranceProgress; }
@@ -77,7 +78,7 @@ private:
     bool hasSubmenuColumn() const;
 
     bool m_translucentSurface = kTranslucentSurface;
-    int m_shadowMargin = kTranslucentSurface ? 16 : 0;
+    overlay::OverlaySurface m_surface{this, kTranslucentSurface ? 16 : 0, {10, 0.18, 2.0}};
     bool m_maskApplied = false;
     int m_itemPadding = 8;
     int m_separatorHeight = 9;

@@ -1,12 +1,14 @@
 #include "kit/menus_toolbars/fluent_menu_bar.h"
 
 #include <QActionEvent>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcutEvent>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/painting.h"
 #include "kit/menus_toolbars/menu_presentation.h"
 
@@ -26,6 +28,8 @@ FluentMenuBar::FluentMenuBar(QWidget* parent) : QMenuBar(parent) {
     setFocusPolicy(Qt::StrongFocus);
     applyFont();
     markDirty();
+    // F10, a lone Alt and the arrows inside an open menu reach the bar from anywhere in its window.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 FluentMenuBar::~FluentMenuBar() {
@@ -211,6 +215,15 @@ bool FluentMenuBar::event(QEvent* event) {
 }
 
 bool FluentMenuBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_openAction && watched == m_openAction->menu())
+        return handleMenuKey(m_openAction->menu(), static_cast<QKeyEvent*>(event));
+    if (watched->isWidgetType() && watched != this && isVisible() && isEnabled()) {
+        auto* receiver = static_cast<QWidget*>(watched);
+        if (receiver->window() == window()) {
+            if (event->type() == QEvent::FocusIn) m_returnFocus = receiver;
+            if (handleWindowKey(receiver, event)) return true;
+        }
+    }
     if (event->type() == QEvent::Show) {
         for (QAction* a : actions()) {
             if (a && a->menu() == watched) {
@@ -229,6 +242,73 @@ bool FluentMenuBar::eventFilter(QObject* watched, QEvent* event) {
         update();
     }
     return false;
+}
+
+bool FluentMenuBar::handleWindowKey(QWidget* receiver, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Qt reports the pressed modifier key itself inconsistently across platforms.
+            m_altArmed = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier &&
+                         !key->isAutoRepeat();
+            if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier || receiver == this) return false;
+            enterBar();
+            return true;
+        }
+        case QEvent::KeyRelease: {
+            const bool lone = m_altArmed && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt;
+            m_altArmed = false;
+            if (!lone) return false;
+            if (hasFocus())
+                leaveBar();
+            else
+                enterBar();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            m_altArmed = false;
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool FluentMenuBar::handleMenuKey(QMenu* menu, QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            closeOpenMenu();
+            setFocus(Qt::MenuBarFocusReason);
+            return true;
+        case Qt::Key_Right:
+            // Right on an entry with its own submenu opens that one.
+            if (menu->activeAction() && menu->activeAction()->menu()) return false;
+            [[fallthrough]];
+        case Qt::Key_Left: {
+            QAction* next = stepAction(m_openAction, event->key() == Qt::Key_Left ? -1 : +1);
+            if (!next || next == m_openAction) return true;
+            setCurrentAction(next);
+            if (next->menu()) {
+                openItemMenu(next);
+            } else {
+                closeOpenMenu();
+                setFocus(Qt::MenuBarFocusReason);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void FluentMenuBar::enterBar() {
+    if (!firstAvailableAction()) return;
+    setFocus(Qt::MenuBarFocusReason);
+    if (!available(m_currentAction)) setCurrentAction(firstAvailableAction());
+}
+
+void FluentMenuBar::leaveBar() {
+    closeOpenMenu();
+    if (!focusIfAble(m_returnFocus, Qt::MenuBarFocusReason)) clearFocus();
 }
 
 void FluentMenuBar::keyPressEvent(QKeyEvent* event) {
@@ -264,7 +344,11 @@ void FluentMenuBar::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         case Qt::Key_Escape:
-            closeOpenMenu();
+            // The first Escape closes an open menu, the next one leaves the bar.
+            if (m_openAction)
+                closeOpenMenu();
+            else if (hasFocus())
+                leaveBar();
             event->accept();
             return;
         case Qt::Key_Home:

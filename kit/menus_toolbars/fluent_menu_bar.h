@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
@@ -76,6 +77,12 @@ private:
     void openItemMenu(QAction* action);
     void closeOpenMenu();
     void setCurrentAction(QAction* action);
+    // Keyboard entry and exit: F10 or a lone Alt enter the bar, Escape leaves it
+    // for the field that had the focus before.
+    bool handleWindowKey(QWidget* receiver, QEvent* event);
+    bool handleMenuKey(QMenu* menu, QKeyEvent* event);
+    void enterBar();
+    void leaveBar();
     void markDirty();
 
     Typography::FontRole m_fontStyle = Typography::FontRole::Body;
@@ -86,6 +93,8 @@ private:
     QAction* m_pressedAction = nullptr;
     QAction* m_currentAction = nullptr;
     QAction* m_openAction = nullptr;
+    QPointer<QWidget> m_returnFocus;  // the last widget of the window that had the focus before the bar
+    bool m_altArmed = false;          // Alt is down and nothing else was pressed since
 };
 
 }  // namespace fluent::menus_toolbars

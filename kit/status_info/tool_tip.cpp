@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -92,9 +90,8 @@ ToolTip::ToolTip(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    m_opacityEffect = new QGraphicsOpacityEffect(this);
-    m_opacityEffect->setOpacity(0.0);
-    setGraphicsEffect(m_opacityEffect);
+    m_fade = new overlay::OverlayFade(this, 0.0);
+    connect(m_fade, &overlay::OverlayFade::finished, this, &ToolTip::onFadeFinished);
 
     m_label = new textfields::Label(this);
     QFont labelFont = m_label->font();
@@ -176,7 +173,7 @@ void ToolTip::setAnimationEnabled(bool enabled) {
     if (enabled == m_animationEnabled) return;
     m_animationEnabled = enabled;
     if (!enabled) {
-        if (m_fadeAnimation) m_fadeAnimation->stop();
+        m_fade->stop();
         if (m_fadingOut)
             finishHide();
         else
@@ -205,71 +202,47 @@ void ToolTip::setVisible(bool visible) {
             fadeOut();
         return;
     }
-    if (m_fadeAnimation) m_fadeAnimation->stop();
+    m_fade->stop();
     m_fadingOut = false;
     setEffectOpacity(visible ? 1.0 : 0.0);
     QWidget::setVisible(visible);
 }
 
 void ToolTip::fadeIn() {
-    ensureFadeAnimation();
     m_fadingOut = false;
-    if (!m_fadeAnimation) {
-        QWidget::setVisible(true);
-        return;
-    }
-    m_fadeAnimation->stop();
+    m_fade->stop();
     double start = 0.0;
-    if (isVisible()) start = m_opacityEffect ? m_opacityEffect->opacity() : 1.0;
+    if (isVisible()) start = m_fade->opacity();
     setEffectOpacity(start);
     QWidget::setVisible(true);
     if (start >= kShownOpacity) {
         setEffectOpacity(1.0);
         return;
     }
-    m_fadeAnimation->setStartValue(start);
-    m_fadeAnimation->setEndValue(1.0);
-    m_fadeAnimation->setEasingCurve(motionTokens().easeOutCubic);
-    startAnimation(m_fadeAnimation, motionTokens().fastDuration, true);
+    m_fade->fadeTo(start, 1.0, motionTokens().easeOutCubic, motionTokens().fastDuration, true);
 }
 
 void ToolTip::fadeOut() {
     if (!isVisible()) {
-        if (m_fadeAnimation) m_fadeAnimation->stop();
+        m_fade->stop();
         m_fadingOut = false;
         setEffectOpacity(0.0);
         return;
     }
-    ensureFadeAnimation();
-    if (!m_fadeAnimation) {
-        QWidget::setVisible(false);
-        return;
-    }
     m_fadingOut = true;
-    m_fadeAnimation->stop();
-    const double from = m_opacityEffect ? m_opacityEffect->opacity() : 1.0;
+    m_fade->stop();
+    const double from = m_fade->opacity();
     if (from <= kHiddenOpacity) {
         finishHide();
         return;
     }
-    m_fadeAnimation->setStartValue(from);
-    m_fadeAnimation->setEndValue(0.0);
-    m_fadeAnimation->setEasingCurve(motionTokens().easeInCubic);
-    startAnimation(m_fadeAnimation, motionTokens().fastDuration, true);
+    m_fade->fadeTo(from, 0.0, motionTokens().easeInCubic, motionTokens().fastDuration, true);
 }
 
 void ToolTip::finishHide() {
     m_fadingOut = false;
     setEffectOpacity(0.0);
     QWidget::setVisible(false);
-}
-
-void ToolTip::ensureFadeAnimation() {
-    if (m_fadeAnimation) return;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!effect) return;
-    m_fadeAnimation = new QPropertyAnimation(effect, "opacity", this);
-    connect(m_fadeAnimation, &QPropertyAnimation::finished, this, &ToolTip::onFadeFinished);
 }
 
 void ToolTip::onFadeFinished() {
@@ -280,7 +253,7 @@ void ToolTip::onFadeFinished() {
 }
 
 void ToolTip::setEffectOpacity(double opacity) {
-    if (m_opacityEffect) m_opacityEffect->setOpacity(opacity);
+    m_fade->setOpacity(opacity);
 }
 
 bool ToolTip::eventFilter(QObject* watched, QEvent* event) {
@@ -344,17 +317,9 @@ void ToolTip::reposition() {
 void ToolTip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect b = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-    const ElevationSpec shadow = elevationSpec(2);
+    const QRect b = m_surface.surfaceRect();
     const int radius = radiusTokens().control;
-
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 10; ++i) {
-        QColor c = shadow.color;
-        c.setAlphaF(float((1.0 - i / 10.0) * shadow.opacity * 0.35));
-        painter.setBrush(c);
-        painter.drawRoundedRect(QRectF(b.adjusted(-i, -i, i, i).translated(0, 2)), i + radius, i + radius);
-    }
+    m_surface.paintShadow(&painter, QRectF(b), elevationSpec(2), radius);
     paintSurface(&painter, QRectF(b), SurfaceStyle{m_bubbleColor, m_bubbleBorderColor, 1.0, double(radius)});
 }
 

@@ -11,9 +11,8 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
+#include "kit/overlay/overlay_surface.h"
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class QVBoxLayout;
 
 namespace fluent::textfields {
@@ -76,7 +75,6 @@ private:
     void fadeIn();
     void fadeOut();
     void finishHide();
-    void ensureFadeAnimation();
     void onFadeFinished();
     void setEffectOpacity(double opacity);
 
@@ -88,10 +86,10 @@ private:
     bool m_animationEnabled = true;
     bool m_notifiedVisible = false;
     bool m_fadingOut = false;
-    QPropertyAnimation* m_fadeAnimation = nullptr;
+    overlay::OverlayFade* m_fade = nullptr;
+    overlay::OverlaySurface m_surface{this, kShadowMargin};
     QPointer<QWidget> m_target;
     Placement m_placement = Above;
-    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
     QVBoxLayout* m_layout = nullptr;
 };
 

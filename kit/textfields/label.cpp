@@ -247,6 +247,12 @@ void Label::elideText() {
         m_elided = false;
     }
     if (QLabel::text() != shown) QLabel::setText(shown);
+    // Screen readers read the full text, not the shortened one; a name given from outside stays.
+    const QString name = m_elided ? m_text : QString();
+    if (name != m_spokenName && (accessibleName().isEmpty() || accessibleName() == m_spokenName)) {
+        m_spokenName = name;
+        setAccessibleName(name);
+    }
     if (m_elideToolTip) {
         if (const auto& setTipText = detail::elideToolTipHooks().setText) setTipText(m_elideToolTip, m_text);
         if (!m_elided)

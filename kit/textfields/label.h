@@ -72,6 +72,7 @@ private:
     Qt::TextElideMode m_textElideMode = Qt::ElideNone;
     bool m_fontExplicit = false;
     bool m_elided = false;
+    QString m_spokenName;  // the accessible name the label last gave itself
     QPointer<QWidget> m_elideToolTip;
 };
 

@@ -80,6 +80,9 @@ void NumberBox::createSpinButtons() {
     };
     m_spinUpButton = make("NumberBoxSpinUpButton", kChevronUp);
     m_spinDownButton = make("NumberBoxSpinDownButton", kChevronDown);
+    // The chevrons alone say nothing to a screen reader.
+    m_spinUpButton->setAccessibleName(tr("Increase"));
+    m_spinDownButton->setAccessibleName(tr("Decrease"));
     connect(m_spinUpButton, &QAbstractButton::clicked, this, [this] {
         setFocus(Qt::MouseFocusReason);
         stepBy(m_smallChange);

@@ -20,7 +20,7 @@
 #include "app/core/auto_start.h"
 #include "app/window/button.h"
 #include "kit/basicinput/check_box.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"

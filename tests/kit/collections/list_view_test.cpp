@@ -15,12 +15,15 @@
 #include <memory>
 
 #include "kit/collections/default_list_item_delegate.h"
+#include "kit/collections/drag_reorder.h"
+#include "kit/collections/selection_indicator.h"
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/scrolling/scroll_bar.h"
 #include "tests/support/test_env.h"
 
 using fluent::collections::ListView;
 using fluent::collections::SelectionMode;
+namespace detail = fluent::collections::detail;
 using Direction = ListView::IndicatorMotionDirection;
 
 namespace {
@@ -83,15 +86,15 @@ struct ListFixture : ::testing::Test {
 TEST_F(ListFixture, ReleaseOverAnotherRowSelectsNothingAndPressedLookFollows) {
     auto clicked = spyOn(&view, &ListView::itemClicked);
     press(1);
-    EXPECT_EQ(view.pressedRow(), 1);
+    EXPECT_EQ(view.pressedRowForTesting(), 1);
     EXPECT_TRUE(selectedRows().isEmpty()) << "a press alone never selects";
     sendMouse(view.viewport(), QEvent::MouseMove, centre(3), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(view.pressedHighlightRow(), 3);
+    EXPECT_EQ(view.pressedHighlightRowForTesting(), 3);
     release(3);
     EXPECT_TRUE(selectedRows().isEmpty());
     EXPECT_FALSE(view.currentIndex().isValid());
     EXPECT_EQ(clicked->count(), 0);
-    EXPECT_EQ(view.pressedRow(), -1);
+    EXPECT_EQ(view.pressedRowForTesting(), -1);
 
     click(2);
     EXPECT_EQ(selectedRows(), QList<int>{2});
@@ -162,8 +165,8 @@ TEST_F(ListFixture, ShiftRangeWithCtrlHeldAddsToExistingSelection) {
 TEST_F(ListFixture, SinglePillTravelsWithLeadingAndTrailingEdges) {
     view.setSelectedIndicatorAnimationEnabled(true);
     click(2);
-    const QRectF from = view.indicatorRectFor(model.index(2, 0));
-    EXPECT_EQ(view.currentIndicatorRect(1.0), from);
+    const QRectF from = view.selectionIndicatorForTesting().rectFor(model.index(2, 0));
+    EXPECT_EQ(view.selectionIndicatorForTesting().currentRect(1.0), from);
     EXPECT_EQ(from.width(), 3);
     EXPECT_EQ(from.height(), 16);
     const QRectF row = QRectF(view.visualRect(model.index(2, 0))).adjusted(2, 1, -2, -1);
@@ -172,20 +175,21 @@ TEST_F(ListFixture, SinglePillTravelsWithLeadingAndTrailingEdges) {
 
     click(5);
     EXPECT_EQ(view.selectedIndicatorMotionDirection(), Direction::Down);
-    const QRectF to = view.indicatorRectFor(model.index(5, 0));
-    const QRectF mid = view.currentIndicatorRect(0.5);
+    const QRectF to = view.selectionIndicatorForTesting().rectFor(model.index(5, 0));
+    const QRectF mid = view.selectionIndicatorForTesting().currentRect(0.5);
     const double lead = 0.675, trail = (0.5 - 0.18) / 0.82;
     EXPECT_NEAR(mid.bottom(), from.bottom() + lead * (to.bottom() - from.bottom()), 1e-9);
     EXPECT_NEAR(mid.top(), from.top() + trail * (to.top() - from.top()), 1e-9);
     EXPECT_EQ(mid.left(), to.left());
-    EXPECT_NEAR(view.currentIndicatorRect(0.8).bottom(), to.bottom(), 1e-9) << "the leading edge arrives first";
-    EXPECT_EQ(view.currentIndicatorRect(0.0), from);
-    EXPECT_EQ(view.currentIndicatorRect(1.0), to);
+    EXPECT_NEAR(view.selectionIndicatorForTesting().currentRect(0.8).bottom(), to.bottom(), 1e-9)
+        << "the leading edge arrives first";
+    EXPECT_EQ(view.selectionIndicatorForTesting().currentRect(0.0), from);
+    EXPECT_EQ(view.selectionIndicatorForTesting().currentRect(1.0), to);
 
     click(1);
     EXPECT_EQ(view.selectedIndicatorMotionDirection(), Direction::Up);
     view.setSelectionIndicatorVisible(false);
-    EXPECT_TRUE(view.currentIndicatorRect(1.0).isEmpty());
+    EXPECT_TRUE(view.selectionIndicatorForTesting().currentRect(1.0).isEmpty());
 }
 
 TEST(ListViewIndicator, InterpolationTable) {
@@ -203,7 +207,7 @@ TEST(ListViewIndicator, InterpolationTable) {
         {Direction::Right, 0.5, QRectF(QPointF(10, 20), QPointF(13, 36))},
     };
     for (const Case& c : cases) {
-        const QRectF r = ListView::interpolateIndicatorRect(from, to, c.t, c.d);
+        const QRectF r = detail::SelectionIndicator::interpolate(from, to, c.t, c.d);
         EXPECT_NEAR(r.top(), c.expected.top(), 1e-9) << int(c.d) << " " << c.t;
         EXPECT_NEAR(r.bottom(), c.expected.bottom(), 1e-9) << int(c.d) << " " << c.t;
         EXPECT_NEAR(r.left(), c.expected.left(), 1e-9) << int(c.d) << " " << c.t;
@@ -217,7 +221,7 @@ TEST_F(ListFixture, HorizontalFlowPutsAShortBarUnderTheRowAndMovesRight) {
     click(1);
     EXPECT_EQ(view.selectedIndicatorMotionDirection(), Direction::Right);
     const QRectF row = QRectF(view.visualRect(model.index(1, 0))).adjusted(2, 1, -2, -1);
-    const QRectF pill = view.indicatorRectFor(model.index(1, 0));
+    const QRectF pill = view.selectionIndicatorForTesting().rectFor(model.index(1, 0));
     const double w = std::max(std::min(row.width() * 0.45, 24.0), 16.0);
     EXPECT_DOUBLE_EQ(pill.width(), w);
     EXPECT_DOUBLE_EQ(pill.height(), 3);
@@ -228,13 +232,13 @@ TEST_F(ListFixture, HorizontalFlowPutsAShortBarUnderTheRowAndMovesRight) {
 TEST_F(ListFixture, MultiplePillsGrowFromAThirdAndOnlyColumnZeroCounts) {
     view.setSelectionMode(SelectionMode::Multiple);
     click(1);
-    const QRectF full = view.indicatorRectFor(model.index(1, 0));
-    EXPECT_NEAR(view.rowIndicatorRect(1, 0.0).height(), full.height() * 0.35, 1e-9);
-    EXPECT_EQ(view.rowIndicatorRect(1, 1.0), full);
-    EXPECT_DOUBLE_EQ(view.rowIndicatorRect(1, 0.0).center().y(), full.center().y());
-    EXPECT_TRUE(view.rowIndicatorRect(2, 1.0).isEmpty()) << "unselected rows draw no pill";
+    const QRectF full = view.selectionIndicatorForTesting().rectFor(model.index(1, 0));
+    EXPECT_NEAR(view.selectionIndicatorForTesting().rowRect(1, 0.0).height(), full.height() * 0.35, 1e-9);
+    EXPECT_EQ(view.selectionIndicatorForTesting().rowRect(1, 1.0), full);
+    EXPECT_DOUBLE_EQ(view.selectionIndicatorForTesting().rowRect(1, 0.0).center().y(), full.center().y());
+    EXPECT_TRUE(view.selectionIndicatorForTesting().rowRect(2, 1.0).isEmpty()) << "unselected rows draw no pill";
     view.setSelectedIndicatorAnimationEnabled(false);
-    EXPECT_DOUBLE_EQ(view.rowSelectionProgress(model.index(1, 0)), 1.0);
+    EXPECT_DOUBLE_EQ(view.selectionIndicatorForTesting().rowProgress(model.index(1, 0)), 1.0);
 }
 
 // A list model that refuses every move.
@@ -261,7 +265,7 @@ void dragRow(ListView& view, int from, int dropBefore) {
         target = view.visualRect(m->index(dropBefore, 0)).topLeft() + QPoint(10, 3);
     }
     sendMouse(view.viewport(), QEvent::MouseMove, start + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(view.isDragging());
+    ASSERT_TRUE(view.dragReorderForTesting().isDragging());
     sendMouse(view.viewport(), QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
     sendMouse(view.viewport(), QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
 }
@@ -285,8 +289,8 @@ TEST(ListViewReorder, DropTable) {
         auto reordered = spyOn(&view, &ListView::itemReordered);
         const QString moving = model.stringList().at(c.from);
         dragRow(view, c.from, c.dropBefore);
-        EXPECT_FALSE(view.isDragging());
-        EXPECT_EQ(view.reorderOffset(1), 0.0);
+        EXPECT_FALSE(view.dragReorderForTesting().isDragging());
+        EXPECT_EQ(view.dragReorderForTesting().offset(1), 0.0);
         if (c.expectedTo < 0) {
             EXPECT_EQ(reordered->count(), 0) << c.from << "->" << c.dropBefore;
             EXPECT_EQ(model.stringList(), names(5));
@@ -328,17 +332,17 @@ TEST_F(ListFixture, DragDisplacesRowsBetweenDraggedRowAndDropRow) {
     sendMouse(view.viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     const QPoint end = view.visualRect(model.index(7, 0)).bottomLeft() + QPoint(10, 4);
     sendMouse(view.viewport(), QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(view.isDragging());
-    EXPECT_EQ(view.dropRow(), 8);
-    EXPECT_EQ(view.dropRowAt(end), 8);
+    ASSERT_TRUE(view.dragReorderForTesting().isDragging());
+    EXPECT_EQ(view.dragReorderForTesting().dropRow(), 8);
+    EXPECT_EQ(view.dragReorderForTesting().dropRowAt(end), 8);
     const int h = view.visualRect(model.index(1, 0)).height();
     ASSERT_TRUE(testsupport::waitUntil([&] {
         QCoreApplication::processEvents();
-        return view.reorderOffset(4) == -h;
+        return view.dragReorderForTesting().offset(4) == -h;
     }));
-    EXPECT_EQ(view.reorderOffset(0), 0.0);
-    EXPECT_EQ(view.reorderOffset(1), 0.0);
-    EXPECT_FALSE(view.makeDragPixmap(1).isNull());
+    EXPECT_EQ(view.dragReorderForTesting().offset(0), 0.0);
+    EXPECT_EQ(view.dragReorderForTesting().offset(1), 0.0);
+    EXPECT_FALSE(view.dragPixmapForTesting(1).isNull());
     sendMouse(view.viewport(), QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(model.stringList().at(7), QStringLiteral("Item 1"));
 }
@@ -476,7 +480,7 @@ TEST(ListViewPainting, PaintsEveryLayerInBothThemes) {
         sendMouse(view->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         const QImage pressed = view->grab().toImage();
         sendMouse(view->viewport(), QEvent::MouseMove, start + QPoint(0, 60), Qt::NoButton, Qt::LeftButton);
-        ASSERT_TRUE(view->isDragging());
+        ASSERT_TRUE(view->dragReorderForTesting().isDragging());
         const QImage dragging = view->grab().toImage();
         EXPECT_NE(pressed, dragging);
         const QPoint vpOrigin = view->viewport()->geometry().topLeft();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "kit/basicinput/button.h"
@@ -12,6 +14,8 @@ using fluent::basicinput::Button;
 using fluent::dialogs_flyouts::ContentDialog;
 using fluent::testing::HostWindow;
 using fluent::testing::pressKey;
+using fluent::testing::tapKey;
+using fluent::testing::waitFor;
 
 namespace {
 
@@ -100,6 +104,80 @@ TEST(ContentDialog, ContentSitsBetweenTitleAndFooter) {
     dialog.setContent(new QWidget);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
+}
+
+// A field of the host window holding the keyboard focus, as when the user opened the dialog from it.
+QLineEdit* focusedField(HostWindow& host) {
+    auto* field = new QLineEdit(&host.window);
+    field->setGeometry(20, 60, 160, 24);
+    field->show();
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    return field;
+}
+
+TEST(ContentDialog, OpensOnItsDefaultButtonAndIsNamedByItsTitle) {
+    HostWindow host;
+    focusedField(host);
+    ContentDialog dialog(&host.window);
+    dialog.setTitle(QStringLiteral("Stop the output?"));
+    dialog.setPrimaryButtonText(QStringLiteral("Stop"));
+    dialog.setCloseButtonText(QStringLiteral("Cancel"));
+    dialog.setDefaultButton(ContentDialog::Close);
+    dialog.open();
+    EXPECT_EQ(QApplication::focusWidget(), dialog.closeButton());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Stop the output?"));
+    dialog.setTitle(QStringLiteral("Stop recording?"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Stop recording?"));
+    // A name given from outside wins over the title.
+    dialog.setAccessibleName(QStringLiteral("Confirmation"));
+    dialog.setTitle(QStringLiteral("Stop everything?"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Confirmation"));
+}
+
+TEST(ContentDialog, FocusLeavesTheButtonsTheMomentClosingStarts) {
+    const struct {
+        const char* name;
+        std::function<void(ContentDialog&)> dismiss;
+    } cases[] = {
+        {"escape", [](ContentDialog& d) { pressKey(&d, Qt::Key_Escape); }},
+        {"cancel", [](ContentDialog& d) { d.closeButton()->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWindow host;
+        QLineEdit* field = focusedField(host);
+        ContentDialog dialog(&host.window);
+        dialog.setPrimaryButtonText(QStringLiteral("Stop"));
+        dialog.setCloseButtonText(QStringLiteral("Cancel"));
+        dialog.setDefaultButton(ContentDialog::Primary);
+        int primaryClicks = 0;
+        QObject::connect(&dialog, &ContentDialog::primaryButtonClicked, [&] { ++primaryClicks; });
+        bool opened = false;
+        QObject::connect(&dialog, &ContentDialog::opened, [&] { opened = true; });
+        dialog.open();
+        ASSERT_TRUE(waitFor([&] { return opened; }));
+        ASSERT_EQ(QApplication::focusWidget(), dialog.primaryButton());
+
+        c.dismiss(dialog);
+        ASSERT_TRUE(dialog.isVisible()) << "still fading out";
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        // Keys pressed during and after the fade never reach the cancelled action.
+        for (int i = 0; i < 3; ++i) {
+            tapKey(&host.window, Qt::Key_Tab);
+            tapKey(&host.window, Qt::Key_Space);
+        }
+        ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
+        for (int i = 0; i < 3; ++i) {
+            tapKey(&host.window, Qt::Key_Tab);
+            EXPECT_FALSE(dialog.isAncestorOf(QApplication::focusWidget()));
+            tapKey(&host.window, Qt::Key_Space);
+        }
+        EXPECT_EQ(primaryClicks, 0);
+    }
 }
 
 }  // namespace

@@ -2,13 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "kit/textfields/line_edit.h"
+#include "kit/textfields/text_editing_context_menu.h"
 #include "tests/kit/accessibility/event_recorder.h"
 #include "tests/kit/dialogs_flyouts/overlay_test_support.h"
 
 using fluent::dialogs_flyouts::Flyout;
 using fluent::dialogs_flyouts::detail::FlyoutGeometry;
 using fluent::dialogs_flyouts::detail::flyoutSurfacePosition;
+using fluent::testing::clickAt;
 using fluent::testing::HostWindow;
+using fluent::testing::pressKey;
+using fluent::testing::waitFor;
 
 namespace {
 
@@ -94,6 +107,114 @@ TEST(Flyout, NewAnchorIsAnnouncedOnce) {
     flyout->close();
     flyout->showAt(anchor);
     EXPECT_EQ(recorder.ofType(QAccessible::ObjectReorder).size(), 1);
+}
+
+// An open flyout under the host's button holding a kit line edit over a button.
+struct FlyoutWithFields {
+    HostWindow host;
+    QLineEdit* after = nullptr;  // a field of the window that follows the anchor in the tab order
+    Flyout* flyout = nullptr;
+    fluent::textfields::LineEdit* edit = nullptr;
+    QPushButton* inner = nullptr;
+
+    FlyoutWithFields() {
+        after = new QLineEdit(&host.window);
+        after->setGeometry(20, 360, 160, 24);
+        after->show();
+        flyout = new Flyout(&host.window);
+        flyout->setAnimationEnabled(false);
+        auto* layout = new QVBoxLayout(flyout);
+        layout->setContentsMargins(24, 24, 24, 24);
+        edit = new fluent::textfields::LineEdit(flyout);
+        edit->setText(QStringLiteral("hello"));
+        inner = new QPushButton(QStringLiteral("More"), flyout);
+        layout->addWidget(edit);
+        layout->addWidget(inner);
+        host.button->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(waitFor([&] { return host.button->hasFocus(); }));
+        flyout->showAt(host.button);
+    }
+    bool outsideSurface(const QPoint& global) const {
+        return !flyout->surfaceRect().contains(flyout->mapFromGlobal(global));
+    }
+};
+
+TEST(Flyout, KeyboardFocusStaysInsideAndGoesStraightBackToTheAnchor) {
+    FlyoutWithFields f;
+    EXPECT_EQ(QApplication::focusWidget(), f.edit) << "the first control takes the focus";
+    QList<QWidget*> visited;
+    for (int i = 0; i < 3; ++i) {
+        pressKey(f.flyout, Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, (QList<QWidget*>{f.inner, f.edit, f.inner}));
+    pressKey(f.flyout, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f.edit);
+
+    QList<QWidget*> focusPath;
+    QObject::connect(qApp, &QApplication::focusChanged, f.flyout, [&](QWidget*, QWidget* now) { focusPath << now; });
+    pressKey(f.flyout, Qt::Key_Escape);
+    EXPECT_FALSE(f.flyout->isOpen());
+    EXPECT_EQ(focusPath, (QList<QWidget*>{f.host.button}));
+}
+
+TEST(Flyout, MenusAndFlyoutsOpenedFromInsideCountAsInside) {
+    {
+        SCOPED_TRACE("context menu: a press on Cut cuts and keeps the flyout");
+        FlyoutWithFields f;
+        f.edit->selectAll();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), f.edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(f.edit, &event);
+        auto* menu = f.edit->findChild<QMenu*>(QStringLiteral("FluentLineEdit.ContextMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        QAction* cut = nullptr;
+        for (QAction* a : menu->actions())
+            if (fluent::menus_toolbars::detail::actionMatchesStandardKey(a, QKeySequence::Cut)) cut = a;
+        ASSERT_NE(cut, nullptr);
+        const QPoint local = menu->actionGeometry(cut).center();
+        const QPoint global = menu->mapToGlobal(local);
+        ASSERT_TRUE(f.outsideSurface(global));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+        EXPECT_TRUE(f.flyout->isOpen());
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &release);
+        EXPECT_TRUE(f.edit->text().isEmpty());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+        EXPECT_TRUE(f.flyout->isOpen());
+    }
+    {
+        SCOPED_TRACE("context menu: Escape closes the menu only");
+        FlyoutWithFields f;
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), f.edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(f.edit, &event);
+        QPointer<QMenu> menu = f.edit->findChild<QMenu*>(QStringLiteral("FluentLineEdit.ContextMenu"));
+        ASSERT_TRUE(menu && waitFor([&] { return menu->isVisible(); }));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(menu, &escape);
+        EXPECT_TRUE(!menu || !menu->isVisible());
+        EXPECT_TRUE(f.flyout->isOpen());
+    }
+    {
+        SCOPED_TRACE("a flyout opened from a button inside");
+        FlyoutWithFields f;
+        auto* nested = new Flyout(f.inner);
+        nested->setAnimationEnabled(false);
+        nested->resize(200, 120);
+        nested->showAt(f.inner);
+        ASSERT_TRUE(nested->isOpen());
+        const QPoint inNested = nested->mapTo(&f.host.window, nested->surfaceRect().center());
+        ASSERT_TRUE(f.outsideSurface(f.host.window.mapToGlobal(inNested)));
+        clickAt(&f.host.window, inNested);
+        EXPECT_TRUE(nested->isOpen());
+        EXPECT_TRUE(f.flyout->isOpen());
+        pressKey(nested, Qt::Key_Escape);
+        EXPECT_FALSE(nested->isOpen());
+        EXPECT_TRUE(f.flyout->isOpen());
+        clickAt(&f.host.window, QPoint(300, 380));  // truly outside both
+        EXPECT_FALSE(f.flyout->isOpen());
+    }
 }
 
 }  // namespace

@@ -63,6 +63,17 @@ inline bool pressKey(QWidget* fallback, int key, Qt::KeyboardModifiers modifiers
     return event.isAccepted();
 }
 
+// Press and release of a key at the focus widget; buttons click on the release.
+inline void tapKey(QWidget* fallback, int key) {
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
 // Records the names of signals as they are emitted.
 struct SignalLog {
     QStringList names;

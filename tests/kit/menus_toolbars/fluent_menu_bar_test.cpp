@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -132,6 +133,77 @@ TEST(FluentMenuBar, PressOnAPlateAndReleaseOutsideActivatesNothing) {
     sendKey(&empty, Qt::Key_Home);
     sendKey(&empty, Qt::Key_Right);
     EXPECT_EQ(empty.currentAction(), nullptr);
+}
+
+void sendKeyRelease(QWidget* target, int key) {
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(FluentMenuBar, KeyboardReachesTheBarWalksItsMenusAndGoesBack) {
+    ScreenWindow screen;
+    auto* field = new QLineEdit(&screen.window);
+    field->setGeometry(20, 200, 160, 24);
+    auto* bar = new FluentMenuBar(&screen.window);
+    auto* fileMenu = new FluentMenu(QStringLiteral("&File"), bar);
+    fileMenu->addAction(QStringLiteral("Open"));
+    auto* editMenu = new FluentMenu(QStringLiteral("&Edit"), bar);
+    editMenu->addAction(QStringLiteral("Undo"));
+    QAction* file = bar->addMenu(fileMenu);
+    QAction* edit = bar->addMenu(editMenu);
+    bar->addAction(QStringLiteral("Help"));
+    bar->setGeometry(0, 0, 400, 32);
+    bar->show();
+    field->show();
+    const auto focusField = [&] {
+        field->setFocus(Qt::MouseFocusReason);
+        return waitFor([&] { return field->hasFocus(); });
+    };
+
+    // F10 and a lone Alt press focus the bar; Escape there gives the focus back.
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+    } entries[] = {
+        {"F10", [&] { sendKey(field, Qt::Key_F10); }},
+        {"lone Alt",
+         [&] {
+             sendKey(field, Qt::Key_Alt, Qt::AltModifier);
+             sendKeyRelease(field, Qt::Key_Alt);
+         }},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(focusField());
+        e.enter();
+        EXPECT_TRUE(bar->hasFocus());
+        sendKey(bar, Qt::Key_Escape);
+        EXPECT_TRUE(field->hasFocus());
+    }
+    // Alt as part of a chord is not a lone press.
+    ASSERT_TRUE(focusField());
+    sendKey(field, Qt::Key_Alt, Qt::AltModifier);
+    sendKey(field, Qt::Key_Left, Qt::AltModifier);
+    sendKeyRelease(field, Qt::Key_Alt);
+    EXPECT_TRUE(field->hasFocus());
+
+    // Left and Right move between open menus; Escape leaves the menu for the bar, then the bar for the field.
+    sendKey(field, Qt::Key_F10);
+    sendKey(bar, Qt::Key_Down);
+    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
+    sendKey(fileMenu, Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return editMenu->isVisible(); }));
+    EXPECT_FALSE(fileMenu->isVisible());
+    EXPECT_EQ(bar->openAction(), edit);
+    sendKey(editMenu, Qt::Key_Left);
+    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
+    EXPECT_EQ(bar->openAction(), file);
+    sendKey(fileMenu, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !fileMenu->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return bar->hasFocus(); }));
+    EXPECT_EQ(bar->currentAction(), file);
+    sendKey(bar, Qt::Key_Escape);
+    EXPECT_TRUE(field->hasFocus());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include "kit/scrolling/annotated_scroll_bar.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar.h"
 #include "tools/kit-shot/kit_shot.h"
 
 using fluent::scrolling::AnnotatedScrollBar;

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QWidget>
 
-#include "kit/basicinput/slider.h"
+#include "kit/basicinput/slider/slider.h"
 #include "tools/kit-shot/kit_shot.h"
 
 using fluent::basicinput::Slider;

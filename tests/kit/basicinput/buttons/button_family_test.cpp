@@ -139,6 +139,15 @@ TEST(HyperlinkButton, OpensValidLinkAndReportsTraversedOnce) {
     EXPECT_EQ(recorder.events()[1].type, QAccessible::StateChanged);
 }
 
+TEST(HyperlinkButton, EnterFollowsTheLinkAsSpaceDoes) {
+    UrlSink sink("vantrel-test");
+    HyperlinkButton link("Docs");
+    link.resize(80, 32);
+    link.setUrl(QUrl("vantrel-test://page"));
+    for (int k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) tapKey(&link, k);
+    EXPECT_EQ(sink.opened.size(), 3);
+}
+
 TEST(HyperlinkButton, AccessibleIsALinkWithPressActionAndHyperlinkInterface) {
     UrlSink sink("vantrel-test");
     HyperlinkButton link("Read &the && docs");

@@ -180,13 +180,19 @@ TEST(Button, PressInsideReleaseOutsideDoesNotClick) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(Button, KeyboardClicksWithSpace) {
-    Button button("OK");
-    button.resize(80, 32);
-    int clicks = 0;
-    QObject::connect(&button, &Button::clicked, [&] { ++clicks; });
-    tapKey(&button, Qt::Key_Space);
-    EXPECT_EQ(clicks, 1);
+TEST(Button, KeyboardClicksWithSpaceAndEnter) {
+    for (int k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(k);
+        Button button("OK");
+        button.resize(80, 32);
+        int clicks = 0;
+        QObject::connect(&button, &Button::clicked, [&] { ++clicks; });
+        tapKey(&button, k);
+        EXPECT_EQ(clicks, 1);
+        button.setEnabled(false);
+        tapKey(&button, k);
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 TEST(Button, SurvivesDeletionFromClickedHandler) {
@@ -298,22 +304,45 @@ TEST(Button, DerivesHoverAndPressFromTheWidget) {
     EXPECT_EQ(fluent::basicinput::effectiveButtonState(&button, Button::Rest), Button::Rest);
 }
 
-TEST(Button, FocusRingOnlyWithFocusVisualAndFocus) {
+TEST(Button, FocusRingForKeyboardFocusOrFocusVisual) {
     QWidget window;
     window.resize(200, 100);
     auto* button = new Button("X", &window);
     button->setGeometry(10, 10, 80, 32);
+    auto* other = new Button("Y", &window);
+    other->setGeometry(100, 10, 80, 32);
     window.show();
     QApplication::setActiveWindow(&window);
-    button->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return button->hasFocus(); }));
     const TC& colors = button->themeColors();
     QColor ring = colors.textSecondary;
     ring.setAlpha(120);
     const QRgb plain = composite({colors.controlDefault});
-    EXPECT_TRUE(near(render(button).pixel(40, 1), plain));
+    const QRgb ringed = composite({colors.controlDefault, ring});
+    const auto ringAt = [&] { return render(button).pixel(40, 1); };
+
+    press(button, {5, 5});
+    button->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return button->hasFocus(); }));
+    release(button, {5, 5});
+    EXPECT_TRUE(near(ringAt(), plain)) << "pointer focus shows no ring";
     button->setFocusVisual(true);
-    EXPECT_TRUE(near(render(button).pixel(40, 1), composite({colors.controlDefault, ring})));
+    EXPECT_TRUE(near(ringAt(), ringed)) << "focusVisual forces it";
+    button->setFocusVisual(false);
+
+    // Tab, Backtab and a key pressed on the focused button show it.
+    other->setFocus(Qt::MouseFocusReason);
+    button->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(near(ringAt(), ringed));
+    press(button, {5, 5});
+    release(button, {5, 5});
+    EXPECT_TRUE(near(ringAt(), plain));
+    tapKey(button, Qt::Key_Shift);
+    EXPECT_TRUE(near(ringAt(), ringed));
+    other->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(near(ringAt(), plain)) << "no ring without focus";
+    button->setFocus(Qt::OtherFocusReason);  // by code, after keyboard use
+    EXPECT_TRUE(near(ringAt(), ringed));
+
     button->setEnabled(false);
     EXPECT_FALSE(containsPixel(render(button), QRect(30, 1, 20, 1), composite({colors.controlDisabled, ring}), 1));
 }

@@ -1,7 +1,7 @@
 // ComboBox with its drop-down: placement, keyboard while closed and open, the
 // ways of closing without a change, one currentIndexChanged per change, item data.
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <QStandardItemModel>
 #include <QWheelEvent>
 
-#include "kit/basicinput/combo_box_item_delegate.h"
-#include "kit/basicinput/combo_box_popup.h"
+#include "kit/basicinput/combobox/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/combo_box_popup.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/overlay/presentation.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -64,6 +65,22 @@ TEST(Label, ElidesToItsWidthAndKeepsTheFullText) {
             EXPECT_EQ(shown, kLongText);
         }
     }
+}
+
+TEST(Label, ScreenReadersHearTheFullTextOfAnElidedLabel) {
+    Label label(kLongText);
+    label.resize(120, 24);
+    label.setTextElideMode(Qt::ElideRight);
+    ASSERT_TRUE(label.isElided());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), kLongText);
+    label.setText(QStringLiteral("Short"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Short"));
+    // A name given from outside stays.
+    label.setAccessibleName(QStringLiteral("Folder"));
+    label.setText(kLongText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Folder"));
 }
 
 TEST(Label, HoverOverElidedTextShowsTheFullTextAbove) {

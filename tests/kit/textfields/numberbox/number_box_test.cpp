@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -220,6 +221,24 @@ TEST_F(NumberBoxTest, SpinButtonsStepAndFollowTheRange) {
     EXPECT_FALSE(up->isEnabled() || down->isEnabled());
     key(box, Qt::Key_Up);
     EXPECT_EQ(box->value(), 0);
+}
+
+TEST_F(NumberBoxTest, GlyphOnlyButtonsHaveSpokenNames) {
+    const struct {
+        const char* objectName;
+        const char* spoken;
+    } cases[] = {{"NumberBoxSpinUpButton", "Increase"},
+                 {"NumberBoxSpinDownButton", "Decrease"},
+                 {"fluentLineEditClearButton", "Clear text"}};
+    box->setSpinButtonPlacementMode(Mode::Inline);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objectName);
+        auto* button = box->findChild<QAbstractButton*>(QLatin1String(c.objectName));
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QLatin1String(c.spoken));
+    }
 }
 
 TEST_F(NumberBoxTest, ValueChangedOnlyOnRealChange) {

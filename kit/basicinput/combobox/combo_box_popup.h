@@ -3,8 +3,9 @@
 // The combo box's drop-down: a flyout with a kit list of the box's model, at most
 // six rows high, below the box (or above it when there is more room there).
 
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/flyout.h"
+#include "kit/overlay/overlay_surface.h"
 
 namespace fluent::collections {
 class ListView;
@@ -42,6 +43,7 @@ private:
     void onClosed();
 
     ComboBox* m_owner;
+    overlay::OverlaySurface m_shadow{this, kShadowMargin, {6, 0.18, 1.0}};
     fluent::collections::ListView* m_list = nullptr;
     ComboBoxItemDelegate* m_delegate = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "kit/basicinput/slider.h"
+#include "kit/basicinput/slider/slider.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "kit/basicinput/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/combo_box_item_delegate.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "kit/scrolling/annotated_scroll_bar.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
-#include "kit/scrolling/annotated_scroll_bar_accessible.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar_accessible.h"
 #include "kit/status_info/tool_tip.h"
 #include "tests/kit/accessibility/event_recorder.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"

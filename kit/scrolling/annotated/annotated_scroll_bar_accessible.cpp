@@ -1,4 +1,4 @@
-#include "kit/scrolling/annotated_scroll_bar_accessible.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar_accessible.h"
 
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 
 #include "kit/accessibility/accessible_events.h"
 #include "kit/accessibility/accessible_factory.h"
-#include "kit/scrolling/annotated_scroll_bar.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar.h"
 
 namespace fluent::scrolling::detail {
 

@@ -1,4 +1,4 @@
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/basicinput/combo_box_popup.h"
+#include "kit/basicinput/combobox/combo_box_popup.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/motion_policy.h"

@@ -1,4 +1,4 @@
-#include "kit/scrolling/annotated_scroll_bar.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar.h"
 
 #include <QAbstractSlider>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 #include "kit/accessibility/accessible_events.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"
-#include "kit/scrolling/annotated_scroll_bar_accessible.h"
+#include "kit/scrolling/annotated/annotated_scroll_bar_accessible.h"
 #include "kit/status_info/tool_tip.h"
 
 namespace fluent::scrolling {

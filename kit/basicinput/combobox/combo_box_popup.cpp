@@ -1,4 +1,4 @@
-#include "kit/basicinput/combo_box_popup.h"
+#include "kit/basicinput/combobox/combo_box_popup.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <cmath>
 
-#include "kit/basicinput/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/combo_box_item_delegate.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
@@ -106,7 +106,7 @@ void ComboBox::ComboBoxPopup::fitToOwner() {
     setAnchorOffset(m_owner->popupOffset());
     setAnchor(m_owner);
 
-    const QRect inner = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRect inner = surfaceRect();
     m_list->setGeometry(inner.adjusted(2, 2, -2, -2));
     m_list->clearMask();
     m_list->doItemsLayout();
@@ -117,7 +117,7 @@ void ComboBox::ComboBoxPopup::fitToOwner() {
 QPoint ComboBox::ComboBoxPopup::computePosition() {
     QWidget* window = m_owner ? overlay::presentationWindow(m_owner) : nullptr;
     if (!window) return Flyout::computePosition();
-    const QSize content(std::max(width() - 2 * kShadowMargin, 0), std::max(height() - 2 * kShadowMargin, 0));
+    const QSize content = contentSize();
     const QRect box = overlay::presentationRect(m_owner);
     const QRect surface = overlaySurfaceRect(window);
     const int below = surface.bottom() - box.bottom();
@@ -191,7 +191,7 @@ bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
         const auto whole = [](double v) { return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX))); };
         const QPoint g(whole(gf.x()), whole(gf.y()));
         const bool onBox = m_owner->rect().contains(overlay::mapFromPresentationGlobal(m_owner, g));
-        const QRect surface = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+        const QRect surface = surfaceRect();
         const bool onSurface = surface.contains(mapFromGlobal(g));
         // The light dismiss below closes the popup; the same press must not reopen it on the box.
         if (onBox && !onSurface) m_owner->m_ignoreNextPress = true;
@@ -202,16 +202,9 @@ bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
 void ComboBox::ComboBoxPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRectF surface(surfaceRect());
     const double r = radiusTokens().overlay;
-    const ElevationSpec elevation = elevationSpec(3);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 6; ++i) {
-        QColor c = elevation.color;
-        c.setAlphaF(std::clamp((1.0 - i / 6.0) * elevation.opacity * 0.18, 0.0, 1.0));
-        painter.setBrush(c);
-        painter.drawRoundedRect(surface.adjusted(-i, -i, i, i).translated(0, 1), r + i, r + i);
-    }
+    m_shadow.paintShadow(&painter, surface, elevationSpec(3), r);
     const ThemeColors& colors = themeColors();
     fluent::paintSurface(&painter, surface, {colors.bgLayer, colors.strokeCard, 1.0, r});
 }
