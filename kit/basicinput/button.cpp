@@ -46,6 +46,11 @@ QSizeF textSize(const QFontMetrics& fm, const QString& text) {
 
 }  // namespace
 
+ButtonPadding buttonPadding(Button::ButtonSize size) {
+    const Padding p = paddingFor(size);
+    return {p.horizontal, p.vertical, p.gap};
+}
+
 Button::Button(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAttribute(Qt::WA_Hover);
     applyRoleFont();

@@ -167,4 +167,12 @@ void paintButtonFocusRing(QPainter* painter, const Button* button, const QMargin
 // The shared painter: background, stroke, focus ring, icon and text.
 void paintButton(Button* button, Button::InteractionState state);
 
+// Padding around the content and the gap between icon and text, by size.
+struct ButtonPadding {
+    int horizontal;
+    int vertical;
+    int gap;
+};
+ButtonPadding buttonPadding(Button::ButtonSize size);
+
 }  // namespace fluent::basicinput
