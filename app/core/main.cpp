@@ -17,6 +17,7 @@
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/process_startup.h"
 #include "platform/strings.h"

@@ -16,6 +16,7 @@
 #include "app/output/vcam_occupancy.h"
 #include "app/webcast4k/installation_discovery.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 

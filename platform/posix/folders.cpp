@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/common/folder_overrides.h"
+#include "platform/environment.h"
 #include "platform/posix/posix_util.h"
 #include "platform/strings.h"
 

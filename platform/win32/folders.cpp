@@ -1,6 +1,8 @@
 #include "platform/folders.h"
 
 #include <windows.h>
+
+#include "platform/environment.h"
 // after windows.h, which they rely on
 #include <knownfolders.h>
 #include <shlobj.h>

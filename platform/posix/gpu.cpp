@@ -3,6 +3,8 @@
 // and the pixel rows; copies are memcpy and complete at once, unless a test
 // asks the event queries to behave otherwise.
 
+#include "platform/gpu.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -23,7 +25,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 
