@@ -5,7 +5,7 @@
 namespace platform {
 
 std::string objectNamespace() {
-    auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
+    auto ns = testSwitch("VANTREL_OBJECT_NAMESPACE");
     return ns && !ns->empty() ? *ns : "default";
 }
 

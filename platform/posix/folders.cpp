@@ -47,7 +47,7 @@ std::filesystem::path defaultFolder(KnownFolder folder) {
 
 std::filesystem::path knownFolder(KnownFolder folder) {
     std::filesystem::path path;
-    if (auto p = envPath(detail::knownFolderOverrideName(folder))) {
+    if (auto p = detail::knownFolderOverride(folder)) {
         path = *p;
     } else {
         path = defaultFolder(folder);

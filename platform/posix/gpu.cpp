@@ -60,10 +60,10 @@ std::vector<std::string> splitList(const std::string& text) {
 
 Faults readFaults() {
     Faults f;
-    if (auto v = environmentVariable("VANTREL_TEST_GPU_FAIL")) {
+    if (auto v = testSwitch("VANTREL_TEST_GPU_FAIL")) {
         for (auto& item : splitList(*v)) f.fail.insert(item);
     }
-    if (auto v = environmentVariable("VANTREL_TEST_GPU_QUERY")) {
+    if (auto v = testSwitch("VANTREL_TEST_GPU_QUERY")) {
         for (auto& item : splitList(*v)) {
             if (item == "never") f.query = Faults::QueryMode::Never;
             if (item == "fail") f.query = Faults::QueryMode::Fail;

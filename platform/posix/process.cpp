@@ -290,7 +290,7 @@ Process Process::launch(const LaunchRequest& request) {
 }
 
 Process Process::launchElevated(const LaunchRequest& request) {
-    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+    if (auto mode = testSwitch("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
         posix::throwCode("ShellExecuteEx runas declined", err::kCancelled);
     }
     return launch(request);

@@ -1,13 +1,12 @@
 #include "platform/folders.h"
 
 #include <windows.h>
-
-#include "platform/environment.h"
 // after windows.h, which they rely on
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include "platform/common/folder_overrides.h"
+#include "platform/environment.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
@@ -52,9 +51,9 @@ std::filesystem::path systemFolder(KnownFolder folder) {
 }  // namespace
 
 std::filesystem::path knownFolder(KnownFolder folder) {
-    auto value = environmentVariable(detail::knownFolderOverrideName(folder));
-    if (!value || value->empty()) return systemFolder(folder);
-    const std::filesystem::path path = pathFromUtf8(*value);
+    const auto overridden = detail::knownFolderOverride(folder);
+    if (!overridden) return systemFolder(folder);
+    const std::filesystem::path& path = *overridden;
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (!std::filesystem::is_directory(path, ec)) win32::throwCode("SHGetKnownFolderPath failed", err::kPathNotFound);

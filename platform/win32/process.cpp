@@ -1,12 +1,11 @@
 #include "platform/process.h"
 
 #include <windows.h>
-
-#include "platform/environment.h"
 // after windows.h, which they rely on
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "platform/environment.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
@@ -78,7 +77,7 @@ Process Process::launch(const LaunchRequest& request) {
 }
 
 Process Process::launchElevated(const LaunchRequest& request) {
-    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+    if (auto mode = testSwitch("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
         win32::throwCode("ShellExecuteEx runas declined", err::kCancelled);
     }
     std::error_code ec;

@@ -31,7 +31,7 @@ namespace {
 
 // Inserts "<namespace>." after `prefix` when a test namespace is set.
 std::wstring scoped(std::string_view name, std::initializer_list<std::string_view> prefixes) {
-    const auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
+    const auto ns = testSwitch("VANTREL_OBJECT_NAMESPACE");
     if (!ns || ns->empty() || name.empty()) return wide(name);
     std::size_t keep = 0;
     for (std::string_view prefix : prefixes) {

@@ -1,4 +1,4 @@
-// Entry of vantrel: one headless mode, or the single GUI instance.
+#include "app/program/vantrel_main.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -61,7 +61,7 @@ private:
 
 // Set by tests: every activation appends a line to this file, so a test can see it.
 void reportActivationForTests() {
-    const auto marker = platform::environmentVariable("VANTREL_TEST_ACTIVATION_MARKER");
+    const auto marker = platform::testSwitch("VANTREL_TEST_ACTIVATION_MARKER");
     if (!marker || marker->empty()) return;
     std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary | std::ios::app) << "activated\n";
 }
@@ -116,7 +116,9 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace tovask {
+
+int vantrelMain(int argc, char** argv) {
     const uint64_t startTick = platform::tickCountMs();
     // Settings read anywhere below must fill missing naming rules with the real defaults.
     tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
@@ -134,3 +136,5 @@ int main(int argc, char** argv) {
     const int exitCode = runMainWindow(argc, argv, tovask::hasArgument(arguments, L"--hidden"), startTick);
     return exitCode;
 }
+
+}  // namespace tovask
