@@ -14,6 +14,8 @@
 #include "app/output/diagnostic_summary.h"
 #include "app/output/main_canvas_output.h"
 #include "app/recording/naming/naming_config.h"
+#include "app/recording/recording_commands.h"
+#include "app/recording/recording_status.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -31,7 +33,9 @@ tovask::HeadlessModes headlessModes() {
         return tovask::writeUserDiagnosticSummary(platform::pathFromUtf8(tovask::wideToUtf8(path)));
     };
     modes.runWebcast4KConfig = [](const auto& args) { return tovask::webcast4k::runWebcast4KConfig(args); };
-    modes.dispatchControlCommand = [](const auto& args) { return tovask::dispatchControlCommand(args); };
+    modes.dispatchControlCommand = [](const auto& args) {
+        return tovask::dispatchControlCommand(args, tovask::recordingControlHooks());
+    };
     modes.startMainCanvasOutput = [](const tovask::AppSettings& s) { tovask::startMainCanvasOutput(s); };
     modes.stopMainCanvasOutput = [] { tovask::stopMainCanvasOutput(); };
     return modes;
@@ -122,6 +126,8 @@ int vantrelMain(int argc, char** argv) {
     const uint64_t startTick = platform::tickCountMs();
     // Settings read anywhere below must fill missing naming rules with the real defaults.
     tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
+    // Every read and write of the recording status file, in every mode, goes into its trace.
+    tovask::installRecordingStatusTrace();
     platform::enablePerMonitorDpiAwareness();
     if (!platform::initializeComApartment()) {
         platform::showErrorMessage("Vantrel", "系统组件初始化失败，请重新启动本软件。");

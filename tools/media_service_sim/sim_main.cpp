@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
@@ -116,6 +115,7 @@ public:
         m_scriptText = text.str();
         m_video = script.value("video", json::object());
         m_keepVideo = script.value("keepVideoParameters", false);
+        m_recordCloseDelayMs = script.value("recordCloseDelayMs", uint64_t{0});
         m_renderer = script.value("renderer", json::object());
         m_apply = script.value("apply", json::object());
         m_canvasScene = script.value("canvasScene", json{{"scenes", json::array()}});
@@ -147,6 +147,22 @@ public:
             return fault;
         }
         return std::nullopt;
+    }
+
+    // Called before every request: the file grows while recording and is
+    // closed once the close delay after a stop has passed.
+    void tickRecordFile() {
+        if (!m_recordStream.is_open()) return;
+        if (m_recording) {
+            m_recordStream << "frame";
+            m_recordStream.flush();
+        } else if (platform::tickCountMs() >= m_closeAtMs) {
+            closeRecordFile();
+        }
+    }
+
+    void closeRecordFile() {
+        if (m_recordStream.is_open()) m_recordStream.close();
     }
 
     Answer handle(const Request& request) {
@@ -254,12 +270,18 @@ private:
                 folder.empty()
                     ? ""
                     : (fs::path(folder) / ("sim-record-" + std::to_string(++m_recordCount) + "." + format)).string();
-            if (!m_recordFile.empty() && fs::is_directory(folder))
-                std::ofstream(m_recordFile, std::ios::binary) << "rec";
+            closeRecordFile();
+            if (!m_recordFile.empty() && fs::is_directory(folder)) {
+                m_recordStream.open(platform::pathFromUtf8(m_recordFile), std::ios::binary);
+                m_recordStream << "rec";
+                m_recordStream.flush();
+            }
             return {nullptr, std::nullopt};
         }
         if (op == "stopRecord") {
             m_recording = false;
+            // The recorder finishes its file a little after the stop, as a real one does.
+            m_closeAtMs = platform::tickCountMs() + m_recordCloseDelayMs;
             return {nullptr, std::nullopt};
         }
         return {nullptr, json{{"message", "unknown call " + op}}};
@@ -267,10 +289,8 @@ private:
 
     void saveState() const {
         if (m_statePath.empty()) return;
-        const json state = {{"video", m_video},
-                            {"spoutOutputs", m_spoutOutputs},
-                            {"recording", m_recording},
-                            {"recordFile", m_recordFile}};
+        const json state = {
+            {"video", m_video}, {"spoutOutputs", m_spoutOutputs}, {"recording", m_recording}, {"recordFile", m_recordFile}};
         try {
             platform::replaceFileContents(platform::pathFromUtf8(m_statePath), state.dump(2) + "\n");
         } catch (const std::exception&) {
@@ -289,6 +309,9 @@ private:
     json m_spoutOutputs = json::object();
     bool m_recording = false;
     std::string m_recordFile;
+    std::ofstream m_recordStream;
+    uint64_t m_closeAtMs = 0;
+    uint64_t m_recordCloseDelayMs = 0;
     int m_recordCount = 0;
 };
 
@@ -370,6 +393,7 @@ private:
         {
             std::lock_guard lock(m_serviceMutex);
             m_service.reloadIfChanged();
+            m_service.tickRecordFile();
             fault = m_service.takeFault(*request);
             const bool handled = !fault || fault->action == "late" || fault->action == "unrelated" ||
                                  fault->action == "split" || fault->action == "garbage";
