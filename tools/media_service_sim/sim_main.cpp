@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/pipe.h"
 #include "platform/process.h"
@@ -289,8 +290,10 @@ private:
 
     void saveState() const {
         if (m_statePath.empty()) return;
-        const json state = {
-            {"video", m_video}, {"spoutOutputs", m_spoutOutputs}, {"recording", m_recording}, {"recordFile", m_recordFile}};
+        const json state = {{"video", m_video},
+                            {"spoutOutputs", m_spoutOutputs},
+                            {"recording", m_recording},
+                            {"recordFile", m_recordFile}};
         try {
             platform::replaceFileContents(platform::pathFromUtf8(m_statePath), state.dump(2) + "\n");
         } catch (const std::exception&) {
