@@ -23,7 +23,10 @@ public:
     void* symbol(const char* name) const noexcept;
 
 private:
-    void* handle_ = nullptr;
+    // dlclose / FreeLibrary: the only part of the lifetime the backend writes.
+    static void unload(void* handle) noexcept;
+
+    void* m_handle = nullptr;
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@ inline constexpr uint32_t kSharingViolation = 32;
 inline constexpr uint32_t kFileExists = 80;
 inline constexpr uint32_t kInvalidParameter = 87;
 inline constexpr uint32_t kBrokenPipe = 109;
+inline constexpr uint32_t kDiskFull = 112;
 inline constexpr uint32_t kSemTimeout = 121;
 inline constexpr uint32_t kInvalidName = 123;
 inline constexpr uint32_t kAlreadyExists = 183;
@@ -35,17 +36,19 @@ inline constexpr uint32_t kNotSupported = 50;
 
 class SystemError : public std::runtime_error {
 public:
-    SystemError(const std::string& what, uint32_t code) : std::runtime_error(what), code_(code) {}
-    uint32_t code() const noexcept { return code_; }
+    SystemError(const std::string& what, uint32_t code) : std::runtime_error(what), m_code(code) {}
+    uint32_t code() const noexcept { return m_code; }
 
 private:
-    uint32_t code_;
+    uint32_t m_code;
 };
 
 // The calling thread's last error, in the numbering above.
 uint32_t lastError() noexcept;
 
-// Throws SystemError with "<context>: <number>" for the calling thread's last error.
+// Throws SystemError with "<context>: <number>".
+[[noreturn]] void throwSystemError(const std::string& context, uint32_t code);
+// The same for the calling thread's last error.
 [[noreturn]] void throwLastError(const std::string& context);
 
 }  // namespace platform

@@ -68,10 +68,9 @@ struct ActivationListener::Impl {
     }
 };
 
-ActivationListener::ActivationListener() noexcept = default;
-ActivationListener::ActivationListener(ActivationListener&&) noexcept = default;
-ActivationListener& ActivationListener::operator=(ActivationListener&&) noexcept = default;
-ActivationListener::~ActivationListener() = default;
+void deleteBackendImpl(ActivationListener::Impl* impl) noexcept {
+    delete impl;
+}
 
 ActivationListener ActivationListener::listen(std::string_view name, std::function<void()> onActivate) {
     auto impl = std::make_unique<Impl>();
@@ -82,12 +81,8 @@ ActivationListener ActivationListener::listen(std::string_view name, std::functi
     impl->onActivate = std::move(onActivate);
     impl->thread = std::thread([p = impl.get()] { p->run(); });
     ActivationListener listener;
-    listener.impl_ = std::move(impl);
+    listener.m_impl = std::move(impl);
     return listener;
-}
-
-bool ActivationListener::valid() const noexcept {
-    return impl_ != nullptr;
 }
 
 bool postActivation(std::string_view name) {

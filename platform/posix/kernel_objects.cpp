@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/posix/object_store.h"
+#include "platform/strings.h"
 
 namespace platform {
 namespace {
@@ -125,10 +127,9 @@ struct Event::Impl {
     }
 };
 
-Event::Event() noexcept = default;
-Event::Event(Event&&) noexcept = default;
-Event& Event::operator=(Event&&) noexcept = default;
-Event::~Event() = default;
+void deleteBackendImpl(Event::Impl* impl) noexcept {
+    delete impl;
+}
 
 Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool* existed) {
     auto impl = std::make_unique<Impl>();
@@ -148,7 +149,7 @@ Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool*
     }
     if (existed) *existed = !fresh;
     Event event;
-    event.impl_ = std::move(impl);
+    event.m_impl = std::move(impl);
     return event;
 }
 
@@ -165,21 +166,14 @@ Event Event::open(std::string_view name, ObjectAccess access) {
         return event;
     }
     impl->canModify = access == ObjectAccess::Full;
-    event.impl_ = std::move(impl);
+    event.m_impl = std::move(impl);
     return event;
 }
 
-bool Event::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void Event::close() noexcept {
-    impl_.reset();
-}
-
 void Event::set() {
-    if (!impl_) posix::throwCode("SetEvent", err::kInvalidHandle);
-    if (!impl_->canModify) posix::throwCode("SetEvent", err::kAccessDenied);
-    auto& word = impl_->block->word;
+    if (!m_impl) posix::throwCode("SetEvent", err::kInvalidHandle);
+    if (!m_impl->canModify) posix::throwCode("SetEvent", err::kAccessDenied);
+    auto& word = m_impl->block->word;
     uint32_t w = word.load();
     while (!word.compare_exchange_weak(w, (w + 2) | 1u)) {
     }
@@ -187,15 +181,15 @@ void Event::set() {
 }
 
 void Event::reset() {
-    if (!impl_) posix::throwCode("ResetEvent", err::kInvalidHandle);
-    if (!impl_->canModify) posix::throwCode("ResetEvent", err::kAccessDenied);
-    impl_->block->word.fetch_and(~1u);
+    if (!m_impl) posix::throwCode("ResetEvent", err::kInvalidHandle);
+    if (!m_impl->canModify) posix::throwCode("ResetEvent", err::kAccessDenied);
+    m_impl->block->word.fetch_and(~1u);
 }
 
 WaitStatus Event::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    auto& word = impl_->block->word;
-    const bool autoReset = !impl_->block->manualReset;
+    if (!m_impl) return WaitStatus::Failed;
+    auto& word = m_impl->block->word;
+    const bool autoReset = !m_impl->block->manualReset;
     const timespec deadline = deadlineAfter(timeoutMs == kWaitInfinite ? 0 : timeoutMs);
     const uint32_t start = word.load();
     while (true) {
@@ -220,7 +214,7 @@ WaitStatus Event::wait(uint32_t timeoutMs) const {
 }
 
 void* Event::nativeHandle() const noexcept {
-    return impl_.get();
+    return m_impl.get();
 }
 
 // ---------------------------------------------------------------- mutexes
@@ -298,15 +292,14 @@ struct Mutex::Impl {
     }
 };
 
-Mutex::Mutex() noexcept = default;
-Mutex::Mutex(Mutex&&) noexcept = default;
-Mutex& Mutex::operator=(Mutex&&) noexcept = default;
-Mutex::~Mutex() = default;
+void deleteBackendImpl(Mutex::Impl* impl) noexcept {
+    delete impl;
+}
 
 Mutex Mutex::create(std::string_view name, bool initialOwner, bool* existed) {
     Mutex result;
-    result.impl_ = std::make_unique<Impl>();
-    auto& impl = *result.impl_;
+    result.m_impl = std::make_unique<Impl>();
+    auto& impl = *result.m_impl;
     bool fresh = true;
     if (name.empty()) {
         impl.privateBlock = std::make_unique<MutexBlock>();
@@ -337,20 +330,13 @@ Mutex Mutex::open(std::string_view name, ObjectAccess) {
         posix::setLastErrorCode(err::kFileNotFound);
         return mutex;
     }
-    mutex.impl_ = std::move(impl);
+    mutex.m_impl = std::move(impl);
     return mutex;
 }
 
-bool Mutex::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void Mutex::close() noexcept {
-    impl_.reset();
-}
-
 WaitStatus Mutex::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    pthread_mutex_t* m = &impl_->block->mutex;
+    if (!m_impl) return WaitStatus::Failed;
+    pthread_mutex_t* m = &m_impl->block->mutex;
     int rc;
     if (timeoutMs == kWaitInfinite) {
         rc = pthread_mutex_lock(m);
@@ -362,12 +348,12 @@ WaitStatus Mutex::wait(uint32_t timeoutMs) const {
         rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
     }
     if (rc == 0) {
-        impl_->countOwnership(1);
+        m_impl->countOwnership(1);
         return WaitStatus::Signaled;
     }
     if (rc == EOWNERDEAD) {
         pthread_mutex_consistent(m);
-        impl_->countOwnership(1);
+        m_impl->countOwnership(1);
         return WaitStatus::Abandoned;
     }
     if (rc == ETIMEDOUT) return WaitStatus::Timeout;
@@ -376,20 +362,20 @@ WaitStatus Mutex::wait(uint32_t timeoutMs) const {
 }
 
 bool Mutex::release() const {
-    if (!impl_) {
+    if (!m_impl) {
         posix::setLastErrorCode(err::kInvalidHandle);
         return false;
     }
-    if (pthread_mutex_unlock(&impl_->block->mutex) != 0) {
+    if (pthread_mutex_unlock(&m_impl->block->mutex) != 0) {
         posix::setLastErrorCode(err::kNotOwner);
         return false;
     }
-    impl_->countOwnership(-1);
+    m_impl->countOwnership(-1);
     return true;
 }
 
 void* Mutex::nativeHandle() const noexcept {
-    return impl_.get();
+    return m_impl.get();
 }
 
 // ---------------------------------------------------------------- file mappings
@@ -404,10 +390,9 @@ struct FileMapping::Impl {
     }
 };
 
-FileMapping::FileMapping() noexcept = default;
-FileMapping::FileMapping(FileMapping&&) noexcept = default;
-FileMapping& FileMapping::operator=(FileMapping&&) noexcept = default;
-FileMapping::~FileMapping() = default;
+void deleteBackendImpl(FileMapping::Impl* impl) noexcept {
+    delete impl;
+}
 
 FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* existed) {
     if (size == 0) posix::throwCode("CreateFileMapping", err::kInvalidParameter);
@@ -429,7 +414,7 @@ FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* e
     }
     if (existed) *existed = !fresh;
     FileMapping mapping;
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
@@ -449,21 +434,15 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
         posix::setLastErrorCode(err::kFileNotFound);
         return mapping;
     }
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
-bool FileMapping::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void FileMapping::close() noexcept {
-    impl_.reset();
-}
 std::byte* FileMapping::data() const noexcept {
-    return impl_ ? impl_->data : nullptr;
+    return m_impl ? m_impl->data : nullptr;
 }
 std::size_t FileMapping::size() const noexcept {
-    return impl_ ? impl_->size : 0;
+    return m_impl ? m_impl->size : 0;
 }
 
 // ---------------------------------------------------------------- waiting on several
@@ -488,6 +467,27 @@ int waitAny(std::span<const Waitable* const> objects, uint32_t timeoutMs, WaitSt
         const uint64_t left = timeoutMs == kWaitInfinite ? 2 : timeoutMs - elapsed;
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(left * 1000, 2000)));
     }
+}
+
+std::filesystem::path runtimeObjectDirectory() {
+    std::filesystem::path base;
+    bool shared = false;
+    if (auto dir = environmentVariable("VANTREL_RUNTIME_DIR"); dir && !dir->empty()) {
+        base = pathFromUtf8(*dir);
+        std::error_code ec;
+        if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
+        posix::makePrivateFolder(base, false);
+    } else if (auto xdg = environmentVariable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
+        base = pathFromUtf8(*xdg) / "tovask";
+        posix::makePrivateFolder(base, false);
+    } else {
+        base = std::filesystem::temp_directory_path() / ("tovask-" + std::to_string(::getuid()));
+        shared = true;
+        posix::makePrivateFolder(base, true);
+    }
+    const auto dir = base / posix::escapeObjectName(objectNamespace());
+    posix::makePrivateFolder(dir, shared);
+    return dir;
 }
 
 }  // namespace platform

@@ -27,6 +27,10 @@ std::string escapeName(std::string_view name) {
     return out;
 }
 
+}  // namespace
+
+namespace posix {
+
 void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throwLastError("runtime folder " + dir.string());
     struct stat st {};
@@ -36,36 +40,6 @@ void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn) {
         posix::throwCode("runtime folder is not private: " + dir.string(), err::kAccessDenied);
     }
 }
-
-}  // namespace
-
-std::string objectNamespace() {
-    auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
-    return ns && !ns->empty() ? *ns : "default";
-}
-
-std::filesystem::path runtimeObjectDirectory() {
-    std::filesystem::path base;
-    bool shared = false;
-    if (auto dir = environmentVariable("VANTREL_RUNTIME_DIR"); dir && !dir->empty()) {
-        base = pathFromUtf8(*dir);
-        std::error_code ec;
-        if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
-        makePrivateFolder(base, false);
-    } else if (auto xdg = environmentVariable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
-        base = pathFromUtf8(*xdg) / "tovask";
-        makePrivateFolder(base, false);
-    } else {
-        base = std::filesystem::temp_directory_path() / ("tovask-" + std::to_string(::getuid()));
-        shared = true;
-        makePrivateFolder(base, true);
-    }
-    const auto dir = base / escapeName(objectNamespace());
-    makePrivateFolder(dir, shared);
-    return dir;
-}
-
-namespace posix {
 
 std::string objectFileStem(std::string_view name) {
     for (std::string_view prefix : {"Local\\", "Global\\"}) {
@@ -86,16 +60,16 @@ NamespaceLock::NamespaceLock() : NamespaceLock(runtimeObjectDirectory()) {}
 
 NamespaceLock::NamespaceLock(const std::filesystem::path& folder) {
     const auto path = folder / ".lock";
-    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd_) throwLastError("namespace lock");
-    if (retryEintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
+    m_fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!m_fd) throwLastError("namespace lock");
+    if (retryEintr([&] { return ::flock(m_fd.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
     if (this != &o) {
         release();
-        fd_ = std::move(o.fd_);
-        path_ = std::move(o.path_);
+        m_fd = std::move(o.m_fd);
+        m_path = std::move(o.m_path);
     }
     return *this;
 }
@@ -136,19 +110,19 @@ HeldFile HeldFile::acquire(const std::filesystem::path& path, Mode mode, bool wr
     // Converting to shared is not atomic, which is fine: all converters hold the namespace lock.
     if (retryEintr([&] { return ::flock(fd.get(), LOCK_SH); }) != 0) fail("lock");
     if (fresh) *fresh = created;
-    held.fd_ = std::move(fd);
-    held.path_ = path;
+    held.m_fd = std::move(fd);
+    held.m_path = path;
     return held;
 }
 
 void HeldFile::release() noexcept {
-    if (!fd_) return;
+    if (!m_fd) return;
     try {
-        NamespaceLock lock(path_.parent_path());
-        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
-        fd_.reset();
+        NamespaceLock lock(m_path.parent_path());
+        if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(m_path.c_str());
+        m_fd.reset();
     } catch (...) {
-        fd_.reset();  // the file stays; the next creator finds it stale
+        m_fd.reset();  // the file stays; the next creator finds it stale
     }
 }
 

@@ -5,8 +5,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include <mutex>
-
+#include "platform/environment.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
@@ -44,14 +43,11 @@ std::wstring workingDirectoryFor(const LaunchRequest& request, const std::filesy
 
 struct Process::Impl {
     UniqueHandle handle;
-    uint32_t pid = 0;
-    uint64_t creationTime = 0;
 };
 
-Process::Process() noexcept = default;
-Process::Process(Process&&) noexcept = default;
-Process& Process::operator=(Process&&) noexcept = default;
-Process::~Process() = default;
+void deleteBackendImpl(Process::Impl* impl) noexcept {
+    delete impl;
+}
 
 Process Process::launch(const LaunchRequest& request) {
     std::error_code ec;
@@ -74,15 +70,14 @@ Process Process::launch(const LaunchRequest& request) {
     }
     ::CloseHandle(info.hThread);
     Process process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->handle.reset(info.hProcess);
-    process.impl_->pid = info.dwProcessId;
-    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    process.m_impl = std::make_unique<Impl>();
+    process.m_impl->handle.reset(info.hProcess);
+    process.m_identity = {info.dwProcessId, creationTimeOf(info.hProcess)};
     return process;
 }
 
 Process Process::launchElevated(const LaunchRequest& request) {
-    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+    if (auto mode = testSwitch("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
         win32::throwCode("ShellExecuteEx runas declined", err::kCancelled);
     }
     std::error_code ec;
@@ -107,10 +102,9 @@ Process Process::launchElevated(const LaunchRequest& request) {
     if (!::ShellExecuteExW(&info)) throwLastError("ShellExecuteEx failed");
     if (!info.hProcess) win32::throwCode("ShellExecuteEx gave no process", err::kInvalidHandle);
     Process process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->handle.reset(info.hProcess);
-    process.impl_->pid = ::GetProcessId(info.hProcess);
-    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    process.m_impl = std::make_unique<Impl>();
+    process.m_impl->handle.reset(info.hProcess);
+    process.m_identity = {::GetProcessId(info.hProcess), creationTimeOf(info.hProcess)};
     return process;
 }
 
@@ -118,32 +112,15 @@ Process Process::open(uint32_t pid) {
     Process process;
     UniqueHandle handle = openLive(pid);
     if (!handle) return process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->creationTime = creationTimeOf(handle.get());
-    process.impl_->handle = std::move(handle);
-    process.impl_->pid = pid;
+    process.m_impl = std::make_unique<Impl>();
+    process.m_identity = {pid, creationTimeOf(handle.get())};
+    process.m_impl->handle = std::move(handle);
     return process;
 }
 
-bool Process::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void Process::close() noexcept {
-    impl_.reset();
-}
-
-uint32_t Process::pid() const noexcept {
-    return impl_ ? impl_->pid : 0;
-}
-
-uint64_t Process::creationTime() const noexcept {
-    return impl_ ? impl_->creationTime : 0;
-}
-
 WaitStatus Process::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    switch (::WaitForSingleObject(impl_->handle.get(), timeoutMs)) {
+    if (!m_impl) return WaitStatus::Failed;
+    switch (::WaitForSingleObject(m_impl->handle.get(), timeoutMs)) {
         case WAIT_OBJECT_0:
             return WaitStatus::Signaled;
         case WAIT_TIMEOUT:
@@ -154,23 +131,23 @@ WaitStatus Process::wait(uint32_t timeoutMs) const {
 }
 
 bool Process::running() const {
-    return impl_ && !hasEnded(impl_->handle.get());
+    return m_impl && !hasEnded(m_impl->handle.get());
 }
 
 std::optional<uint32_t> Process::exitCode() const {
-    if (!impl_ || !hasEnded(impl_->handle.get())) return std::nullopt;
+    if (!m_impl || !hasEnded(m_impl->handle.get())) return std::nullopt;
     DWORD code = 0;
-    if (!::GetExitCodeProcess(impl_->handle.get(), &code)) return std::nullopt;
+    if (!::GetExitCodeProcess(m_impl->handle.get(), &code)) return std::nullopt;
     return code;
 }
 
 bool Process::terminate(uint32_t exitCode) const {
-    if (!impl_ || hasEnded(impl_->handle.get())) return false;
-    return ::TerminateProcess(impl_->handle.get(), exitCode) != FALSE;
+    if (!m_impl || hasEnded(m_impl->handle.get())) return false;
+    return ::TerminateProcess(m_impl->handle.get(), exitCode) != FALSE;
 }
 
 void* Process::nativeHandle() const noexcept {
-    return impl_ ? impl_->handle.get() : nullptr;
+    return m_impl ? m_impl->handle.get() : nullptr;
 }
 
 uint32_t currentProcessId() noexcept {
@@ -241,75 +218,6 @@ std::filesystem::path modulePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-// ---------------------------------------------------------------- console stop
-
-namespace {
-
-std::mutex gHandlerMutex;
-std::function<bool(ConsoleSignal)> gHandler;
-
-// The system already calls console handlers on a thread of their own.
-BOOL WINAPI onConsoleControl(DWORD type) {
-    std::function<bool(ConsoleSignal)> handler;
-    {
-        std::lock_guard lock(gHandlerMutex);
-        handler = gHandler;
-    }
-    if (!handler) return FALSE;
-    ConsoleSignal signal;
-    switch (type) {
-        case CTRL_C_EVENT:
-            signal = ConsoleSignal::Interrupt;
-            break;
-        case CTRL_BREAK_EVENT:
-            signal = ConsoleSignal::Break;
-            break;
-        case CTRL_CLOSE_EVENT:
-            signal = ConsoleSignal::Close;
-            break;
-        case CTRL_LOGOFF_EVENT:
-            signal = ConsoleSignal::Logoff;
-            break;
-        case CTRL_SHUTDOWN_EVENT:
-            signal = ConsoleSignal::Shutdown;
-            break;
-        default:
-            return FALSE;
-    }
-    return handler(signal) ? TRUE : FALSE;
-}
-
-}  // namespace
-
-void setConsoleStopHandler(std::function<bool(ConsoleSignal)> handler) {
-    std::lock_guard lock(gHandlerMutex);
-    const bool had = static_cast<bool>(gHandler);
-    gHandler = std::move(handler);
-    if (gHandler && !had) {
-        ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
-    } else if (!gHandler && had) {
-        ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
-    }
-}
-
-bool sendConsoleStop(uint32_t pid) {
-    // Ctrl+C reaches the processes of one console: join the target's console
-    // for the moment of sending, ignoring the event ourselves meanwhile.
-    static std::mutex sendMutex;
-    std::lock_guard lock(sendMutex);
-    ::FreeConsole();
-    if (!::AttachConsole(pid)) {
-        ::AttachConsole(ATTACH_PARENT_PROCESS);
-        return false;
-    }
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
-    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
-    ::FreeConsole();
-    ::AttachConsole(ATTACH_PARENT_PROCESS);
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
-    return sent;
 }
 
 }  // namespace platform

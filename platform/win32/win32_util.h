@@ -18,7 +18,9 @@ std::wstring wide(std::string_view text);
 // UTF-16 -> UTF-8; malformed input becomes U+FFFD.
 std::string narrow(std::wstring_view text);
 
-[[noreturn]] void throwCode(const std::string& context, uint32_t code);
+[[noreturn]] inline void throwCode(const std::string& context, uint32_t code) {
+    throwSystemError(context, code);
+}
 
 // Kernel object and pipe names of the test namespace: with
 // $VANTREL_OBJECT_NAMESPACE set, "Local\X" becomes "Local\<namespace>.X".
@@ -31,27 +33,54 @@ uint64_t fileTimeValue(const FILETIME& ft) noexcept;
 class UniqueHandle {
 public:
     UniqueHandle() noexcept = default;
-    explicit UniqueHandle(HANDLE h) noexcept : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    explicit UniqueHandle(HANDLE h) noexcept : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    UniqueHandle(UniqueHandle&& o) noexcept : m_h(std::exchange(o.m_h, nullptr)) {}
     UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, nullptr));
+        if (this != &o) reset(std::exchange(o.m_h, nullptr));
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     ~UniqueHandle() { reset(); }
 
-    HANDLE get() const noexcept { return h_; }
-    bool valid() const noexcept { return h_ != nullptr; }
+    HANDLE get() const noexcept { return m_h; }
+    bool valid() const noexcept { return m_h != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    HANDLE release() noexcept { return std::exchange(h_, nullptr); }
+    HANDLE release() noexcept { return std::exchange(m_h, nullptr); }
     void reset(HANDLE h = nullptr) noexcept {
-        if (h_) ::CloseHandle(h_);
-        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+        if (m_h) ::CloseHandle(m_h);
+        m_h = h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
 
 private:
-    HANDLE h_ = nullptr;
+    HANDLE m_h = nullptr;
+};
+
+// Owns one COM reference.
+template <typename T>
+class Com {
+public:
+    Com() = default;
+    explicit Com(T* p) : m_p(p) {}
+    Com(Com&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    Com& operator=(Com&& o) noexcept {
+        if (this != &o) {
+            if (m_p) m_p->Release();
+            m_p = std::exchange(o.m_p, nullptr);
+        }
+        return *this;
+    }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (m_p) m_p->Release();
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T** out() { return &m_p; }
+
+private:
+    T* m_p = nullptr;
 };
 
 }  // namespace platform::win32

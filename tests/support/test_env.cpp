@@ -1,6 +1,13 @@
 #include "tests/support/test_env.h"
 
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -8,6 +15,7 @@
 #include <thread>
 
 #include "platform/dynamic_library.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 
@@ -30,14 +38,14 @@ std::filesystem::path makeUniqueDir(const std::string& prefix) {
 
 }  // namespace
 
-TestEnvironment::TestEnvironment() : root_(makeUniqueDir("vantrel-test-")) {
-    namespace_ = "t" + std::to_string(platform::currentProcessId()) + "-" + root_.filename().string();
+TestEnvironment::TestEnvironment() : m_root(makeUniqueDir("vantrel-test-")) {
+    m_namespace = "t" + std::to_string(platform::currentProcessId()) + "-" + m_root.filename().string();
     for (const char* sub : {"LocalAppData", "RoamingAppData", "ProgramFiles", "ProgramFilesX86", "Temp", "home",
                             "home/.config", "home/.local/share", "runtime", "registry", "drives"}) {
-        std::filesystem::create_directories(root_ / sub);
+        std::filesystem::create_directories(m_root / sub);
     }
-    const auto p = [this](const char* sub) { return platform::pathToUtf8(root_ / sub); };
-    setEnv("VANTREL_OBJECT_NAMESPACE", namespace_);
+    const auto p = [this](const char* sub) { return platform::pathToUtf8(m_root / sub); };
+    setEnv("VANTREL_OBJECT_NAMESPACE", m_namespace);
     setEnv("VANTREL_RUNTIME_DIR", p("runtime"));
     setEnv("VANTREL_LOCAL_APPDATA", p("LocalAppData"));
     setEnv("VANTREL_ROAMING_APPDATA", p("RoamingAppData"));
@@ -52,22 +60,48 @@ TestEnvironment::TestEnvironment() : root_(makeUniqueDir("vantrel-test-")) {
 }
 
 TestEnvironment::~TestEnvironment() {
-    for (auto& [name, value] : saved_) platform::setEnvironmentVariable(name.c_str(), value);
+    for (auto& [name, value] : m_saved) platform::setEnvironmentVariable(name.c_str(), value);
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(m_root, ec);
 }
 
 void TestEnvironment::setEnv(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) saved_[name] = platform::environmentVariable(name.c_str());
+    if (!m_saved.count(name)) m_saved[name] = platform::environmentVariable(name.c_str());
     platform::setEnvironmentVariable(name.c_str(), value);
 }
 
-TempDir::TempDir() : path_(makeUniqueDir("vantrel-tmp-")) {}
+TempDir::TempDir() : m_path(makeUniqueDir("vantrel-tmp-")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(m_path, ec);
 }
+
+#ifdef __linux__
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        m_unavailableReason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    }
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (available()) ::umount2(m_dir.path().c_str(), MNT_DETACH);
+}
+
+void SmallFileSystem::fillLeaving(std::size_t bytes) const {
+    struct statvfs info {};
+    if (::statvfs(path().c_str(), &info) != 0) throw std::runtime_error("statvfs failed");
+    const std::size_t block = info.f_frsize;
+    const std::size_t free = static_cast<std::size_t>(info.f_bavail) * block;
+    const std::size_t keep = (bytes + block - 1) / block * block;
+    if (free > keep) writeFile(path() / ".filler", std::string(free - keep, '\0'));
+}
+#else
+SmallFileSystem::SmallFileSystem(std::size_t) : m_unavailableReason("small file systems are made on Linux only") {}
+SmallFileSystem::~SmallFileSystem() = default;
+void SmallFileSystem::fillLeaving(std::size_t) const {}
+#endif
 
 std::filesystem::path binDir() {
     if (auto dir = platform::environmentVariable("VANTREL_BIN_DIR")) return platform::pathFromUtf8(*dir);
