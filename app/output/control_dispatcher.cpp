@@ -55,7 +55,7 @@ bool isPermittedControlPath(const std::filesystem::path& path) {
     return true;
 }
 
-constexpr std::wstring_view kPathOptions[] = {L"--status", L"--result", L"--backup"};
+constexpr std::wstring_view kPathOptions[] = {L"--status", L"--result", L"--backup", L"--journal-root"};
 
 // The first path option that is not permitted, as "<option> <path>" in UTF-8.
 std::optional<std::string> refusedControlPath(const ControlArguments& arguments) {

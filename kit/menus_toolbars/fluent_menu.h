@@ -10,6 +10,7 @@
 #include <QWidgetAction>
 
 #include "kit/core/fluent_element.h"
+#include "kit/core/platform_traits.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
 #include "kit/overlay/overlay_surface.h"
@@ -24,8 +25,8 @@ class FluentMenu : public QMenu, public FluentElement, public QMLPlus {
     Q_OBJECT
     Q_PROPERTY(Typography::FontRole fontStyle READ fontStyle WRITE setFontStyle NOTIFY fontStyleChanged)
 public:
-    // Menu windows are translucent and paint their own shadow on every platform we ship.
-    static constexpr bool kTranslucentSurface = true;
+    // Menu windows are translucent and paint their own shadow where the platform allows it.
+    static constexpr bool kTranslucentSurface = platformTraits().translucentTopLevelSurfaces;
 
     explicit FluentMenu(const QString& title = QString(), QWidget* parent = nullptr);
     explicit FluentMenu(QWidget* parent);

@@ -115,6 +115,7 @@ public:
         scriptText_ = text.str();
         video_ = script.value("video", json::object());
         keepVideo_ = script.value("keepVideoParameters", false);
+        recordCloseDelayMs_ = script.value("recordCloseDelayMs", uint64_t{0});
         renderer_ = script.value("renderer", json::object());
         apply_ = script.value("apply", json::object());
         canvasScene_ = script.value("canvasScene", json{{"scenes", json::array()}});
@@ -146,6 +147,22 @@ public:
             return fault;
         }
         return std::nullopt;
+    }
+
+    // Called before every request: the file grows while recording and is
+    // closed once the close delay after a stop has passed.
+    void tickRecordFile() {
+        if (!recordStream_.is_open()) return;
+        if (recording_) {
+            recordStream_ << "frame";
+            recordStream_.flush();
+        } else if (platform::tickCountMs() >= closeAtMs_) {
+            closeRecordFile();
+        }
+    }
+
+    void closeRecordFile() {
+        if (recordStream_.is_open()) recordStream_.close();
     }
 
     Answer handle(const Request& request) {
@@ -253,11 +270,18 @@ private:
                 folder.empty()
                     ? ""
                     : (fs::path(folder) / ("sim-record-" + std::to_string(++recordCount_) + "." + format)).string();
-            if (!recordFile_.empty() && fs::is_directory(folder)) std::ofstream(recordFile_, std::ios::binary) << "rec";
+            closeRecordFile();
+            if (!recordFile_.empty() && fs::is_directory(folder)) {
+                recordStream_.open(platform::pathFromUtf8(recordFile_), std::ios::binary);
+                recordStream_ << "rec";
+                recordStream_.flush();
+            }
             return {nullptr, std::nullopt};
         }
         if (op == "stopRecord") {
             recording_ = false;
+            // The recorder finishes its file a little after the stop, as a real one does.
+            closeAtMs_ = platform::tickCountMs() + recordCloseDelayMs_;
             return {nullptr, std::nullopt};
         }
         return {nullptr, json{{"message", "unknown call " + op}}};
@@ -285,6 +309,9 @@ private:
     json spoutOutputs_ = json::object();
     bool recording_ = false;
     std::string recordFile_;
+    std::ofstream recordStream_;
+    uint64_t closeAtMs_ = 0;
+    uint64_t recordCloseDelayMs_ = 0;
     int recordCount_ = 0;
 };
 
@@ -366,6 +393,7 @@ private:
         {
             std::lock_guard lock(serviceMutex_);
             service_.reloadIfChanged();
+            service_.tickRecordFile();
             fault = service_.takeFault(*request);
             const bool handled = !fault || fault->action == "late" || fault->action == "unrelated" ||
                                  fault->action == "split" || fault->action == "garbage";

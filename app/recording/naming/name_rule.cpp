@@ -16,14 +16,6 @@ constexpr std::string_view kReservedNameText = "名称不能使用 Windows 保�
 constexpr std::string_view kTooLongText = "单个名称请控制在 80 个字符以内。";
 constexpr size_t kSingleNameLimit = 80;
 
-// Unicode white space as trimming knows it: tab to carriage return, the space
-// separators, the line and paragraph separators and NEL. All lie in the BMP.
-bool isUnicodeSpace(char16_t c) {
-    if (c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0) return true;
-    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029) return true;
-    return c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool isForbiddenByte(unsigned char c) {
     if (c <= 0x1F) return true;
     switch (c) {
@@ -59,6 +51,12 @@ std::string segmentText(int segment, bool withPrefix) {
 }
 
 }  // namespace
+
+bool isUnicodeSpace(char16_t c) {
+    if (c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0) return true;
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029) return true;
+    return c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 std::optional<size_t> utf16Length(std::string_view utf8) {
     const auto units = platform::utf8ToUtf16(utf8);

@@ -21,6 +21,10 @@ std::optional<size_t> utf16Length(std::string_view utf8);
 // The same for a wide text (UTF-16 on Windows, UTF-32 on Linux).
 size_t utf16Length(std::wstring_view text);
 
+// Unicode white space as trimming knows it: tab to carriage return, the space
+// separators, the line and paragraph separators and NEL. All lie in the BMP.
+bool isUnicodeSpace(char16_t c);
+
 // Empty when the name is acceptable, else the text to show. Refused: empty
 // names, white space at either end, a trailing ".", "..", the characters
 // < > : " / \ | ? * and U+0000..U+001F, and Windows device names before the

@@ -47,6 +47,7 @@ int main(int argc, char** rawArgv) {
     std::vector<platform::Mutex> mutexes;
     std::vector<platform::FileMapping> mappings;
     std::vector<platform::PipeServer> servers;
+    std::vector<std::ifstream> openFiles;
     for (int i = 1; i < argc; ++i) {
         const std::string action = argv[i];
         const auto operand = [&]() -> std::string {
@@ -77,6 +78,8 @@ int main(int argc, char** rawArgv) {
             }
 #endif
             writeFile(file, list);
+        } else if (action == "open") {  // open <file>: keeps the file open for reading
+            openFiles.emplace_back(operand(), std::ios::binary);
         } else if (action == "cwd") {  // cwd <file>
             const std::string file = operand();
             writeFile(file, std::filesystem::current_path().string());

@@ -115,12 +115,6 @@ TEST(ControlProgram, DispatcherOutcomes) {
         {{"--control", "start", "--spout-name", "S", "--fps", "61"},
          1,
          {{"ok", false}, {"error", "Invalid native Spout start arguments"}}},
-        {{"--control", "recording-supervise"},
-         1,
-         {{"ok", false}, {"error", "recording-supervise is not available in this build"}}},
-        {{"--control", "recording-naming-recover", "--journal-root", ""},
-         1,
-         {{"ok", false}, {"error", "recording-naming-recover is not available in this build"}}},
     };
     for (const auto& c : cases) {
         fs::remove(result);
@@ -402,6 +396,7 @@ TEST(ControlDispatcher, RecordingCommandsGoThroughTheirHooks) {
     testsupport::TestEnvironment env;
     const fs::path result = userFile(env, "result.json");
     const std::wstring resultText = result.wstring();
+    const std::wstring journalRoot = userFile(env, "naming-sessions").wstring();
     std::vector<std::wstring> journalRoots;
     tovask::ControlCommandHooks hooks;
     hooks.runSegmentedRecording = [](const tovask::ControlArguments& arguments) {
@@ -418,12 +413,19 @@ TEST(ControlDispatcher, RecordingCommandsGoThroughTheirHooks) {
         5);
     EXPECT_FALSE(fs::exists(result));
 
-    EXPECT_EQ(
-        tovask::dispatchControlCommand(
-            {L"v", L"--control", L"recording-naming-recover", L"--journal-root", L"", L"--result", resultText}, hooks),
-        0);
+    EXPECT_EQ(tovask::dispatchControlCommand({L"v", L"--control", L"recording-naming-recover", L"--journal-root",
+                                              journalRoot, L"--result", resultText},
+                                             hooks),
+              0);
     EXPECT_EQ(tovask::readJsonFile(result), (json{{"ok", true}, {"data", {{"warning", "两个文件未能改名"}}}}));
-    EXPECT_EQ(journalRoots, std::vector<std::wstring>{L""});
+    EXPECT_EQ(journalRoots, std::vector<std::wstring>{journalRoot});
+
+    // The elevated recovery reads journals only inside the per-user folder.
+    EXPECT_EQ(tovask::dispatchControlCommand(
+                  {L"v", L"--control", L"recording-naming-recover", L"--journal-root", L"/j", L"--result", resultText},
+                  hooks),
+              1);
+    EXPECT_EQ(journalRoots.size(), 1u);
 
     EXPECT_EQ(tovask::dispatchControlCommand(
                   {L"v", L"--control", L"recording-naming-recover", L"--result", resultText, L"--journal-root"}, hooks),
@@ -432,9 +434,9 @@ TEST(ControlDispatcher, RecordingCommandsGoThroughTheirHooks) {
 
     // While a segmented recording holds its mutex, nothing is renamed.
     auto recording = platform::Mutex::create(tovask::kSegmentedRecordingMutexName, false);
-    EXPECT_EQ(tovask::dispatchControlCommand(
-                  {L"v", L"--control", L"recording-naming-recover", L"--journal-root", L"/j", L"--result", resultText},
-                  hooks),
+    EXPECT_EQ(tovask::dispatchControlCommand({L"v", L"--control", L"recording-naming-recover", L"--journal-root",
+                                              journalRoot, L"--result", resultText},
+                                             hooks),
               1);
     EXPECT_EQ(tovask::readJsonFile(result)["error"], "请先停止分段录制，再重试未完成的命名");
     EXPECT_EQ(journalRoots.size(), 1u);
