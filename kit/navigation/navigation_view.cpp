@@ -273,12 +273,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QRectF base = QRectF(paneRect).adjusted(0, 0, -1, -1);
-        for (int i = 0; i < kShadowSteps; ++i) {
-            QColor c = shadowColor;
-            c.setAlphaF(std::clamp((1.0 - i / double(kShadowSteps)) * shadowOpacity * shadowFactor, 0.0, 1.0));
-            painter.setBrush(c);
-            painter.drawRoundedRect(base.adjusted(-i, -i, i, i).translated(0, 2), i + radius, i + radius);
-        }
+        ElevationSpec elevation;
+        elevation.color = shadowColor;
+        elevation.opacity = shadowOpacity;
+        paintElevationShadow(&painter, base, {elevation, double(radius), kShadowSteps, shadowFactor, 2.0});
         const fluent::detail::PixelGrid::StrokeRect snapped =
             fluent::detail::PixelGrid(&painter).alignedStrokeRect(QRectF(paneRect), 1.0);
         const QPainterPath path = cornerPath(snapped.rect, radius, false, true, true, false);

@@ -1,6 +1,7 @@
 #include "kit/navigation/stack_content_host.h"
 
 #include <QList>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPointer>

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTest>
 #include <climits>
 #include <memory>
 
@@ -35,26 +37,6 @@ QStringList names(int n) {
     return list;
 }
 
-// Records the arguments of every emission of a two-int or one-int signal.
-struct IntSpy {
-    QList<QList<int>> calls;
-    int count() const { return calls.size(); }
-    QList<int> at(int i) const { return calls.at(i); }
-};
-
-template <typename Signal>
-std::unique_ptr<IntSpy> spyOn(ListView* view, Signal signal) {
-    auto spy = std::make_unique<IntSpy>();
-    QObject::connect(view, signal, view, [s = spy.get()](auto... args) { s->calls.append(QList<int>{args...}); });
-    return spy;
-}
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
-    QApplication::sendEvent(w, &event);
-}
-
 struct ListFixture : ::testing::Test {
     ListView view;
     QStringListModel model{names(8)};
@@ -67,10 +49,10 @@ struct ListFixture : ::testing::Test {
     }
     QPoint centre(int row) const { return view.visualRect(model.index(row, 0)).center(); }
     void press(int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        sendMouse(view.viewport(), QEvent::MouseButtonPress, centre(row), Qt::LeftButton, Qt::LeftButton, m);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, m, centre(row));
     }
     void release(int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        sendMouse(view.viewport(), QEvent::MouseButtonRelease, centre(row), Qt::LeftButton, Qt::NoButton, m);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, m, centre(row));
     }
     void click(int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
         press(row, m);
@@ -85,22 +67,22 @@ struct ListFixture : ::testing::Test {
 };
 
 TEST_F(ListFixture, ReleaseOverAnotherRowSelectsNothingAndPressedLookFollows) {
-    auto clicked = spyOn(&view, &ListView::itemClicked);
+    QSignalSpy clicked(&view, &ListView::itemClicked);
     press(1);
     EXPECT_EQ(view.pressedRowForTesting(), 1);
     EXPECT_TRUE(selectedRows().isEmpty()) << "a press alone never selects";
-    sendMouse(view.viewport(), QEvent::MouseMove, centre(3), Qt::NoButton, Qt::LeftButton);
+    QTest::mouseMove(view.viewport(), centre(3));
     EXPECT_EQ(view.pressedHighlightRowForTesting(), 3);
     release(3);
     EXPECT_TRUE(selectedRows().isEmpty());
     EXPECT_FALSE(view.currentIndex().isValid());
-    EXPECT_EQ(clicked->count(), 0);
+    EXPECT_EQ(clicked.count(), 0);
     EXPECT_EQ(view.pressedRowForTesting(), -1);
 
     click(2);
     EXPECT_EQ(selectedRows(), QList<int>{2});
-    ASSERT_EQ(clicked->count(), 1);
-    EXPECT_EQ(clicked->at(0).at(0), 2);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
 }
 
 TEST(ListViewDisabledRows, ClickOnRowWithoutEnabledOrSelectableChangesNothingButReportsClick) {
@@ -113,14 +95,14 @@ TEST(ListViewDisabledRows, ClickOnRowWithoutEnabledOrSelectableChangesNothingBut
         view.setModel(&model);
         view.show();
         view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        auto clicked = spyOn(&view, &ListView::itemClicked);
+        QSignalSpy clicked(&view, &ListView::itemClicked);
         const QPoint p = view.visualRect(model.index(2, 0)).center();
-        sendMouse(view.viewport(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(view.viewport(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, p);
         EXPECT_EQ(view.currentIndex().row(), 0) << missing;
         EXPECT_TRUE(view.selectionModel()->isSelected(model.index(0, 0))) << missing;
         EXPECT_FALSE(view.selectionModel()->isSelected(model.index(2, 0))) << missing;
-        EXPECT_EQ(clicked->count(), 1) << missing;
+        EXPECT_EQ(clicked.count(), 1) << missing;
     }
 }
 
@@ -258,17 +240,17 @@ struct ReorderCase {
 void dragRow(ListView& view, int from, int dropBefore) {
     QAbstractItemModel* m = view.model();
     const QPoint start = view.visualRect(m->index(from, 0)).center();
-    sendMouse(view.viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
     QPoint target;
     if (dropBefore < 0) {
         target = view.visualRect(m->index(m->rowCount() - 1, 0)).bottomLeft() + QPoint(10, 4);
     } else {
         target = view.visualRect(m->index(dropBefore, 0)).topLeft() + QPoint(10, 3);
     }
-    sendMouse(view.viewport(), QEvent::MouseMove, start + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    QTest::mouseMove(view.viewport(), start + QPoint(0, 30));
     ASSERT_TRUE(view.dragReorderForTesting().isDragging());
-    sendMouse(view.viewport(), QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-    sendMouse(view.viewport(), QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
+    QTest::mouseMove(view.viewport(), target);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, target);
 }
 
 TEST(ListViewReorder, DropTable) {
@@ -287,19 +269,19 @@ TEST(ListViewReorder, DropTable) {
         view.setCanReorderItems(true);
         view.show();
         view.doItemsLayout();
-        auto reordered = spyOn(&view, &ListView::itemReordered);
+        QSignalSpy reordered(&view, &ListView::itemReordered);
         const QString moving = model.stringList().at(c.from);
         dragRow(view, c.from, c.dropBefore);
         EXPECT_FALSE(view.dragReorderForTesting().isDragging());
         EXPECT_EQ(view.dragReorderForTesting().offset(1), 0.0);
         if (c.expectedTo < 0) {
-            EXPECT_EQ(reordered->count(), 0) << c.from << "->" << c.dropBefore;
+            EXPECT_EQ(reordered.count(), 0) << c.from << "->" << c.dropBefore;
             EXPECT_EQ(model.stringList(), names(5));
             continue;
         }
-        ASSERT_EQ(reordered->count(), 1) << c.from << "->" << c.dropBefore;
-        EXPECT_EQ(reordered->at(0).at(0), c.from);
-        EXPECT_EQ(reordered->at(0).at(1), c.expectedTo);
+        ASSERT_EQ(reordered.count(), 1) << c.from << "->" << c.dropBefore;
+        EXPECT_EQ(reordered.at(0).at(0).toInt(), c.from);
+        EXPECT_EQ(reordered.at(0).at(1).toInt(), c.expectedTo);
         EXPECT_EQ(model.stringList().at(c.expectedTo), moving);
         EXPECT_EQ(view.currentIndex().row(), c.expectedTo);
     }
@@ -317,10 +299,10 @@ TEST(ListViewReorder, RefusingModelKeepsOrderAndStandardModelFallsBackToTakeAndI
         view.setCanReorderItems(true);
         view.show();
         view.doItemsLayout();
-        auto reordered = spyOn(&view, &ListView::itemReordered);
+        QSignalSpy reordered(&view, &ListView::itemReordered);
         dragRow(view, 1, -1);
         const bool isStandard = model == &standard;
-        EXPECT_EQ(reordered->count(), isStandard ? 1 : 0);
+        EXPECT_EQ(reordered.count(), isStandard ? 1 : 0);
         EXPECT_EQ(model->index(4, 0).data().toString(),
                   isStandard ? QStringLiteral("Item 1") : QStringLiteral("Item 4"));
         EXPECT_EQ(view.currentIndex().isValid(), isStandard);
@@ -330,9 +312,9 @@ TEST(ListViewReorder, RefusingModelKeepsOrderAndStandardModelFallsBackToTakeAndI
 TEST_F(ListFixture, DragDisplacesRowsBetweenDraggedRowAndDropRow) {
     view.setCanReorderItems(true);
     const QPoint start = centre(1);
-    sendMouse(view.viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
     const QPoint end = view.visualRect(model.index(7, 0)).bottomLeft() + QPoint(10, 4);
-    sendMouse(view.viewport(), QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    QTest::mouseMove(view.viewport(), end);
     ASSERT_TRUE(view.dragReorderForTesting().isDragging());
     EXPECT_EQ(view.dragReorderForTesting().dropRow(), 8);
     EXPECT_EQ(view.dragReorderForTesting().dropRowAt(end), 8);
@@ -344,7 +326,7 @@ TEST_F(ListFixture, DragDisplacesRowsBetweenDraggedRowAndDropRow) {
     EXPECT_EQ(view.dragReorderForTesting().offset(0), 0.0);
     EXPECT_EQ(view.dragReorderForTesting().offset(1), 0.0);
     EXPECT_FALSE(view.dragPixmapForTesting(1).isNull());
-    sendMouse(view.viewport(), QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, end);
     EXPECT_EQ(model.stringList().at(7), QStringLiteral("Item 1"));
 }
 
@@ -478,14 +460,14 @@ TEST(ListViewPainting, PaintsEveryLayerInBothThemes) {
         view->doItemsLayout();
         view->setCurrentIndex(model.index(1, 0));
         const QPoint start = view->visualRect(model.index(1, 0)).center();
-        sendMouse(view->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
         const QImage pressed = view->grab().toImage();
-        sendMouse(view->viewport(), QEvent::MouseMove, start + QPoint(0, 60), Qt::NoButton, Qt::LeftButton);
+        QTest::mouseMove(view->viewport(), start + QPoint(0, 60));
         ASSERT_TRUE(view->dragReorderForTesting().isDragging());
         const QImage dragging = view->grab().toImage();
         EXPECT_NE(pressed, dragging);
         const QPoint vpOrigin = view->viewport()->geometry().topLeft();
-        sendMouse(view->viewport(), QEvent::MouseButtonRelease, start + QPoint(0, 60), Qt::LeftButton, Qt::NoButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, start + QPoint(0, 60));
 
         QStringListModel empty;
         view->setModel(&empty);

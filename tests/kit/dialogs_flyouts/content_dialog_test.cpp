@@ -15,7 +15,6 @@ using fluent::dialogs_flyouts::ContentDialog;
 using fluent::testing::HostWindow;
 using fluent::testing::pressKey;
 using fluent::testing::tapKey;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -112,7 +111,7 @@ QLineEdit* focusedField(HostWindow& host) {
     field->setGeometry(20, 60, 160, 24);
     field->show();
     field->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     return field;
 }
 
@@ -159,7 +158,7 @@ TEST(ContentDialog, FocusLeavesTheButtonsTheMomentClosingStarts) {
         bool opened = false;
         QObject::connect(&dialog, &ContentDialog::opened, [&] { opened = true; });
         dialog.open();
-        ASSERT_TRUE(waitFor([&] { return opened; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }));
         ASSERT_EQ(QApplication::focusWidget(), dialog.primaryButton());
 
         c.dismiss(dialog);
@@ -170,7 +169,7 @@ TEST(ContentDialog, FocusLeavesTheButtonsTheMomentClosingStarts) {
             tapKey(&host.window, Qt::Key_Tab);
             tapKey(&host.window, Qt::Key_Space);
         }
-        ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
         for (int i = 0; i < 3; ++i) {
             tapKey(&host.window, Qt::Key_Tab);
             EXPECT_FALSE(dialog.isAncestorOf(QApplication::focusWidget()));

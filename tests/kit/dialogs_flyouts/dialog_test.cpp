@@ -15,7 +15,6 @@ using fluent::testing::clickAt;
 using fluent::testing::HostWindow;
 using fluent::testing::pressKey;
 using fluent::testing::SignalLog;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -54,7 +53,7 @@ TEST(Dialog, OpensAndClosesInOrderInsideItsWindow) {
         watchAll(log, dialog);
         dialog->open();
         dialog->open();  // already open: nothing
-        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.size() == 4; }));
         EXPECT_EQ(log.names, kOpenOrder);
         EXPECT_FALSE(dialog->isWindow());
         EXPECT_EQ(dialog->parentWidget(), &host.window);
@@ -62,12 +61,12 @@ TEST(Dialog, OpensAndClosesInOrderInsideItsWindow) {
         auto* smoke = smokeOf(host);
         ASSERT_NE(smoke, nullptr);
         EXPECT_EQ(smoke->geometry(), host.window.rect());
-        ASSERT_TRUE(waitFor([&] { return smoke->progress() == 1.0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return smoke->progress() == 1.0; }));
 
         log.names.clear();
         dialog->done(3);
         if (animated) dialog->done(4);  // during the exit fade: ignored
-        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.size() == 4; }));
         EXPECT_EQ(log.names, kCloseOrder);
         EXPECT_EQ(dialog->result(), 3);
         EXPECT_FALSE(dialog->isVisible());
@@ -118,12 +117,12 @@ TEST(Dialog, ReopenDuringTheExitFadeShowsItAgain) {
     SignalLog log;
     watchAll(log, dialog);
     dialog->open();
-    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.contains("opened"); }));
     dialog->done(0);
     ASSERT_TRUE(dialog->isClosing());
     log.names.clear();
     dialog->open();
-    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.contains("opened"); }));
     EXPECT_EQ(log.names, kOpenOrder);
     EXPECT_TRUE(dialog->isOpen());
     EXPECT_TRUE(dialog->isVisible());
@@ -132,7 +131,7 @@ TEST(Dialog, ReopenDuringTheExitFadeShowsItAgain) {
     ASSERT_NE(smokeOf(host), nullptr);
     // It still closes normally afterwards, and the smoke goes with it.
     dialog->done(2);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(dialog->result(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(smokeOf(host), nullptr);

@@ -21,7 +21,6 @@ using fluent::dialogs_flyouts::detail::flyoutSurfacePosition;
 using fluent::testing::clickAt;
 using fluent::testing::HostWindow;
 using fluent::testing::pressKey;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -81,11 +80,11 @@ TEST(Flyout, OpensBesideItsAnchorInTheWindow) {
     flyout->setPlacement(Flyout::Right);
     EXPECT_EQ(flyout->geometry().topLeft(), QPoint(239 - 16, 217 - 16));
     anchor->move(250, 200);
-    ASSERT_TRUE(fluent::testing::waitFor([&] { return flyout->pos() == QPoint(357 - 16, 184 - 16); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flyout->pos() == QPoint(357 - 16, 184 - 16); }));
 
     // Hiding the anchor closes the flyout on the next turn; destroying it closes with TargetDestroyed.
     anchor->hide();
-    ASSERT_TRUE(fluent::testing::waitFor([&] { return !flyout->isOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flyout->isOpen(); }));
     anchor->show();
     flyout->open();
     Flyout::CloseReason reason = Flyout::Programmatic;
@@ -131,7 +130,7 @@ struct FlyoutWithFields {
         layout->addWidget(edit);
         layout->addWidget(inner);
         host.button->setFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(waitFor([&] { return host.button->hasFocus(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.button->hasFocus(); }));
         flyout->showAt(host.button);
     }
     bool outsideSurface(const QPoint& global) const {
@@ -167,7 +166,7 @@ TEST(Flyout, MenusAndFlyoutsOpenedFromInsideCountAsInside) {
         QApplication::sendEvent(f.edit, &event);
         auto* menu = f.edit->findChild<QMenu*>(QStringLiteral("FluentLineEdit.ContextMenu"));
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
         QAction* cut = nullptr;
         for (QAction* a : menu->actions())
             if (fluent::menus_toolbars::detail::actionMatchesStandardKey(a, QKeySequence::Cut)) cut = a;
@@ -190,7 +189,7 @@ TEST(Flyout, MenusAndFlyoutsOpenedFromInsideCountAsInside) {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), f.edit->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(f.edit, &event);
         QPointer<QMenu> menu = f.edit->findChild<QMenu*>(QStringLiteral("FluentLineEdit.ContextMenu"));
-        ASSERT_TRUE(menu && waitFor([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(menu && QTest::qWaitFor([&] { return menu->isVisible(); }));
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(menu, &escape);
         EXPECT_TRUE(!menu || !menu->isVisible());

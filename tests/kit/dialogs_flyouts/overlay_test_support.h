@@ -10,19 +10,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 
 #include "tests/support/test_env.h"
 
 namespace fluent::testing {
-
-inline bool waitFor(const std::function<bool()>& condition) {
-    return testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return condition();
-    });
-}
 
 // A shown 600 x 400 window with a button at (20, 20).
 struct HostWindow {
@@ -37,7 +31,7 @@ struct HostWindow {
         QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
         window.show();
         window.activateWindow();
-        waitFor([this] { return window.isActiveWindow(); });
+        QTest::qWaitFor([this] { return window.isActiveWindow(); });
     }
 };
 

@@ -12,7 +12,6 @@ using fluent::testing::clickAt;
 using fluent::testing::HostWindow;
 using fluent::testing::pressKey;
 using fluent::testing::SignalLog;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -41,7 +40,7 @@ TEST(Popup, OpensAndClosesInOrderWithAndWithoutFade) {
         EXPECT_TRUE(popup->isOpen());
         EXPECT_EQ(popup->parentWidget(), &host.window);
         EXPECT_FALSE(popup->isWindow());
-        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.size() == 4; }));
         EXPECT_EQ(log.names, kOpenOrder);
         EXPECT_DOUBLE_EQ(popup->popupProgress(), 1.0);
         // Centred in the window, margins included.
@@ -50,7 +49,7 @@ TEST(Popup, OpensAndClosesInOrderWithAndWithoutFade) {
         log.names.clear();
         popup->close();
         EXPECT_FALSE(popup->isOpen());
-        ASSERT_TRUE(waitFor([&] { return log.names.size() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.size() == 4; }));
         EXPECT_EQ(log.names, kCloseOrder);
         EXPECT_FALSE(popup->isVisible());
 
@@ -179,7 +178,7 @@ TEST(Popup, ReopenDuringTheExitFadeFadesBackIn) {
     SignalLog log;
     watchAll(log, popup);
     popup->open();
-    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.contains("opened"); }));
     popup->close();
     ASSERT_TRUE(popup->isVisible());
     ASSERT_TRUE(popup->isClosing());
@@ -187,7 +186,7 @@ TEST(Popup, ReopenDuringTheExitFadeFadesBackIn) {
     popup->open();
     EXPECT_TRUE(popup->isOpen());
     EXPECT_FALSE(popup->isClosing());
-    ASSERT_TRUE(waitFor([&] { return log.names.contains("opened"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.names.contains("opened"); }));
     EXPECT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(popup->popupProgress(), 1.0);
     EXPECT_FALSE(log.names.contains("closed"));
@@ -205,7 +204,7 @@ TEST(Popup, GivesTheFocusBackUnlessItMovedElsewhere) {
     popup->setAnimationEnabled(false);
 
     edit->setFocus();
-    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     popup->open();
     EXPECT_TRUE(popup->hasFocus());
     popup->close();
@@ -226,7 +225,7 @@ TEST(Popup, AnchorPointPutsTheSurfaceCornerThere) {
     EXPECT_EQ(popup->geometry().topLeft() + QPoint(Popup::kShadowMargin, Popup::kShadowMargin), QPoint(30, 50));
     // It follows the widget at the next turn.
     host.button->move(40, 40);
-    ASSERT_TRUE(waitFor([&] { return popup->pos() == QPoint(50 - 16, 70 - 16); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->pos() == QPoint(50 - 16, 70 - 16); }));
 }
 
 TEST(Popup, TurningAnimationOffDuringTheFadeFinishesIt) {

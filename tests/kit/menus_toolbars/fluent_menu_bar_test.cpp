@@ -14,7 +14,6 @@
 using fluent::menus_toolbars::FluentMenu;
 using fluent::menus_toolbars::FluentMenuBar;
 using fluent::testing::ScreenWindow;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -92,7 +91,7 @@ TEST(FluentMenuBar, KeyboardWrapsAndOpensSubmenusUnderThePlate) {
     EXPECT_EQ(helpTriggered, 1);
 
     sendKey(bar, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
-    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }));
     EXPECT_EQ(bar->openAction(), file);
     const QRect plate = bar->itemRect(file);
     // Directly under the plate: the surface starts at its left edge, 4 px below it.
@@ -158,7 +157,7 @@ TEST(FluentMenuBar, KeyboardReachesTheBarWalksItsMenusAndGoesBack) {
     field->show();
     const auto focusField = [&] {
         field->setFocus(Qt::MouseFocusReason);
-        return waitFor([&] { return field->hasFocus(); });
+        return QTest::qWaitFor([&] { return field->hasFocus(); });
     };
 
     // F10 and a lone Alt press focus the bar; Escape there gives the focus back.
@@ -200,17 +199,17 @@ TEST(FluentMenuBar, KeyboardReachesTheBarWalksItsMenusAndGoesBack) {
     // Left and Right move between open menus; Escape leaves the menu for the bar, then the bar for the field.
     sendKey(field, Qt::Key_F10);
     sendKey(bar, Qt::Key_Down);
-    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }));
     sendKey(fileMenu, Qt::Key_Right);
-    ASSERT_TRUE(waitFor([&] { return editMenu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editMenu->isVisible(); }));
     EXPECT_FALSE(fileMenu->isVisible());
     EXPECT_EQ(bar->openAction(), edit);
     sendKey(editMenu, Qt::Key_Left);
-    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }));
     EXPECT_EQ(bar->openAction(), file);
     sendKey(fileMenu, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !fileMenu->isVisible(); }));
-    EXPECT_TRUE(waitFor([&] { return bar->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileMenu->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->hasFocus(); }));
     EXPECT_EQ(bar->currentAction(), file);
     sendKey(bar, Qt::Key_Escape);
     EXPECT_TRUE(field->hasFocus());

@@ -14,7 +14,6 @@
 using fluent::menus_toolbars::FluentMenu;
 using fluent::menus_toolbars::detail::presentMenu;
 using fluent::testing::ScreenWindow;
-using fluent::testing::waitFor;
 
 namespace {
 
@@ -47,7 +46,7 @@ TEST(FluentMenu, TextsShortcutsAndColumns) {
     EXPECT_GE(menu.shortcutColumnWidth(), shortcutWidth);
 
     menu.popup(QPoint(100, 100));
-    ASSERT_TRUE(waitFor([&] { return !menu.actionGeometry(plain).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.actionGeometry(plain).isEmpty(); }));
     const QRect row = menu.rowRect(plain);
     EXPECT_EQ(row.left(), menu.shadowMargin());
     EXPECT_EQ(row.width(), menu.width() - 2 * menu.shadowMargin());
@@ -68,7 +67,7 @@ TEST(FluentMenu, ShortcutKeyTriggersTheItemAndClosesTheChain) {
     QObject::connect(copy, &QAction::triggered, [&] { ++triggered; });
     root.popup(QPoint(50, 50));
     sub->popup(QPoint(200, 50));
-    ASSERT_TRUE(waitFor([&] { return root.isVisible() && sub->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.isVisible() && sub->isVisible(); }));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(sub, &key);
     EXPECT_EQ(triggered, 1);
@@ -88,7 +87,7 @@ TEST(FluentMenu, NativeMenuAnimationIsOffOnlyWhileOpening) {
                      [&] { duringOpen = QApplication::isEffectEnabled(Qt::UI_AnimateMenu); });
     menu.popup(QPoint(10, 10));
     EXPECT_FALSE(duringOpen);
-    ASSERT_TRUE(waitFor([] { return QApplication::isEffectEnabled(Qt::UI_AnimateMenu); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::isEffectEnabled(Qt::UI_AnimateMenu); }));
     menu.hide();
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     QApplication::setEffectEnabled(Qt::UI_General, false);
@@ -139,7 +138,7 @@ TEST(MenuPresentation, AlignmentScreenEdgesAndRightToLeft) {
         if (c.rightToLeft) menu.setLayoutDirection(Qt::RightToLeft);
         for (const char* text : {"Cut", "Copy", "Paste"}) menu.addAction(QString::fromLatin1(text));
         presentMenu(&menu, &screen.window, c.point, QPoint());
-        ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
         QCoreApplication::processEvents();
         c.check(surfaceOf(menu), menu.geometry(), global);
         EXPECT_FALSE(menu.property(fluent::menus_toolbars::detail::kPresentedMenuSourceProperty).isValid());

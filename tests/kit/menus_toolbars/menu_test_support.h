@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 
@@ -8,20 +9,13 @@
 
 namespace fluent::testing {
 
-inline bool waitFor(const std::function<bool()>& condition) {
-    return testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return condition();
-    });
-}
-
 // A shown window covering the whole 800 x 600 screen, so its coordinates are screen coordinates.
 struct ScreenWindow {
     QWidget window;
     ScreenWindow() {
         window.setGeometry(0, 0, 800, 600);
         window.show();
-        waitFor([this] { return window.isVisible(); });
+        QTest::qWaitFor([this] { return window.isVisible(); });
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -11,7 +12,6 @@
 #include "tests/kit/basicinput/buttons/widget_probe.h"
 
 using fluent::scrolling::OverscrollController;
-using fluent::testing::spinUntil;
 
 namespace {
 
@@ -52,7 +52,7 @@ struct View {
     bool notch(int angleY) { return wheel({0, angleY}); }
     bool pixel(int dy, Qt::ScrollPhase phase = Qt::NoScrollPhase) { return wheel({0, dy}, {0, dy}, phase); }
     bool settled() {
-        return spinUntil([&] {
+        return QTest::qWaitFor([&] {
             return controller.offset() == 0.0 && controller.settleAnimation()->state() == QAbstractAnimation::Stopped &&
                    !controller.settleTimer()->isActive();
         });

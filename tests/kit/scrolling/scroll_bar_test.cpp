@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPropertyAnimation>
+#include <QTest>
 #include <QTimer>
 
 #include "kit/core/fluent_theme_manager.h"
@@ -27,7 +28,7 @@ struct BarFixture {
         window.show();
     }
     bool settlesAt(double opacity) {
-        return spinUntil([&] {
+        return QTest::qWaitFor([&] {
             return bar->fadeAnimation()->state() == QAbstractAnimation::Stopped && !bar->idleTimer()->isActive() &&
                    qFuzzyCompare(1.0 + bar->opacity(), 1.0 + opacity);
         });
@@ -41,10 +42,10 @@ TEST(ScrollBar, ThicknessAndOpacityRules) {
     EXPECT_EQ(vertical.orientation(), Qt::Vertical);
     EXPECT_EQ(vertical.sizeHint().width(), 7);
     EXPECT_EQ(vertical.contextMenuPolicy(), Qt::NoContextMenu);
-    NotifyCounter counter(&vertical, "thickness");
+    NotifySpy counter(&vertical, "thickness");
     vertical.setThickness(12);
     vertical.setThickness(12);
-    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(counter.count(), 1);
     EXPECT_EQ(vertical.sizeHint().width(), 12);
     EXPECT_EQ(vertical.minimumSizeHint(), vertical.sizeHint());
     ScrollBar horizontal(Qt::Horizontal);

@@ -7,6 +7,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -42,21 +44,6 @@ bool hover(QWidget* target) {
 // The bubble's rectangle on screen: the window less the shadow margin.
 QRect bubbleOf(const ToolTip* tip) {
     return QRect(tip->pos() + QPoint(kShadow, kShadow), tip->size() - QSize(2 * kShadow, 2 * kShadow));
-}
-
-// Counts emissions of a signal.
-template <typename Sender, typename Signal>
-std::shared_ptr<int> countEmissions(Sender* sender, Signal signal) {
-    auto count = std::make_shared<int>(0);
-    QObject::connect(sender, signal, [count] { ++*count; });
-    return count;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    return testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return condition();
-    });
 }
 
 struct MotionScope {
@@ -139,12 +126,12 @@ TEST(ToolTipPlacement, FlipsAndClampsOnTheScreen) {
 
 TEST(ToolTip, MarginsAddTheShadowRoom) {
     ToolTip tip;
-    auto changes = countEmissions(&tip, &ToolTip::marginsChanged);
+    QSignalSpy changes(&tip, &ToolTip::marginsChanged);
     EXPECT_EQ(tip.layout()->contentsMargins(), QMargins(20, 17, 20, 19));
     tip.setMargins(QMargins(8, 5, 8, 7));
-    EXPECT_EQ(*changes, 0);
+    EXPECT_EQ(changes.count(), 0);
     tip.setMargins(QMargins(12, 9, 12, 11));
-    EXPECT_EQ(*changes, 1);
+    EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(tip.layout()->contentsMargins(), QMargins(24, 21, 24, 23));
     EXPECT_EQ(tip.margins(), QMargins(12, 9, 12, 11));
 }
@@ -159,16 +146,16 @@ TEST(ToolTip, FadesAndTurningAnimationOffMidFadeHidesAtOnce) {
     tip.show();  // visible at once, fading in
     EXPECT_TRUE(tip.isVisible());
     EXPECT_LT(effect->opacity(), 1.0);
-    ASSERT_TRUE(waitFor([&] { return effect->opacity() == 1.0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() == 1.0; }));
     tip.hide();  // fading out
     EXPECT_TRUE(tip.isVisible());
     EXPECT_GT(effect->opacity(), 0.0);
 
-    auto changes = countEmissions(&tip, &ToolTip::animationEnabledChanged);
+    QSignalSpy changes(&tip, &ToolTip::animationEnabledChanged);
     tip.setAnimationEnabled(false);
     EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(effect->opacity(), 0.0);
-    EXPECT_EQ(*changes, 1);
+    EXPECT_EQ(changes.count(), 1);
 
     tip.show();  // without animation: fully opaque at once
     EXPECT_EQ(effect->opacity(), 1.0);
@@ -181,10 +168,10 @@ TEST(ToolTip, FadeOutEndsHidden) {
     tip.setText(QStringLiteral("Close"));
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(tip.graphicsEffect());
     tip.show();
-    ASSERT_TRUE(waitFor([&] { return effect->opacity() > 0.2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() > 0.2; }));
     tip.hide();
     ASSERT_TRUE(tip.isVisible());
-    EXPECT_TRUE(waitFor([&] { return !tip.isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.isVisible(); }));
     EXPECT_EQ(effect->opacity(), 0.0);
 }
 

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QTest>
 #include <QtMath>
 
 #include "kit/basicinput/compound_button.h"
@@ -27,10 +28,10 @@ TEST(CompoundButton, WithoutSecondTextMeasuresLikeALargeButton) {
     EXPECT_EQ(compound.sizeHint(), large.sizeHint());
     EXPECT_EQ(compound.contentRect(QRectF(0, 0, 100, 50)), QRectF(0, 0, 100, 50));
 
-    NotifyCounter counter(&compound, "secondaryText");
+    NotifySpy counter(&compound, "secondaryText");
     compound.setSecondaryText("x");
     compound.setSecondaryText("x");
-    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(counter.count(), 1);
     const int h1 = QFontMetrics(compound.font()).height();
     const int h2 = QFontMetrics(compound.secondaryFont()).height();
     EXPECT_EQ(compound.sizeHint().height(), std::max(4 + h1 + h2 + 16, 48));
@@ -94,15 +95,15 @@ TEST(HyperlinkButton, UrlAndUnderlineNotifyOnRealChangeAndPostAccessibleEvents) 
     HyperlinkButton link("Docs");
     EXPECT_EQ(link.fluentStyle(), Button::Subtle);
     EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
-    NotifyCounter urlCounter(&link, "url");
-    NotifyCounter underlineCounter(&link, "showUnderline");
+    NotifySpy urlCounter(&link, "url");
+    NotifySpy underlineCounter(&link, "showUnderline");
     EventRecorder recorder;
     link.setUrl(QUrl("https://example.invalid/a b"));
     link.setUrl(QUrl("https://example.invalid/a b"));
     link.setShowUnderline(true);
     link.setShowUnderline(true);
-    EXPECT_EQ(urlCounter.count, 1);
-    EXPECT_EQ(underlineCounter.count, 1);
+    EXPECT_EQ(urlCounter.count(), 1);
+    EXPECT_EQ(underlineCounter.count(), 1);
     ASSERT_EQ(recorder.events().size(), 1);
     EXPECT_EQ(recorder.events()[0].type, QAccessible::ValueChanged);
     EXPECT_EQ(recorder.events()[0].value->toString(), "https://example.invalid/a%20b");
@@ -155,7 +156,7 @@ TEST(HyperlinkButton, KeyboardFocusShowsTheRing) {
     link->setGeometry(10, 10, 80, 32);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
     link->clearFocus();
     const QRgb rest = render(link).pixel(40, 1);
     press(link, {5, 5});
@@ -248,15 +249,15 @@ TEST(RepeatButton, DefaultsAndNotifications) {
     EXPECT_TRUE(button.autoRepeat());
     EXPECT_EQ(button.delay(), 500);
     EXPECT_EQ(button.interval(), 50);
-    NotifyCounter delay(&button, "delay");
-    NotifyCounter interval(&button, "interval");
+    NotifySpy delay(&button, "delay");
+    NotifySpy interval(&button, "interval");
     button.setDelay(500);
     button.setInterval(50);
-    EXPECT_EQ(delay.count + interval.count, 0);
+    EXPECT_EQ(delay.count() + interval.count(), 0);
     button.setDelay(30);
     button.setInterval(10);
-    EXPECT_EQ(delay.count, 1);
-    EXPECT_EQ(interval.count, 1);
+    EXPECT_EQ(delay.count(), 1);
+    EXPECT_EQ(interval.count(), 1);
     EXPECT_EQ(button.autoRepeatDelay(), 30);
     EXPECT_EQ(button.autoRepeatInterval(), 10);
 }
@@ -274,13 +275,13 @@ TEST(RepeatButton, RepeatsWhileHeldAndStopsOnRelease) {
     });
     sincePress.start();
     press(&button, {5, 5});
-    ASSERT_TRUE(spinUntil([&] { return clicks >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }));
     EXPECT_GE(firstClickAt, 40 * 9 / 10);  // nothing before the initial delay
     release(&button, {5, 5});
     const int afterRelease = clicks;
     // Released inside: the release itself may add the final click, then nothing more.
     QElapsedTimer quiet;
     quiet.start();
-    spinUntil([&] { return quiet.elapsed() > 60; }, std::chrono::milliseconds(200));
+    QTest::qWaitFor([&] { return quiet.elapsed() > 60; }, 200);
     EXPECT_LE(clicks, afterRelease + 1);
 }

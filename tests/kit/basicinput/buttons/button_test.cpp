@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QPointer>
+#include <QTest>
 #include <cmath>
 #include <limits>
 
@@ -44,12 +45,12 @@ TEST(Button, NotifiesEachPropertyOnlyOnRealChange) {
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Button button;
-        NotifyCounter counter(&button, c.name);
-        ASSERT_TRUE(counter.valid);
+        NotifySpy counter(&button, c.name);
+        ASSERT_TRUE(counter.isValid());
         ASSERT_TRUE(button.setProperty(c.name, c.changed));
-        EXPECT_EQ(counter.count, 1);
+        EXPECT_EQ(counter.count(), 1);
         button.setProperty(c.name, c.changed);
-        EXPECT_EQ(counter.count, 1);
+        EXPECT_EQ(counter.count(), 1);
         EXPECT_EQ(button.property(c.name), c.changed);
     }
     // The icon transforms and the opacity have no notify signal.
@@ -63,19 +64,19 @@ TEST(Button, NotifiesEachPropertyOnlyOnRealChange) {
 TEST(Button, CornerRadiiClampAndReset) {
     Button button;
     EXPECT_EQ(button.cornerRadii(), QMargins(4, 4, 4, 4));  // the theme's control radius
-    NotifyCounter counter(&button, "cornerRadii");
+    NotifySpy counter(&button, "cornerRadii");
     button.setCornerRadii(QMargins(-3, 0, 4, 1));
     EXPECT_EQ(button.cornerRadii(), QMargins(0, 0, 4, 1));
     button.setCornerRadii(QMargins(-1, 0, 4, 1));  // same after clamping
-    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(counter.count(), 1);
     // Custom radii equal to the theme's still count as a change from the theme radius.
     Button other;
-    NotifyCounter otherCounter(&other, "cornerRadii");
+    NotifySpy otherCounter(&other, "cornerRadii");
     other.setCornerRadii(QMargins(4, 4, 4, 4));
-    EXPECT_EQ(otherCounter.count, 1);
+    EXPECT_EQ(otherCounter.count(), 1);
     button.resetCornerRadii();
     button.resetCornerRadii();
-    EXPECT_EQ(counter.count, 2);
+    EXPECT_EQ(counter.count(), 2);
     EXPECT_FALSE(button.hasCustomCornerRadii());
     EXPECT_EQ(button.cornerRadii(), QMargins(4, 4, 4, 4));
 }
@@ -114,13 +115,13 @@ TEST(Button, ExplicitFontSurvivesThemeUntilRoleIsSetAgain) {
         button.onThemeChanged();
         EXPECT_EQ(button.font().pixelSize(), 31);
     }
-    NotifyCounter counter(&button, "fontRole");
+    NotifySpy counter(&button, "fontRole");
     button.setFontRole(Typography::FontRole::Body);  // same role: font back, no signal
-    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(counter.count(), 0);
     EXPECT_FALSE(button.fontExplicit());
     EXPECT_EQ(button.font(), roleFont);
     button.setFontRole(Typography::FontRole::Subtitle);
-    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(counter.count(), 1);
     EXPECT_EQ(button.font().pixelSize(), 20);
     EXPECT_FALSE(button.fontExplicit());
 }
@@ -322,7 +323,7 @@ TEST(Button, FocusRingForKeyboardFocusOrFocusVisual) {
 
     press(button, {5, 5});
     button->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return button->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
     release(button, {5, 5});
     EXPECT_TRUE(near(ringAt(), plain)) << "pointer focus shows no ring";
     button->setFocusVisual(true);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QPropertyAnimation>
+#include <QTest>
 
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/radio_button.h"
@@ -22,11 +23,11 @@ TEST(CheckBox, NotifiesOnlyOnRealChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CheckBox box("Label");
-        NotifyCounter counter(&box, c.name);
-        ASSERT_TRUE(counter.valid);
+        NotifySpy counter(&box, c.name);
+        ASSERT_TRUE(counter.isValid());
         box.setProperty(c.name, c.changed);
         box.setProperty(c.name, c.changed);
-        EXPECT_EQ(counter.count, 1);
+        EXPECT_EQ(counter.count(), 1);
     }
 }
 
@@ -52,7 +53,7 @@ TEST(CheckBox, UserToggleAnimatesTheMarkButCodeDoesNot) {
     EXPECT_EQ(box.checkAnimation()->duration(), 150);
     EXPECT_EQ(box.checkAnimation()->easingCurve().type(), QEasingCurve::OutCubic);
     EXPECT_LT(box.checkProgress(), 0.5);
-    EXPECT_TRUE(spinUntil([&] { return box.checkAnimation()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.checkAnimation()->state() == QAbstractAnimation::Stopped; }));
     EXPECT_DOUBLE_EQ(box.checkProgress(), 1.0);
 }
 
@@ -175,18 +176,18 @@ TEST(RadioButton, PropertyRules) {
         QVariant changed;
     } cases[] = {{"circleSize", 24}, {"textGap", 4}};
     for (const auto& c : cases) {
-        NotifyCounter counter(&radio, c.name);
+        NotifySpy counter(&radio, c.name);
         radio.setProperty(c.name, c.changed);
         radio.setProperty(c.name, c.changed);
-        EXPECT_EQ(counter.count, 1) << c.name;
+        EXPECT_EQ(counter.count(), 1) << c.name;
     }
-    NotifyCounter fontCounter(&radio, "textFont");
+    NotifySpy fontCounter(&radio, "textFont");
     radio.setTextFont(radio.textFont());
-    EXPECT_EQ(fontCounter.count, 0);
+    EXPECT_EQ(fontCounter.count(), 0);
     QFont bigger = radio.textFont();
     bigger.setPixelSize(30);
     radio.setTextFont(bigger);
-    EXPECT_EQ(fontCounter.count, 1);
+    EXPECT_EQ(fontCounter.count(), 1);
     EXPECT_EQ(radio.font().pixelSize(), 30);
 
     radio.setDotScale(0.5);
@@ -211,7 +212,7 @@ TEST(RadioButton, ClickSelectsOneOfAGroupAndAnimatesOnlyThen) {
     EXPECT_TRUE(b->isChecked());
     EXPECT_FALSE(a->isChecked());
     EXPECT_EQ(b->checkAnimation()->state(), QAbstractAnimation::Running);
-    EXPECT_TRUE(spinUntil([&] { return b->checkAnimation()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->checkAnimation()->state() == QAbstractAnimation::Stopped; }));
     click(b);  // already selected: stays, no new animation
     EXPECT_TRUE(b->isChecked());
     EXPECT_EQ(b->checkAnimation()->state(), QAbstractAnimation::Stopped);
@@ -259,7 +260,7 @@ TEST(CheckBox, FocusRingShowsAfterKeyboardUseOnly) {
     window.show();
     QApplication::setActiveWindow(&window);
     box->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
     // The ring runs along y = 1 (inset 1 px), half in each of the first two pixel rows.
     const auto ringShown = [&] { return qAlpha(render(box).pixel(60, 1)) > 20; };
     EXPECT_FALSE(ringShown());

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small tools for widget tests: synthetic input, signal counting through the
-// meta-object, and pixel checks against theme colours.
+// Small tools for widget tests: synthetic input, a spy on a property's notify
+// signal, and pixel checks against theme colours.
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,29 +13,26 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 
 #include "tests/support/test_env.h"
 
 namespace fluent::testing {
 
-// Counts emissions of one notify signal, found by property name.
-class NotifyCounter : public QObject {
-    Q_OBJECT
+// A spy on the notify signal of a property, found by name (invalid when it has none).
+class NotifySpy : public QSignalSpy {
 public:
-    NotifyCounter(QObject* object, const char* property) {
+    NotifySpy(QObject* object, const char* property) : QSignalSpy(object, notifySignal(object, property)) {}
+
+private:
+    static QMetaMethod notifySignal(QObject* object, const char* property) {
         const QMetaObject* mo = object->metaObject();
-        const QMetaProperty prop = mo->property(mo->indexOfProperty(property));
-        valid = prop.isValid() && prop.hasNotifySignal();
-        if (valid) connect(object, prop.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("hit()")));
+        return mo->property(mo->indexOfProperty(property)).notifySignal();
     }
-    bool valid = false;
-    int count = 0;
-public slots:
-    void hit() { ++count; }
 };
 
 // Stands in for the desktop's URL handler for one scheme.
@@ -54,16 +51,11 @@ private:
     QString m_scheme;
 };
 
-inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
 inline void press(QWidget* w, QPoint pos) {
-    sendMouse(w, QEvent::MouseButtonPress, pos);
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
 }
 inline void release(QWidget* w, QPoint pos) {
-    sendMouse(w, QEvent::MouseButtonRelease, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 inline void click(QWidget* w) {
     press(w, w->rect().center());
@@ -91,17 +83,6 @@ inline void hover(QWidget* w, bool inside) {
 inline void focusIn(QWidget* w, Qt::FocusReason reason) {
     QFocusEvent event(QEvent::FocusIn, reason);
     QApplication::sendEvent(w, &event);
-}
-
-// Waits for a condition while the event loop runs; never a fixed sleep.
-inline bool spinUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-    return testsupport::waitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return condition();
-        },
-        timeout);
 }
 
 // What the widget itself paints, over transparency (grab() would add a window's background).

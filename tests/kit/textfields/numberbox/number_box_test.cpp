@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <cmath>
 #include <limits>
@@ -35,26 +36,6 @@ void wheel(QWidget* w, int delta) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
 }
-
-// Records the arguments of one signal for the spy's lifetime.
-template <typename Arg>
-struct Spy {
-    QList<Arg> calls;
-    template <typename Object, typename Signal>
-    Spy(Object* object, Signal signal) {
-        QObject::connect(object, signal, object, [this](Arg a) { calls.append(a); });
-    }
-    int count() const { return int(calls.size()); }
-};
-
-struct Counter {
-    int m_count = 0;
-    template <typename Object, typename Signal>
-    Counter(Object* object, Signal signal) {
-        QObject::connect(object, signal, object, [this] { ++m_count; });
-    }
-    int count() const { return m_count; }
-};
 
 bool same(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || a == b;
@@ -115,7 +96,7 @@ TEST_F(NumberBoxTest, TypedTextIsCommittedOnEnter) {
         {-kInf, kInf, 0.5, -1, false, "1.25", 1.5, "1.5"},
         {-kInf, kInf, 0, -1, false, "1,5", kNaN, "1,5"},
     };
-    Counter returns(box, &QLineEdit::returnPressed);
+    QSignalSpy returns(box, &QLineEdit::returnPressed);
     for (const Row& r : rows) {
         box->setValue(kNaN);
         box->setRange(r.min, r.max);
@@ -242,7 +223,7 @@ TEST_F(NumberBoxTest, GlyphOnlyButtonsHaveSpokenNames) {
 }
 
 TEST_F(NumberBoxTest, ValueChangedOnlyOnRealChange) {
-    Spy<double> spy(box, &NumberBox::valueChanged);
+    QSignalSpy spy(box, &NumberBox::valueChanged);
     box->setValue(5);
     box->setValue(5);
     EXPECT_EQ(spy.count(), 1);
@@ -255,7 +236,7 @@ TEST_F(NumberBoxTest, ValueChangedOnlyOnRealChange) {
 
     typeAndEnter(QStringLiteral("abc"));  // empties the value once
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_TRUE(std::isnan(spy.calls.last()));
+    EXPECT_TRUE(std::isnan(spy.last().at(0).toDouble()));
     key(box, Qt::Key_Return);
     box->clearFocus();  // focus-out commit and editingFinished find the same empty value
     EXPECT_EQ(spy.count(), 2);
@@ -284,8 +265,8 @@ TEST_F(NumberBoxTest, ExtremeValuesNeverBecomeInfinite) {
 }
 
 TEST_F(NumberBoxTest, RangeAndSettersIgnoreOrClampBadValues) {
-    Spy<double> minSpy(box, &NumberBox::minimumChanged);
-    Spy<double> maxSpy(box, &NumberBox::maximumChanged);
+    QSignalSpy minSpy(box, &NumberBox::minimumChanged);
+    QSignalSpy maxSpy(box, &NumberBox::maximumChanged);
     box->setValue(50);
     box->setRange(10, 5);
     EXPECT_EQ(box->minimum(), 10);
@@ -316,7 +297,7 @@ TEST_F(NumberBoxTest, RangeAndSettersIgnoreOrClampBadValues) {
 }
 
 TEST_F(NumberBoxTest, HeaderMovesTheFieldDown) {
-    Counter spy(box, &NumberBox::headerChanged);
+    QSignalSpy spy(box, &NumberBox::headerChanged);
     box->setHeader(QStringLiteral("Segment length"));
     box->setHeader(QStringLiteral("Segment length"));
     EXPECT_EQ(spy.count(), 1);
