@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/common/backend_impl.h"
+
 namespace platform {
 
 class ActivationListener {
@@ -22,9 +24,10 @@ public:
     bool valid() const noexcept;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 // True when a listener of that name received the request.

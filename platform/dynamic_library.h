@@ -23,6 +23,9 @@ public:
     void* symbol(const char* name) const noexcept;
 
 private:
+    // dlclose / FreeLibrary: the only part of the lifetime the backend writes.
+    static void unload(void* handle) noexcept;
+
     void* handle_ = nullptr;
 };
 

@@ -19,6 +19,7 @@ inline constexpr uint32_t kSharingViolation = 32;
 inline constexpr uint32_t kFileExists = 80;
 inline constexpr uint32_t kInvalidParameter = 87;
 inline constexpr uint32_t kBrokenPipe = 109;
+inline constexpr uint32_t kDiskFull = 112;
 inline constexpr uint32_t kSemTimeout = 121;
 inline constexpr uint32_t kInvalidName = 123;
 inline constexpr uint32_t kAlreadyExists = 183;
@@ -45,7 +46,9 @@ private:
 // The calling thread's last error, in the numbering above.
 uint32_t lastError() noexcept;
 
-// Throws SystemError with "<context>: <number>" for the calling thread's last error.
+// Throws SystemError with "<context>: <number>".
+[[noreturn]] void throwSystemError(const std::string& context, uint32_t code);
+// The same for the calling thread's last error.
 [[noreturn]] void throwLastError(const std::string& context);
 
 }  // namespace platform

@@ -8,18 +8,39 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 // True when the path itself (not followed) is a symbolic link, junction or other
 // reparse point. False when it does not exist.
 bool isLinkOrReparsePoint(const std::filesystem::path& path) noexcept;
 
+enum class ReplaceStage { OpenTemporary, WriteTemporary, CommitReplace };
+
+// A failed replaceFileContents: the system's error number and the stage it
+// failed in, also named in the text ("open_temporary", "write_temporary",
+// "commit_replace").
+class ReplaceFileError : public SystemError {
+public:
+    ReplaceFileError(const std::string& what, uint32_t code, ReplaceStage stage)
+        : SystemError(what, code), stage_(stage) {}
+    ReplaceStage stage() const noexcept { return stage_; }
+
+private:
+    ReplaceStage stage_;
+};
+
 // Replaces the file's whole content or leaves the old file untouched: a
 // temporary file in the same folder is written, flushed and renamed over the
 // target (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
-// The folder must exist. Throws SystemError naming the failed stage
-// ("open_temporary", "write_temporary", "commit_replace") in its text.
-void replaceFileContents(const std::filesystem::path& path, std::string_view bytes);
+// The temporary file is removed whenever writing or renaming it fails, so a
+// failure leaves nothing behind (a full disk gets its space back). The folder
+// must exist. `temporary` names the temporary file (in the target's folder;
+// an existing file of that name is truncated, a link there is not followed);
+// empty: a fresh name of its own. Throws ReplaceFileError.
+void replaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         const std::filesystem::path& temporary = {});
 
 // Renames without ever replacing an existing target (MoveFileExW without
 // MOVEFILE_REPLACE_EXISTING; renameat2 RENAME_NOREPLACE). Throws SystemError,

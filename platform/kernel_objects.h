@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/backend_impl.h"
+
 namespace platform {
 
 inline constexpr uint32_t kWaitInfinite = 0xFFFFFFFFu;
@@ -78,9 +80,10 @@ public:
     void* nativeHandle() const noexcept override;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 class Mutex final : public Waitable {
@@ -106,9 +109,10 @@ public:
     void* nativeHandle() const noexcept override;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 class FileMapping {
@@ -133,9 +137,10 @@ public:
     std::size_t size() const noexcept;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 }  // namespace platform

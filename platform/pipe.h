@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/common/backend_impl.h"
+
 namespace platform {
 
 enum class IoStatus { Ok, Timeout, Closed, Cancelled, Failed };
@@ -44,10 +46,11 @@ public:
     uint32_t peerProcessId() const noexcept;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
     explicit PipeConnection(std::unique_ptr<Impl> impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 // WaitNamedPipeW for up to waitMs, then CreateFileW. Throws SystemError:
@@ -73,9 +76,10 @@ public:
     void cancel() noexcept;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
 };
 
 }  // namespace platform

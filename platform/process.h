@@ -52,7 +52,7 @@ public:
 
     uint32_t pid() const noexcept;
     uint64_t creationTime() const noexcept;  // read once at launch/open
-    ProcessIdentity identity() const noexcept { return {pid(), creationTime()}; }
+    ProcessIdentity identity() const noexcept { return identity_; }
 
     // Signaled once the process has ended.
     WaitStatus wait(uint32_t timeoutMs) const override;
@@ -65,9 +65,11 @@ public:
     void* nativeHandle() const noexcept override;
 
     struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    BackendImplPtr<Impl> impl_;
+    ProcessIdentity identity_;
 };
 
 uint32_t currentProcessId() noexcept;
@@ -96,13 +98,5 @@ std::vector<ProcessEntry> findProcessesByImageName(std::string_view imageName);
 std::optional<std::filesystem::path> processImagePath(uint32_t pid);
 // The running program's own path (GetModuleFileNameW); throws SystemError.
 std::filesystem::path modulePath();
-
-enum class ConsoleSignal { Interrupt, Break, Close, Logoff, Shutdown };
-// SetConsoleCtrlHandler / SIGINT, SIGTERM, SIGHUP. The handler runs on a
-// thread of its own (never inside a signal handler) and returns whether it
-// handled the signal. Installing again replaces the handler; an empty one removes it.
-void setConsoleStopHandler(std::function<bool(ConsoleSignal)> handler);
-// Sends the console stop a user's Ctrl+C or a closed console would (tests).
-bool sendConsoleStop(uint32_t pid);
 
 }  // namespace platform

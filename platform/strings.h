@@ -37,7 +37,4 @@ const char* executableSuffix() noexcept;
 std::string asciiLower(std::string_view text);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) noexcept;
 
-std::optional<std::string> environmentVariable(const char* name);
-void setEnvironmentVariable(const char* name, const std::optional<std::string>& value);
-
 }  // namespace platform

@@ -57,6 +57,7 @@ int run(const ProbeOptions& o) {
     std::atomic_ref<uint32_t>(block.state).compare_exchange_strong(state, 0);
     if (state != kStateLive || block.width == 0 || block.height == 0 || block.sharedHandle == 0)
         return kNotLiveProducer;
+    // The state block carries the producer's id only.
     const uint32_t producer = block.producerProcessId;
     if (!platform::isProcessAlive(producer)) return kNotLiveProducer;
     const uint32_t width = block.width;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/console_stop.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "platform/spout.h"

@@ -27,6 +27,7 @@ bool anotherLiveProducer(uint32_t instanceIndex) {
     if (!mapping || mapping.size() < kStateSize) return false;
     auto& block = *reinterpret_cast<SharedFrameState*>(mapping.data());
     if (!validStateHeader(block, instanceIndex) || load(block.state) != kStateLive) return false;
+    // The state block carries the producer's id only, so the id alone is checked.
     const uint32_t producer = load(block.producerProcessId);
     return producer != platform::currentProcessId() && platform::isProcessAlive(producer);
 }
@@ -120,6 +121,7 @@ bool readConsumerRequest(uint32_t instanceIndex, uint32_t width, uint32_t height
     if (!mapping || mapping.size() < kRequestSize) return true;
     ConsumerRequest request;
     std::memcpy(&request, mapping.data(), sizeof request);
+    // The consumer request carries the consumer's id only.
     if (request.magic != kRequestMagic || request.version != kRequestVersion || request.size != kRequestSize ||
         request.instanceIndex != instanceIndex || request.active == 0 ||
         !platform::isProcessAlive(request.consumerProcessId)) {

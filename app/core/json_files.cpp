@@ -51,9 +51,14 @@ private:
     int exceptionsAtStart_;
 };
 
-std::string_view failedStage(std::string_view errorText) {
-    for (std::string_view stage : {"open_temporary", "write_temporary", "commit_replace"}) {
-        if (errorText.find(stage) != std::string_view::npos) return stage;
+std::string_view stageName(platform::ReplaceStage stage) {
+    switch (stage) {
+        case platform::ReplaceStage::OpenTemporary:
+            return "open_temporary";
+        case platform::ReplaceStage::WriteTemporary:
+            return "write_temporary";
+        case platform::ReplaceStage::CommitReplace:
+            break;
     }
     return "commit_replace";
 }
@@ -105,9 +110,9 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         platform::replaceFileContents(path, bytes);
     } catch (const std::exception& error) {
         trace.event = "status_write_failed";
-        trace.stage = failedStage(error.what());
-        const auto* systemError = dynamic_cast<const platform::SystemError*>(&error);
-        trace.observedSystemError = systemError ? systemError->code() : platform::lastError();
+        const auto* replaceError = dynamic_cast<const platform::ReplaceFileError*>(&error);
+        trace.stage = stageName(replaceError ? replaceError->stage() : platform::ReplaceStage::CommitReplace);
+        trace.observedSystemError = replaceError ? replaceError->code() : platform::lastError();
         trace.ioErrorCode = trace.observedSystemError;
         trace.ioErrorText = std::string(error.what()).substr(0, 320);
         callQuietly(hooks->write, path, trace);

@@ -1,23 +1,32 @@
 #include "app/core/user_events.h"
 
-#include <ctime>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
 #include "app/core/app_paths.h"
 #include "app/core/text.h"
+#include "platform/local_time.h"
 
 namespace tovask {
 
 std::string localTimeStamp() {
-    // std::localtime shares one buffer per process.
-    static std::mutex localTimeMutex;
-    const std::time_t now = std::time(nullptr);
+    using namespace std::chrono;
+    const int64_t nowSeconds = floor<seconds>(system_clock::now().time_since_epoch()).count();
+    const auto offset = platform::localUtcOffsetSeconds(nowSeconds);
+    if (!offset) return {};
+    const sys_seconds local{seconds{nowSeconds + *offset}};
+    const auto day = floor<days>(local);
+    const year_month_day date{day};
+    const hh_mm_ss time{local - day};
     char buffer[32] = {};
-    std::lock_guard lock(localTimeMutex);
-    if (const std::tm* local = std::localtime(&now)) std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", local);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return buffer;
 }
 

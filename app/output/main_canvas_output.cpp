@@ -16,6 +16,7 @@
 #include "app/output/vcam_occupancy.h"
 #include "app/webcast4k/installation_discovery.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 
@@ -224,7 +225,7 @@ StartupHealthVerdict StartupHealthCheck::evaluate(const StartupHealthSample& s, 
 
 OutputStartOptions defaultOutputStartOptions() {
     OutputStartOptions options;
-    if (const auto wait = platform::environmentVariable("VANTREL_TEST_OUTPUT_START_WAIT_MS")) {
+    if (const auto wait = platform::testSwitch("VANTREL_TEST_OUTPUT_START_WAIT_MS")) {
         try {
             options.startupWait = std::chrono::milliseconds(std::stoul(*wait));
         } catch (const std::exception&) {
@@ -492,8 +493,8 @@ void stopMainCanvasOutput() {
 
     setNamedEvent(record.value("userStopEventName", std::string()));
     const bool stopped = signalOutputStop(record, nullptr, nullptr);
-    const bool safelyEnded = stopped && !isProcessAlive(record.value("publisherPid", uint32_t(0))) &&
-                             !isProcessAlive(record.value("supervisorPid", uint32_t(0)));
+    const bool safelyEnded = stopped && !isRecordedProcessAlive(record, "publisherPid", "publisherCreationTime") &&
+                             !isRecordedProcessAlive(record, "supervisorPid", "supervisorCreationTime");
     if (schema >= 4) {
         try {
             const nlohmann::json status = readJsonFile(supervisorStatusPath());

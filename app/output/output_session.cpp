@@ -30,6 +30,18 @@ bool isProcessAlive(uint32_t pid) noexcept {
     return pid != 0 && platform::isProcessAlive(pid);
 }
 
+bool isRecordedProcessAlive(const nlohmann::json& record, const std::string& idKey,
+                            const std::string& timeKey) noexcept {
+    try {
+        const uint32_t pid = record.value(idKey, uint32_t(0));
+        const uint64_t creationTime = record.value(timeKey, uint64_t(0));
+        if (creationTime == 0) return isProcessAlive(pid);
+        return platform::isSameProcessAlive({pid, creationTime});
+    } catch (...) {
+        return false;
+    }
+}
+
 bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept {
     try {
         if (!record.is_object() || !record.contains("publisherPid") || !record.contains("publisherCreationTime") ||

@@ -30,8 +30,14 @@ OutputSessionNames outputSessionNames(const std::wstring& sessionId);
 
 enum class SessionProcessState { Finished = 0, Running = 1, Unproven = 2 };
 
-// Whether a process with this id runs now (the id alone).
+// Whether a process with this id runs now (the id alone): only for records
+// that by their format carry no creation time, such as the camera's state block.
 bool isProcessAlive(uint32_t pid) noexcept;
+// Whether the process a session record names under idKey/timeKey still runs:
+// the same id and creation time. A record without a creation time (older
+// schemas) can only be checked by its id.
+bool isRecordedProcessAlive(const nlohmann::json& record, const std::string& idKey,
+                            const std::string& timeKey) noexcept;
 // Whether the record's publisher is proven to have ended safely through its
 // proof file. False for every record below schema 5.
 bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept;

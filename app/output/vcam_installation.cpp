@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/output/vcam_identifiers.h"
+#include "platform/environment.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 

@@ -32,6 +32,7 @@ VcamOccupancy probeVcamInstance(uint32_t instance) noexcept {
             if (!mapping || mapping.size() < loomcam::kStateSize) continue;
             auto& block = *reinterpret_cast<loomcam::SharedFrameState*>(mapping.data());
             if (!loomcam::validStateHeader(block, index) || loomcam::load(block.state) != loomcam::kStateLive) continue;
+            // The state block carries the producer's id only, so the id alone is checked.
             const uint32_t producer = loomcam::load(block.producerProcessId);
             if (!isProcessAlive(producer)) continue;
             char name[sizeof block.sourceName + 1] = {};

@@ -27,9 +27,15 @@ void enable4KCanvas(const fs::path& versionDirectory, const fs::path& backupRoot
         std::count_if(scan.files.begin(), scan.files.end(), [](const PresetFile& file) { return file.alreadyPatched; });
     if (patched == static_cast<std::ptrdiff_t>(scan.files.size())) return;
     if (patched > 0) throw std::runtime_error("4K 资源文件处于混合状态，请先使用原始备份恢复");
-    for (const PresetFile& file : scan.files) refuseRedirectedPath(file.path);
-
+    // Every path this will write is checked before anything changes.
     const fs::path backup = backupDirectoryFor(backupRoot, versionDirectory);
+    refuseRedirectedPath(backup);
+    refuseRedirectedPath(stagingDirectoryFor(backup));
+    for (const PresetFile& file : scan.files) {
+        refuseRedirectedPath(file.path);
+        refuseLink(resourceTemporaryPath(file.path));
+    }
+
     prepareOriginalBackup(versionDirectory, backup, scan.files);
 
     std::vector<fs::path> written;
@@ -42,7 +48,9 @@ void enable4KCanvas(const fs::path& versionDirectory, const fs::path& backupRoot
             throw std::runtime_error("4K 写入后的完整性检查未通过");
         }
     } catch (...) {
-        // A failing rollback step ends the rollback and its error is reported instead.
+        // The failed write has removed its own temporary file, so the rollback
+        // has the space back. A failing rollback step ends the rollback and
+        // its error is reported instead.
         for (const fs::path& path : written) {
             replaceResourceFile(path, readWholeFile(backup / "files" / path.filename()));
         }

@@ -45,12 +45,19 @@ fs::path withSuffix(const fs::path& path, const std::string& suffix) {
     return out;
 }
 
-// A temporary name that already is a link would redirect the write.
-void refuseLinkedTemporary(const fs::path& temporary) {
-    if (platform::isLinkOrReparsePoint(temporary)) throw std::runtime_error(kRedirectedPathMessage);
+}  // namespace
+
+fs::path jsonTemporaryPath(const fs::path& target) {
+    return withSuffix(target, "." + processIdText() + ".tmp");
 }
 
-}  // namespace
+fs::path resourceTemporaryPath(const fs::path& target) {
+    return withSuffix(target, ".tovask4k." + processIdText() + ".tmp");
+}
+
+void refuseLink(const fs::path& path) {
+    if (platform::isLinkOrReparsePoint(path)) throw std::runtime_error(kRedirectedPathMessage);
+}
 
 fs::path normalizePath(const fs::path& path) {
     std::error_code ec;
@@ -96,24 +103,22 @@ nlohmann::json readJsonDocument(const fs::path& path) {
 
 void writeJsonAtomically(const fs::path& path, const nlohmann::json& value) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    const fs::path temporary = withSuffix(path, "." + processIdText() + ".tmp");
+    const fs::path temporary = jsonTemporaryPath(path);
     // Serialise first: a text that is not valid UTF-8 is refused before any file exists.
     const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";
-    refuseLinkedTemporary(temporary);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("无法写入 JSON: " + pathText(temporary));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    std::error_code ec;
-    if (!out) {
-        out.close();
-        fs::remove(temporary, ec);
-        throw std::runtime_error("无法完整保存配置文件");
-    }
-    out.close();
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    // A temporary name that already is a link would redirect the write.
+    refuseLink(temporary);
+    try {
+        platform::replaceFileContents(path, text, temporary);
+    } catch (const platform::ReplaceFileError& error) {
+        switch (error.stage()) {
+            case platform::ReplaceStage::OpenTemporary:
+                throw std::runtime_error("无法写入 JSON: " + pathText(temporary));
+            case platform::ReplaceStage::WriteTemporary:
+                throw std::runtime_error("无法完整保存配置文件");
+            case platform::ReplaceStage::CommitReplace:
+                break;
+        }
         throw std::runtime_error("无法原子替换 JSON 文件");
     }
 }
@@ -125,17 +130,22 @@ void replaceResourceFile(const fs::path& path, std::string_view bytes) {
     if (!ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
-    const fs::path temporary = withSuffix(path, ".tovask4k." + processIdText() + ".tmp");
-    refuseLinkedTemporary(temporary);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("无法创建临时文件: " + pathText(temporary));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw std::runtime_error("无法完整写入临时文件: " + pathText(temporary));
-    out.close();
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    const fs::path temporary = resourceTemporaryPath(path);
+    // A temporary name that already is a link would redirect the write.
+    refuseLink(temporary);
+    // A failed write removes its temporary file too, so a full disk has its
+    // space back for the rollback that follows.
+    try {
+        platform::replaceFileContents(path, bytes, temporary);
+    } catch (const platform::ReplaceFileError& error) {
+        switch (error.stage()) {
+            case platform::ReplaceStage::OpenTemporary:
+                throw std::runtime_error("无法创建临时文件: " + pathText(temporary));
+            case platform::ReplaceStage::WriteTemporary:
+                throw std::runtime_error("无法完整写入临时文件: " + pathText(temporary));
+            case platform::ReplaceStage::CommitReplace:
+                break;
+        }
         throw std::runtime_error("无法替换 Webcast Mate 资源文件: " + pathText(path));
     }
 }

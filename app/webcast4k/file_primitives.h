@@ -30,11 +30,18 @@ void refuseRedirectedPath(const std::filesystem::path& path);
 std::string readWholeFile(const std::filesystem::path& path);
 nlohmann::json readJsonDocument(const std::filesystem::path& path);
 // Two-space indent, sorted keys, raw UTF-8, trailing newline; through
-// "<target>.<pid>.tmp" renamed over the target.
+// "<target>.<pid>.tmp" renamed over the target. A failure leaves no temporary file.
 void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json& value);
 // Replaces a Webcast Mate file whole through "<target>.tovask4k.<pid>.tmp";
-// clears a read-only flag first.
+// clears a read-only flag first. A failed write or rename removes the
+// temporary file (one in the way that is not a file stays).
 void replaceResourceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The temporary names the two writers above use for a target.
+std::filesystem::path jsonTemporaryPath(const std::filesystem::path& target);
+std::filesystem::path resourceTemporaryPath(const std::filesystem::path& target);
+// Throws refuseRedirectedPath's error when the path itself is a link.
+void refuseLink(const std::filesystem::path& path);
 
 // Lenient UTF-8 decoding: a malformed sequence becomes U+FFFD.
 std::wstring decodeUtf8(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/webcast4k/file_primitives.h"
+#include "platform/environment.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/strings.h"

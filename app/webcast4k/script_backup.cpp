@@ -85,8 +85,7 @@ nlohmann::json verifyExistingBackup(const fs::path& versionDirectory, const fs::
 nlohmann::json createBackup(const fs::path& versionDirectory, const fs::path& backupDirectory,
                             const std::vector<PresetFile>& files) {
     if (existsOrThrow(backupDirectory)) throw std::runtime_error("4K 备份目录存在但缺少 manifest.json，拒绝继续");
-    fs::path staging = backupDirectory;
-    staging += platform::pathFromUtf8(".creating-" + std::to_string(platform::currentProcessId()));
+    const fs::path staging = stagingDirectoryFor(backupDirectory);
     refuseRedirectedPath(staging);
     if (existsOrThrow(staging)) throw std::runtime_error("发现未完成的备份，请保留并检查该目录后重试");
     fs::create_directories(staging / "files");
@@ -125,6 +124,12 @@ fs::path backupDirectoryFor(const fs::path& backupRoot, const fs::path& versionD
     const fs::path name =
         versionDirectory.has_filename() ? versionDirectory.filename() : versionDirectory.parent_path().filename();
     return backupRoot / name;
+}
+
+fs::path stagingDirectoryFor(const fs::path& backupDirectory) {
+    fs::path staging = backupDirectory;
+    staging += platform::pathFromUtf8(".creating-" + std::to_string(platform::currentProcessId()));
+    return staging;
 }
 
 bool isSafeScriptName(std::wstring_view name) noexcept {

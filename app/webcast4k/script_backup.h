@@ -18,6 +18,9 @@ namespace tovask::webcast4k {
 std::filesystem::path backupDirectoryFor(const std::filesystem::path& backupRoot,
                                          const std::filesystem::path& versionDirectory);
 
+// The folder a new backup is assembled in before its one rename into place.
+std::filesystem::path stagingDirectoryFor(const std::filesystem::path& backupDirectory);
+
 // A file name a manifest may list: 1 to 255 UTF-16 units, ".js", no root,
 // separator, reserved or control character, no trailing dot or blank.
 bool isSafeScriptName(std::wstring_view name) noexcept;

@@ -77,6 +77,22 @@ int runWebcast4KConfig(const std::vector<std::wstring>& arguments) {
 }
 
 int runWebcast4KConfig(const std::vector<std::wstring>& arguments, const RunningCheck& running) {
+    const auto resultValue = optionValue(arguments, L"--result");
+    std::optional<fs::path> resultPath;
+    if (resultValue) {
+        // A result that could not be written is refused before anything changes.
+        try {
+            resultPath = pathFromWide(*resultValue);
+            refuseRedirectedPath(*resultPath);
+            refuseLink(jsonTemporaryPath(*resultPath));
+            std::error_code ec;
+            const fs::file_status status = fs::symlink_status(*resultPath, ec);
+            if (fs::exists(status) && !fs::is_regular_file(status)) return 2;
+        } catch (...) {
+            return 2;
+        }
+    }
+
     nlohmann::json result;
     int exitCode = 0;
     try {
@@ -86,11 +102,10 @@ int runWebcast4KConfig(const std::vector<std::wstring>& arguments, const Running
         result = {{"error", encodeUtf8(decodeUtf8(error.what()))}, {"success", false}};
         exitCode = 1;
     }
-    if (const auto resultValue = optionValue(arguments, L"--result")) {
+    if (resultPath) {
         try {
-            const fs::path resultPath = pathFromWide(*resultValue);
-            refuseRedirectedPath(resultPath);
-            writeJsonAtomically(resultPath, result);
+            refuseRedirectedPath(*resultPath);
+            writeJsonAtomically(*resultPath, result);
         } catch (...) {
             exitCode = 2;
         }

@@ -3,7 +3,9 @@
 // The elevated "--webcast-4k-config enable|restore" mode: resolves the
 // version folder, runs the change, takes a final inspection and reports
 // through the "--result" JSON file and the exit code (0 success, 1 failure,
-// 2 the result file could not be written).
+// 2 the result file could not be written). A result path through a link or
+// with something other than a file in its place is refused before anything
+// changes.
 
 #include <string>
 #include <vector>

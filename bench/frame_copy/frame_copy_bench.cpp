@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"

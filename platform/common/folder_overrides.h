@@ -3,7 +3,12 @@
 // The environment variable that points a known folder elsewhere (tests), the
 // same on every system.
 
+#include <filesystem>
+#include <optional>
+
+#include "platform/environment.h"
 #include "platform/folders.h"
+#include "platform/strings.h"
 
 namespace platform::detail {
 
@@ -21,6 +26,13 @@ inline const char* knownFolderOverrideName(KnownFolder folder) {
             return "VANTREL_TEMP";
     }
     return "";
+}
+
+// The folder a test points `folder` at; none in a release build or when unset.
+inline std::optional<std::filesystem::path> knownFolderOverride(KnownFolder folder) {
+    const auto value = testSwitch(knownFolderOverrideName(folder));
+    if (!value || value->empty()) return std::nullopt;
+    return pathFromUtf8(*value);
 }
 
 }  // namespace platform::detail

@@ -68,10 +68,9 @@ struct ActivationListener::Impl {
     }
 };
 
-ActivationListener::ActivationListener() noexcept = default;
-ActivationListener::ActivationListener(ActivationListener&&) noexcept = default;
-ActivationListener& ActivationListener::operator=(ActivationListener&&) noexcept = default;
-ActivationListener::~ActivationListener() = default;
+void deleteBackendImpl(ActivationListener::Impl* impl) noexcept {
+    delete impl;
+}
 
 ActivationListener ActivationListener::listen(std::string_view name, std::function<void()> onActivate) {
     auto impl = std::make_unique<Impl>();
@@ -84,10 +83,6 @@ ActivationListener ActivationListener::listen(std::string_view name, std::functi
     ActivationListener listener;
     listener.impl_ = std::move(impl);
     return listener;
-}
-
-bool ActivationListener::valid() const noexcept {
-    return impl_ != nullptr;
 }
 
 bool postActivation(std::string_view name) {

@@ -2,6 +2,8 @@
 // a pipe; a thread of our own reads it and runs the installed handler, so the
 // handler may do anything (take locks, allocate, log).
 
+#include "platform/console_stop.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "platform/posix/posix_util.h"
-#include "platform/process.h"
 
 namespace platform {
 namespace {

@@ -2,21 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
 namespace platform {
 
-DynamicLibrary::DynamicLibrary() noexcept = default;
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& o) noexcept {
-    if (this != &o) {
-        if (handle_) ::dlclose(handle_);
-        handle_ = std::exchange(o.handle_, nullptr);
-    }
-    return *this;
-}
-DynamicLibrary::~DynamicLibrary() {
-    if (handle_) ::dlclose(handle_);
+void DynamicLibrary::unload(void* handle) noexcept {
+    ::dlclose(handle);
 }
 
 DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::string* error) {
@@ -30,10 +19,6 @@ DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::stri
         *error = text ? text : "dlopen failed";
     }
     return lib;
-}
-
-bool DynamicLibrary::valid() const noexcept {
-    return handle_ != nullptr;
 }
 
 void* DynamicLibrary::symbol(const char* name) const noexcept {

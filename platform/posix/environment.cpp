@@ -1,7 +1,8 @@
+#include "platform/environment.h"
+
 #include <cstdlib>
 
-#include "platform/posix/posix_util.h"
-#include "platform/strings.h"
+#include "platform/errors.h"
 
 namespace platform {
 

@@ -37,6 +37,9 @@ uint32_t win32FromErrno(int e) noexcept {
         case EPIPE:
         case ECONNRESET:
             return err::kBrokenPipe;
+        case ENOSPC:
+        case EDQUOT:
+            return err::kDiskFull;
         case ENAMETOOLONG:
             return err::kInvalidName;
         case ECONNREFUSED:
@@ -60,15 +63,6 @@ uint32_t win32FromErrno(int e) noexcept {
     }
 }
 
-[[noreturn]] void throwCode(const std::string& context, uint32_t code) {
-    throw SystemError(context + ": " + std::to_string(code), code);
-}
-
-void UniqueFd::reset(int fd) noexcept {
-    if (fd_ >= 0) ::close(fd_);  // never retried: Linux frees the descriptor even on EINTR
-    fd_ = fd;
-}
-
 }  // namespace posix
 
 namespace {
@@ -84,10 +78,6 @@ void posix::setLastErrorCode(uint32_t code) noexcept {
 uint32_t lastError() noexcept {
     const int e = errno;
     return e == kOverrideErrno ? tlOverride : posix::win32FromErrno(e);
-}
-
-[[noreturn]] void throwLastError(const std::string& context) {
-    posix::throwCode(context, lastError());
 }
 
 }  // namespace platform

@@ -50,41 +50,41 @@ bool isLinkOrReparsePoint(const std::filesystem::path& path) noexcept {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-void replaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+void replaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         const std::filesystem::path& temporary) {
     const auto folder = path.parent_path();
-    const auto temp = folder / tempName(path);
+    const bool named = !temporary.empty();
+    const auto temp = named ? temporary : folder / tempName(path);
+    const auto fail = [&](ReplaceStage stage, const char* name, int e) {
+        throw ReplaceFileError(std::string("replaceFileContents ") + name + ": " +
+                                   std::to_string(posix::win32FromErrno(e)),
+                               posix::win32FromErrno(e), stage);
+    };
     // Keep the mode of the file being replaced; new files get the usual 0666 & ~umask.
     mode_t mode = 0666;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-    UniqueFd fd(posix::retryEintr([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); }));
-    if (!fd) throwLastError("replaceFileContents open_temporary");
-    const auto fail = [&](const char* stage) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (named ? O_TRUNC : O_EXCL);
+    UniqueFd fd(posix::retryEintr([&] { return ::open(temp.c_str(), flags, mode); }));
+    if (!fd) fail(ReplaceStage::OpenTemporary, "open_temporary", errno);
+    const auto failAndRemove = [&](ReplaceStage stage, const char* name) {
         const int e = errno;
         fd.reset();
         ::unlink(temp.c_str());
-        posix::throwErrno(std::string("replaceFileContents ") + stage, e);
+        fail(stage, name, e);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("write_temporary");
+            failAndRemove(ReplaceStage::WriteTemporary, "write_temporary");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) fail("write_temporary");
-    if (::close(fd.release()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        posix::throwErrno("replaceFileContents write_temporary", e);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        posix::throwErrno("replaceFileContents commit_replace", e);
-    }
+    if (::fsync(fd.get()) != 0) failAndRemove(ReplaceStage::WriteTemporary, "write_temporary");
+    if (::close(fd.release()) != 0) failAndRemove(ReplaceStage::WriteTemporary, "write_temporary");
+    if (::rename(temp.c_str(), path.c_str()) != 0) failAndRemove(ReplaceStage::CommitReplace, "commit_replace");
     syncFolder(folder);
 }
 

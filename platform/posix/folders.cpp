@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/common/folder_overrides.h"
+#include "platform/environment.h"
 #include "platform/posix/posix_util.h"
 #include "platform/strings.h"
 
@@ -46,7 +47,7 @@ std::filesystem::path defaultFolder(KnownFolder folder) {
 
 std::filesystem::path knownFolder(KnownFolder folder) {
     std::filesystem::path path;
-    if (auto p = envPath(detail::knownFolderOverrideName(folder))) {
+    if (auto p = detail::knownFolderOverride(folder)) {
         path = *p;
     } else {
         path = defaultFolder(folder);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/posix/object_store.h"
+#include "platform/strings.h"
 
 namespace platform {
 namespace {
@@ -125,10 +127,9 @@ struct Event::Impl {
     }
 };
 
-Event::Event() noexcept = default;
-Event::Event(Event&&) noexcept = default;
-Event& Event::operator=(Event&&) noexcept = default;
-Event::~Event() = default;
+void deleteBackendImpl(Event::Impl* impl) noexcept {
+    delete impl;
+}
 
 Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool* existed) {
     auto impl = std::make_unique<Impl>();
@@ -167,13 +168,6 @@ Event Event::open(std::string_view name, ObjectAccess access) {
     impl->canModify = access == ObjectAccess::Full;
     event.impl_ = std::move(impl);
     return event;
-}
-
-bool Event::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void Event::close() noexcept {
-    impl_.reset();
 }
 
 void Event::set() {
@@ -298,10 +292,9 @@ struct Mutex::Impl {
     }
 };
 
-Mutex::Mutex() noexcept = default;
-Mutex::Mutex(Mutex&&) noexcept = default;
-Mutex& Mutex::operator=(Mutex&&) noexcept = default;
-Mutex::~Mutex() = default;
+void deleteBackendImpl(Mutex::Impl* impl) noexcept {
+    delete impl;
+}
 
 Mutex Mutex::create(std::string_view name, bool initialOwner, bool* existed) {
     Mutex result;
@@ -339,13 +332,6 @@ Mutex Mutex::open(std::string_view name, ObjectAccess) {
     }
     mutex.impl_ = std::move(impl);
     return mutex;
-}
-
-bool Mutex::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void Mutex::close() noexcept {
-    impl_.reset();
 }
 
 WaitStatus Mutex::wait(uint32_t timeoutMs) const {
@@ -404,10 +390,9 @@ struct FileMapping::Impl {
     }
 };
 
-FileMapping::FileMapping() noexcept = default;
-FileMapping::FileMapping(FileMapping&&) noexcept = default;
-FileMapping& FileMapping::operator=(FileMapping&&) noexcept = default;
-FileMapping::~FileMapping() = default;
+void deleteBackendImpl(FileMapping::Impl* impl) noexcept {
+    delete impl;
+}
 
 FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* existed) {
     if (size == 0) posix::throwCode("CreateFileMapping", err::kInvalidParameter);
@@ -453,12 +438,6 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
     return mapping;
 }
 
-bool FileMapping::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void FileMapping::close() noexcept {
-    impl_.reset();
-}
 std::byte* FileMapping::data() const noexcept {
     return impl_ ? impl_->data : nullptr;
 }
@@ -488,6 +467,27 @@ int waitAny(std::span<const Waitable* const> objects, uint32_t timeoutMs, WaitSt
         const uint64_t left = timeoutMs == kWaitInfinite ? 2 : timeoutMs - elapsed;
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(left * 1000, 2000)));
     }
+}
+
+std::filesystem::path runtimeObjectDirectory() {
+    std::filesystem::path base;
+    bool shared = false;
+    if (auto dir = environmentVariable("VANTREL_RUNTIME_DIR"); dir && !dir->empty()) {
+        base = pathFromUtf8(*dir);
+        std::error_code ec;
+        if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
+        posix::makePrivateFolder(base, false);
+    } else if (auto xdg = environmentVariable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
+        base = pathFromUtf8(*xdg) / "tovask";
+        posix::makePrivateFolder(base, false);
+    } else {
+        base = std::filesystem::temp_directory_path() / ("tovask-" + std::to_string(::getuid()));
+        shared = true;
+        posix::makePrivateFolder(base, true);
+    }
+    const auto dir = base / posix::escapeObjectName(objectNamespace());
+    posix::makePrivateFolder(dir, shared);
+    return dir;
 }
 
 }  // namespace platform

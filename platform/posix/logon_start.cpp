@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/posix/posix_util.h"

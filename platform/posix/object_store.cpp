@@ -27,6 +27,10 @@ std::string escapeName(std::string_view name) {
     return out;
 }
 
+}  // namespace
+
+namespace posix {
+
 void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throwLastError("runtime folder " + dir.string());
     struct stat st {};
@@ -36,36 +40,6 @@ void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn) {
         posix::throwCode("runtime folder is not private: " + dir.string(), err::kAccessDenied);
     }
 }
-
-}  // namespace
-
-std::string objectNamespace() {
-    auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
-    return ns && !ns->empty() ? *ns : "default";
-}
-
-std::filesystem::path runtimeObjectDirectory() {
-    std::filesystem::path base;
-    bool shared = false;
-    if (auto dir = environmentVariable("VANTREL_RUNTIME_DIR"); dir && !dir->empty()) {
-        base = pathFromUtf8(*dir);
-        std::error_code ec;
-        if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
-        makePrivateFolder(base, false);
-    } else if (auto xdg = environmentVariable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
-        base = pathFromUtf8(*xdg) / "tovask";
-        makePrivateFolder(base, false);
-    } else {
-        base = std::filesystem::temp_directory_path() / ("tovask-" + std::to_string(::getuid()));
-        shared = true;
-        makePrivateFolder(base, true);
-    }
-    const auto dir = base / escapeName(objectNamespace());
-    makePrivateFolder(dir, shared);
-    return dir;
-}
-
-namespace posix {
 
 std::string objectFileStem(std::string_view name) {
     for (std::string_view prefix : {"Local\\", "Global\\"}) {

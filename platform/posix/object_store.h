@@ -19,6 +19,10 @@ std::string objectFileStem(std::string_view name);
 // The escaping alone, for names without a session prefix (pipes).
 std::string escapeObjectName(std::string_view name);
 
+// Creates the folder 0700 when missing; with `mustOwn` it must also belong to
+// us and be closed to others (a shared temporary folder). Throws SystemError.
+void makePrivateFolder(const std::filesystem::path& dir, bool mustOwn);
+
 // Holds the namespace lock while alive.
 class NamespaceLock {
 public:

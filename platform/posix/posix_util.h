@@ -15,7 +15,9 @@ namespace platform::posix {
 // errno -> the Win32 numbering of errors.h.
 uint32_t win32FromErrno(int e) noexcept;
 
-[[noreturn]] void throwCode(const std::string& context, uint32_t code);
+[[noreturn]] inline void throwCode(const std::string& context, uint32_t code) {
+    throwSystemError(context, code);
+}
 [[noreturn]] inline void throwErrno(const std::string& context, int e) {
     throwCode(context, win32FromErrno(e));
 }

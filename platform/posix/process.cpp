@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/posix/posix_util.h"
 #include "platform/strings.h"
 
@@ -157,6 +158,7 @@ uint64_t bootFileTime() noexcept {
 }  // namespace posix
 
 struct Process::Impl {
+    // Kept here too: the state reaps its child and checks it has ended by itself.
     uint32_t pid = 0;
     uint64_t creationTime = 0;
     UniqueFd pidfd;
@@ -229,10 +231,9 @@ struct Process::Impl {
     }
 };
 
-Process::Process() noexcept = default;
-Process::Process(Process&&) noexcept = default;
-Process& Process::operator=(Process&&) noexcept = default;
-Process::~Process() = default;
+void deleteBackendImpl(Process::Impl* impl) noexcept {
+    delete impl;
+}
 
 Process Process::launch(const LaunchRequest& request) {
     reapOrphans();
@@ -284,11 +285,12 @@ Process Process::launch(const LaunchRequest& request) {
     if (impl.pidfd) ::fcntl(impl.pidfd.get(), F_SETFD, FD_CLOEXEC);
     // A child cannot be reaped before we reap it, so its stat is readable here.
     if (auto f = readStat(impl.pid)) impl.creationTime = creationTimeFrom(*f);
+    process.identity_ = {impl.pid, impl.creationTime};
     return process;
 }
 
 Process Process::launchElevated(const LaunchRequest& request) {
-    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+    if (auto mode = testSwitch("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
         posix::throwCode("ShellExecuteEx runas declined", err::kCancelled);
     }
     return launch(request);
@@ -308,20 +310,8 @@ Process Process::open(uint32_t pid) {
     process.impl_->pid = pid;
     process.impl_->creationTime = creationTimeFrom(*after);
     process.impl_->pidfd = std::move(fd);
+    process.identity_ = {pid, process.impl_->creationTime};
     return process;
-}
-
-bool Process::valid() const noexcept {
-    return impl_ != nullptr;
-}
-void Process::close() noexcept {
-    impl_.reset();
-}
-uint32_t Process::pid() const noexcept {
-    return impl_ ? impl_->pid : 0;
-}
-uint64_t Process::creationTime() const noexcept {
-    return impl_ ? impl_->creationTime : 0;
 }
 
 WaitStatus Process::wait(uint32_t timeoutMs) const {

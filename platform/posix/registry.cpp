@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/posix/posix_util.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/gpu.h"
 #include "platform/strings.h"
 

@@ -1,7 +1,5 @@
 #include "platform/dynamic_library.h"
 
-#include <utility>
-
 #include "platform/win32/win32_util.h"
 
 namespace platform {
@@ -22,20 +20,8 @@ std::string systemMessage(DWORD code) {
 
 }  // namespace
 
-DynamicLibrary::DynamicLibrary() noexcept = default;
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& o) noexcept {
-    if (this != &o) {
-        if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
-        handle_ = std::exchange(o.handle_, nullptr);
-    }
-    return *this;
-}
-
-DynamicLibrary::~DynamicLibrary() {
-    if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+void DynamicLibrary::unload(void* handle) noexcept {
+    ::FreeLibrary(static_cast<HMODULE>(handle));
 }
 
 DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::string* error) {
@@ -48,10 +34,6 @@ DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::stri
     }
     library.handle_ = module;
     return library;
-}
-
-bool DynamicLibrary::valid() const noexcept {
-    return handle_ != nullptr;
 }
 
 void* DynamicLibrary::symbol(const char* name) const noexcept {

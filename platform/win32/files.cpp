@@ -23,32 +23,39 @@ bool isLinkOrReparsePoint(const std::filesystem::path& path) noexcept {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-void replaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+void replaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         const std::filesystem::path& temporary) {
     const auto folder = path.parent_path();
-    const std::filesystem::path temp = folder / tempName(path);
-    UniqueHandle file(
-        ::CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throwLastError("replaceFileContents open_temporary");
-    const auto fail = [&](const char* stage) {
+    const bool named = !temporary.empty();
+    const std::filesystem::path temp = named ? temporary : folder / tempName(path);
+    const auto fail = [](ReplaceStage stage, const char* name, DWORD code) {
+        throw ReplaceFileError(std::string("replaceFileContents ") + name + ": " + std::to_string(code), code, stage);
+    };
+    // A reparse point in the temporary file's place is opened as itself, never followed.
+    UniqueHandle file(::CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
+                                    named ? CREATE_ALWAYS : CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) fail(ReplaceStage::OpenTemporary, "open_temporary", ::GetLastError());
+    const auto failAndRemove = [&](ReplaceStage stage, const char* name) {
         const DWORD code = ::GetLastError();
         file.reset();
         ::DeleteFileW(temp.wstring().c_str());
-        win32::throwCode(std::string("replaceFileContents ") + stage, code);
+        fail(stage, name, code);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) fail("write_temporary");
+        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) {
+            failAndRemove(ReplaceStage::WriteTemporary, "write_temporary");
+        }
         done += written;
     }
-    if (!::FlushFileBuffers(file.get())) fail("write_temporary");
+    if (!::FlushFileBuffers(file.get())) failAndRemove(ReplaceStage::WriteTemporary, "write_temporary");
     file.reset();
     if (!::MoveFileExW(temp.wstring().c_str(), path.wstring().c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = ::GetLastError();
-        ::DeleteFileW(temp.wstring().c_str());
-        win32::throwCode("replaceFileContents commit_replace", code);
+        failAndRemove(ReplaceStage::CommitReplace, "commit_replace");
     }
 }
 

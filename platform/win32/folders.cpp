@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "platform/common/folder_overrides.h"
+#include "platform/environment.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
@@ -50,9 +51,9 @@ std::filesystem::path systemFolder(KnownFolder folder) {
 }  // namespace
 
 std::filesystem::path knownFolder(KnownFolder folder) {
-    auto value = environmentVariable(detail::knownFolderOverrideName(folder));
-    if (!value || value->empty()) return systemFolder(folder);
-    const std::filesystem::path path = pathFromUtf8(*value);
+    const auto overridden = detail::knownFolderOverride(folder);
+    if (!overridden) return systemFolder(folder);
+    const std::filesystem::path& path = *overridden;
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (!std::filesystem::is_directory(path, ec)) win32::throwCode("SHGetKnownFolderPath failed", err::kPathNotFound);

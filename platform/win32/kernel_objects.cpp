@@ -43,10 +43,9 @@ struct Event::Impl {
     UniqueHandle handle;
 };
 
-Event::Event() noexcept = default;
-Event::Event(Event&&) noexcept = default;
-Event& Event::operator=(Event&&) noexcept = default;
-Event::~Event() = default;
+void deleteBackendImpl(Event::Impl* impl) noexcept {
+    delete impl;
+}
 
 Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool* existed) {
     const std::wstring wname = win32::scopedObjectName(name);
@@ -70,14 +69,6 @@ Event Event::open(std::string_view name, ObjectAccess access) {
     event.impl_ = std::make_unique<Impl>();
     event.impl_->handle.reset(h);
     return event;
-}
-
-bool Event::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void Event::close() noexcept {
-    impl_.reset();
 }
 
 void Event::set() {
@@ -104,10 +95,9 @@ struct Mutex::Impl {
     UniqueHandle handle;
 };
 
-Mutex::Mutex() noexcept = default;
-Mutex::Mutex(Mutex&&) noexcept = default;
-Mutex& Mutex::operator=(Mutex&&) noexcept = default;
-Mutex::~Mutex() = default;
+void deleteBackendImpl(Mutex::Impl* impl) noexcept {
+    delete impl;
+}
 
 Mutex Mutex::create(std::string_view name, bool initialOwner, bool* existed) {
     const std::wstring wname = win32::scopedObjectName(name);
@@ -132,14 +122,6 @@ Mutex Mutex::open(std::string_view name, ObjectAccess access) {
     mutex.impl_ = std::make_unique<Impl>();
     mutex.impl_->handle.reset(h);
     return mutex;
-}
-
-bool Mutex::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void Mutex::close() noexcept {
-    impl_.reset();
 }
 
 WaitStatus Mutex::wait(uint32_t timeoutMs) const {
@@ -183,10 +165,9 @@ struct FileMapping::Impl {
     }
 };
 
-FileMapping::FileMapping() noexcept = default;
-FileMapping::FileMapping(FileMapping&&) noexcept = default;
-FileMapping& FileMapping::operator=(FileMapping&&) noexcept = default;
-FileMapping::~FileMapping() = default;
+void deleteBackendImpl(FileMapping::Impl* impl) noexcept {
+    delete impl;
+}
 
 FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* existed) {
     if (size == 0) win32::throwCode("CreateFileMapping", err::kInvalidParameter);
@@ -221,14 +202,6 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
     return mapping;
 }
 
-bool FileMapping::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void FileMapping::close() noexcept {
-    impl_.reset();
-}
-
 std::byte* FileMapping::data() const noexcept {
     return impl_ ? impl_->data : nullptr;
 }
@@ -256,6 +229,10 @@ int waitAny(std::span<const Waitable* const> objects, uint32_t timeoutMs, WaitSt
         return report(WaitStatus::Abandoned, static_cast<int>(rc - WAIT_ABANDONED_0));
     }
     return report(rc == WAIT_TIMEOUT ? WaitStatus::Timeout : WaitStatus::Failed, -1);
+}
+
+std::filesystem::path runtimeObjectDirectory() {
+    return {};
 }
 
 }  // namespace platform

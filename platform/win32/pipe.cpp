@@ -82,19 +82,11 @@ struct PipeConnection::Impl {
     }
 };
 
-PipeConnection::PipeConnection() noexcept = default;
+void deleteBackendImpl(PipeConnection::Impl* impl) noexcept {
+    delete impl;
+}
+
 PipeConnection::PipeConnection(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
-PipeConnection::PipeConnection(PipeConnection&&) noexcept = default;
-PipeConnection& PipeConnection::operator=(PipeConnection&&) noexcept = default;
-PipeConnection::~PipeConnection() = default;
-
-bool PipeConnection::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void PipeConnection::close() noexcept {
-    impl_.reset();
-}
 
 IoResult PipeConnection::read(void* buffer, std::size_t capacity, uint32_t timeoutMs) {
     if (!impl_) return {IoStatus::Failed, 0, err::kInvalidHandle};
@@ -196,10 +188,9 @@ struct PipeServer::Impl {
     }
 };
 
-PipeServer::PipeServer() noexcept = default;
-PipeServer::PipeServer(PipeServer&&) noexcept = default;
-PipeServer& PipeServer::operator=(PipeServer&&) noexcept = default;
-PipeServer::~PipeServer() = default;
+void deleteBackendImpl(PipeServer::Impl* impl) noexcept {
+    delete impl;
+}
 
 PipeServer PipeServer::listen(std::string_view name) {
     auto impl = std::make_unique<Impl>();
@@ -216,14 +207,6 @@ PipeServer PipeServer::listen(std::string_view name) {
     PipeServer server;
     server.impl_ = std::move(impl);
     return server;
-}
-
-bool PipeServer::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void PipeServer::close() noexcept {
-    impl_.reset();
 }
 
 PipeConnection PipeServer::accept(uint32_t timeoutMs) {

@@ -5,8 +5,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include <mutex>
-
+#include "platform/environment.h"
 #include "platform/strings.h"
 #include "platform/win32/win32_util.h"
 
@@ -44,14 +43,11 @@ std::wstring workingDirectoryFor(const LaunchRequest& request, const std::filesy
 
 struct Process::Impl {
     UniqueHandle handle;
-    uint32_t pid = 0;
-    uint64_t creationTime = 0;
 };
 
-Process::Process() noexcept = default;
-Process::Process(Process&&) noexcept = default;
-Process& Process::operator=(Process&&) noexcept = default;
-Process::~Process() = default;
+void deleteBackendImpl(Process::Impl* impl) noexcept {
+    delete impl;
+}
 
 Process Process::launch(const LaunchRequest& request) {
     std::error_code ec;
@@ -76,13 +72,12 @@ Process Process::launch(const LaunchRequest& request) {
     Process process;
     process.impl_ = std::make_unique<Impl>();
     process.impl_->handle.reset(info.hProcess);
-    process.impl_->pid = info.dwProcessId;
-    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    process.identity_ = {info.dwProcessId, creationTimeOf(info.hProcess)};
     return process;
 }
 
 Process Process::launchElevated(const LaunchRequest& request) {
-    if (auto mode = environmentVariable("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
+    if (auto mode = testSwitch("VANTREL_TEST_ELEVATION"); mode && *mode == "refuse") {
         win32::throwCode("ShellExecuteEx runas declined", err::kCancelled);
     }
     std::error_code ec;
@@ -109,8 +104,7 @@ Process Process::launchElevated(const LaunchRequest& request) {
     Process process;
     process.impl_ = std::make_unique<Impl>();
     process.impl_->handle.reset(info.hProcess);
-    process.impl_->pid = ::GetProcessId(info.hProcess);
-    process.impl_->creationTime = creationTimeOf(info.hProcess);
+    process.identity_ = {::GetProcessId(info.hProcess), creationTimeOf(info.hProcess)};
     return process;
 }
 
@@ -119,26 +113,9 @@ Process Process::open(uint32_t pid) {
     UniqueHandle handle = openLive(pid);
     if (!handle) return process;
     process.impl_ = std::make_unique<Impl>();
-    process.impl_->creationTime = creationTimeOf(handle.get());
+    process.identity_ = {pid, creationTimeOf(handle.get())};
     process.impl_->handle = std::move(handle);
-    process.impl_->pid = pid;
     return process;
-}
-
-bool Process::valid() const noexcept {
-    return impl_ != nullptr;
-}
-
-void Process::close() noexcept {
-    impl_.reset();
-}
-
-uint32_t Process::pid() const noexcept {
-    return impl_ ? impl_->pid : 0;
-}
-
-uint64_t Process::creationTime() const noexcept {
-    return impl_ ? impl_->creationTime : 0;
 }
 
 WaitStatus Process::wait(uint32_t timeoutMs) const {
@@ -241,75 +218,6 @@ std::filesystem::path modulePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-// ---------------------------------------------------------------- console stop
-
-namespace {
-
-std::mutex gHandlerMutex;
-std::function<bool(ConsoleSignal)> gHandler;
-
-// The system already calls console handlers on a thread of their own.
-BOOL WINAPI onConsoleControl(DWORD type) {
-    std::function<bool(ConsoleSignal)> handler;
-    {
-        std::lock_guard lock(gHandlerMutex);
-        handler = gHandler;
-    }
-    if (!handler) return FALSE;
-    ConsoleSignal signal;
-    switch (type) {
-        case CTRL_C_EVENT:
-            signal = ConsoleSignal::Interrupt;
-            break;
-        case CTRL_BREAK_EVENT:
-            signal = ConsoleSignal::Break;
-            break;
-        case CTRL_CLOSE_EVENT:
-            signal = ConsoleSignal::Close;
-            break;
-        case CTRL_LOGOFF_EVENT:
-            signal = ConsoleSignal::Logoff;
-            break;
-        case CTRL_SHUTDOWN_EVENT:
-            signal = ConsoleSignal::Shutdown;
-            break;
-        default:
-            return FALSE;
-    }
-    return handler(signal) ? TRUE : FALSE;
-}
-
-}  // namespace
-
-void setConsoleStopHandler(std::function<bool(ConsoleSignal)> handler) {
-    std::lock_guard lock(gHandlerMutex);
-    const bool had = static_cast<bool>(gHandler);
-    gHandler = std::move(handler);
-    if (gHandler && !had) {
-        ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
-    } else if (!gHandler && had) {
-        ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
-    }
-}
-
-bool sendConsoleStop(uint32_t pid) {
-    // Ctrl+C reaches the processes of one console: join the target's console
-    // for the moment of sending, ignoring the event ourselves meanwhile.
-    static std::mutex sendMutex;
-    std::lock_guard lock(sendMutex);
-    ::FreeConsole();
-    if (!::AttachConsole(pid)) {
-        ::AttachConsole(ATTACH_PARENT_PROCESS);
-        return false;
-    }
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
-    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
-    ::FreeConsole();
-    ::AttachConsole(ATTACH_PARENT_PROCESS);
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
-    return sent;
 }
 
 }  // namespace platform

@@ -18,7 +18,9 @@ std::wstring wide(std::string_view text);
 // UTF-16 -> UTF-8; malformed input becomes U+FFFD.
 std::string narrow(std::wstring_view text);
 
-[[noreturn]] void throwCode(const std::string& context, uint32_t code);
+[[noreturn]] inline void throwCode(const std::string& context, uint32_t code) {
+    throwSystemError(context, code);
+}
 
 // Kernel object and pipe names of the test namespace: with
 // $VANTREL_OBJECT_NAMESPACE set, "Local\X" becomes "Local\<namespace>.X".
@@ -52,6 +54,33 @@ public:
 
 private:
     HANDLE h_ = nullptr;
+};
+
+// Owns one COM reference.
+template <typename T>
+class Com {
+public:
+    Com() = default;
+    explicit Com(T* p) : p_(p) {}
+    Com(Com&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Com& operator=(Com&& o) noexcept {
+        if (this != &o) {
+            if (p_) p_->Release();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (p_) p_->Release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T** out() { return &p_; }
+
+private:
+    T* p_ = nullptr;
 };
 
 }  // namespace platform::win32

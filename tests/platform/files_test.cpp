@@ -48,6 +48,49 @@ TEST(Files, ReplaceFileContentsNamesTheFailedStage) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(Files, ReplaceFileContentsThroughAGivenTemporaryName) {
+    testsupport::TempDir dir;
+    const auto file = dir.path() / "preset.js";
+    const auto temporary = dir.path() / "preset.js.42.tmp";
+    testsupport::writeFile(temporary, "a longer leftover of an earlier run");
+    platform::replaceFileContents(file, "new", temporary);
+    EXPECT_EQ(testsupport::readFile(file), "new");
+    EXPECT_FALSE(fs::exists(temporary));
+
+#ifndef _WIN32
+    // A link in the temporary file's place is not followed.
+    testsupport::writeFile(dir.path() / "elsewhere", "untouched");
+    fs::create_symlink(dir.path() / "elsewhere", temporary);
+    try {
+        platform::replaceFileContents(file, "newer", temporary);
+        FAIL() << "followed the link";
+    } catch (const platform::ReplaceFileError& e) {
+        EXPECT_EQ(e.stage(), platform::ReplaceStage::OpenTemporary) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(dir.path() / "elsewhere"), "untouched");
+    EXPECT_EQ(testsupport::readFile(file), "new");
+#endif
+}
+
+TEST(Files, ReplaceFileContentsOnAFullDiskLeavesTheOldFileAndNoTemporary) {
+    testsupport::SmallFileSystem disk(64 * 1024);
+    if (!disk.available()) GTEST_SKIP() << disk.unavailableReason();
+    const auto file = disk.path() / "state.json";
+    platform::replaceFileContents(file, "old");
+    disk.fillLeaving(4096);
+    try {
+        platform::replaceFileContents(file, std::string(3 * 4096, 'x'), disk.path() / "state.json.7.tmp");
+        FAIL() << "wrote past a full disk";
+    } catch (const platform::ReplaceFileError& e) {
+        EXPECT_EQ(e.stage(), platform::ReplaceStage::WriteTemporary) << e.what();
+        EXPECT_EQ(e.code(), platform::err::kDiskFull) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(file), "old");
+    EXPECT_FALSE(fs::exists(disk.path() / "state.json.7.tmp"));
+    // The space the failed write took is free again.
+    platform::replaceFileContents(file, std::string(4096, 'y'));
+}
+
 TEST(Files, RenameNoReplaceNeverOverwrites) {
     testsupport::TempDir dir;
     const auto a = dir.path() / "a", b = dir.path() / "b", c = dir.path() / "c";

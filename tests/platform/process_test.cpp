@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/console_stop.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/console_stop.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 #include "publisher/records/loomcam_records.h"

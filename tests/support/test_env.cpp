@@ -1,6 +1,13 @@
 #include "tests/support/test_env.h"
 
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -8,6 +15,7 @@
 #include <thread>
 
 #include "platform/dynamic_library.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 
@@ -68,6 +76,32 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
+
+#ifdef __linux__
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        unavailableReason_ = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    }
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (available()) ::umount2(dir_.path().c_str(), MNT_DETACH);
+}
+
+void SmallFileSystem::fillLeaving(std::size_t bytes) const {
+    struct statvfs info {};
+    if (::statvfs(path().c_str(), &info) != 0) throw std::runtime_error("statvfs failed");
+    const std::size_t block = info.f_frsize;
+    const std::size_t free = static_cast<std::size_t>(info.f_bavail) * block;
+    const std::size_t keep = (bytes + block - 1) / block * block;
+    if (free > keep) writeFile(path() / ".filler", std::string(free - keep, '\0'));
+}
+#else
+SmallFileSystem::SmallFileSystem(std::size_t) : unavailableReason_("small file systems are made on Linux only") {}
+SmallFileSystem::~SmallFileSystem() = default;
+void SmallFileSystem::fillLeaving(std::size_t) const {}
+#endif
 
 std::filesystem::path binDir() {
     if (auto dir = platform::environmentVariable("VANTREL_BIN_DIR")) return platform::pathFromUtf8(*dir);

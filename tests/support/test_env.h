@@ -53,6 +53,27 @@ private:
     std::filesystem::path path_;
 };
 
+// A file system of `bytes` capacity of its own (a size-limited tmpfs mounted
+// on a fresh temporary folder), for tests of a full disk. Unavailable, with
+// the reason, where the test cannot mount one (not root, no tmpfs, Windows).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(std::size_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool available() const { return unavailableReason_.empty(); }
+    const std::string& unavailableReason() const { return unavailableReason_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    // Takes every free byte but `bytes` (rounded to whole blocks) with a filler file.
+    void fillLeaving(std::size_t bytes) const;
+
+private:
+    TempDir dir_;
+    std::string unavailableReason_;
+};
+
 // Folder with the built programs (vantrel, the console programs, the simulators).
 std::filesystem::path binDir();
 // A built program by base name, with the platform's executable suffix.

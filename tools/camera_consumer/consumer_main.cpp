@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/output/vcam_identifiers.h"
+#include "platform/console_stop.h"
+#include "platform/environment.h"
 #include "platform/guid.h"
 #include "platform/process.h"
 #include "platform/registry.h"

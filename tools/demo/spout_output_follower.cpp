@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/console_stop.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "tools/common/tool_arguments.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/pipe.h"
 #include "platform/process.h"

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"

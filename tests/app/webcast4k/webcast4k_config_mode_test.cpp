@@ -116,18 +116,24 @@ TEST(Webcast4kMode, InstallRootWinsOverTheVersionFolderOption) {
     EXPECT_EQ(f.readResult()["webcastRoot"], f.tree.versionDirectory.string());
 }
 
-TEST(Webcast4kMode, AResultThatCannotBeWrittenExitsWithTwo) {
+TEST(Webcast4kMode, AResultThatCannotBeWrittenExitsWithTwoAndChangesNothing) {
     ModeFixture f;
+    const auto original = snapshot(f.tree.installRoot);
     // A folder in the result's place cannot be replaced, not even by root.
     fs::create_directories(f.result / "taken");
     EXPECT_EQ(runWebcast4KConfig(f.args(L"enable"), notRunning), 2);
+    EXPECT_EQ(snapshot(f.tree.installRoot), original);
+    EXPECT_FALSE(fs::exists(f.backups));
     EXPECT_EQ(runWebcast4KConfig({L"vantrel", L"--webcast-4k-config", L"x", L"--result", wide(f.result)}), 2);
 
-    // A link planted in the per-user folder does not redirect the result.
+    // A link planted in the per-user folder does not redirect the result, and
+    // the installation is left as it was.
     fs::create_directories(f.env.root() / "elsewhere");
     fs::create_directory_symlink(f.env.root() / "elsewhere", f.env.root() / "LocalAppData" / "planted");
     f.result = f.env.root() / "LocalAppData" / "planted" / "result.json";
-    EXPECT_EQ(runWebcast4KConfig(f.args(L"restore"), notRunning), 2);
+    EXPECT_EQ(runWebcast4KConfig(f.args(L"enable"), notRunning), 2);
+    EXPECT_EQ(snapshot(f.tree.installRoot), original);
+    EXPECT_FALSE(fs::exists(f.backups));
     EXPECT_TRUE(fs::is_empty(f.env.root() / "elsewhere"));
 
     // Nor the backups.
@@ -137,4 +143,30 @@ TEST(Webcast4kMode, AResultThatCannotBeWrittenExitsWithTwo) {
     EXPECT_EQ(runWebcast4KConfig(f.args(L"enable"), notRunning), 1);
     EXPECT_EQ(f.readResult()["error"], "资源或备份路径含重定向链接，请使用实际安装目录");
     EXPECT_TRUE(fs::is_empty(f.env.root() / "elsewhere"));
+    EXPECT_EQ(snapshot(f.tree.installRoot), original);
+}
+
+TEST(Webcast4kMode, AFullDiskLeavesEveryScriptOriginalAndNoTemporaryFile) {
+    testsupport::SmallFileSystem disk(256 * 1024);
+    if (!disk.available()) GTEST_SKIP() << disk.unavailableReason();
+    testsupport::TestEnvironment env;
+    // The second script to patch needs more room than is left once the first is patched.
+    fakewebcast::FakeWebcastOptions options;
+    options.jsFiles["settings_panel.js"] += "\n// " + std::string(5 * 4096, 'x') + "\n";
+    const auto tree = fakewebcast::createFakeWebcastInstallation(disk.path(), options);
+    const fs::path backups = env.root() / "4k-backups";
+    const fs::path result = env.root() / "result.json";
+    const auto original = snapshot(tree.installRoot);
+    disk.fillLeaving(2 * 4096);
+
+    EXPECT_EQ(runWebcast4KConfig({L"vantrel", L"--webcast-4k-config", L"enable", L"--webcast-install-root",
+                                  wide(tree.installRoot), L"--backup-root", wide(backups), L"--result", wide(result)},
+                                 notRunning),
+              1);
+    EXPECT_EQ(readJsonDocument(result)["error"],
+              "无法完整写入临时文件: " + resourceTemporaryPath(tree.script("settings_panel.js")).string());
+    EXPECT_EQ(snapshot(tree.installRoot), original);
+    for (const auto& entry : fs::directory_iterator(tree.jsDirectory)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 }

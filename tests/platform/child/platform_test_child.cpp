@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/activation.h"
+#include "platform/console_stop.h"
 #include "platform/kernel_objects.h"
 #include "platform/pipe.h"
 #include "platform/process.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/output/vcam_identifiers.h"
+#include "platform/console_stop.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/strings.h"

@@ -3,6 +3,8 @@
 // and the pixel rows; copies are memcpy and complete at once, unless a test
 // asks the event queries to behave otherwise.
 
+#include "platform/gpu.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -23,7 +25,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
 
@@ -58,10 +60,10 @@ std::vector<std::string> splitList(const std::string& text) {
 
 Faults readFaults() {
     Faults f;
-    if (auto v = environmentVariable("VANTREL_TEST_GPU_FAIL")) {
+    if (auto v = testSwitch("VANTREL_TEST_GPU_FAIL")) {
         for (auto& item : splitList(*v)) f.fail.insert(item);
     }
-    if (auto v = environmentVariable("VANTREL_TEST_GPU_QUERY")) {
+    if (auto v = testSwitch("VANTREL_TEST_GPU_QUERY")) {
         for (auto& item : splitList(*v)) {
             if (item == "never") f.query = Faults::QueryMode::Never;
             if (item == "fail") f.query = Faults::QueryMode::Fail;

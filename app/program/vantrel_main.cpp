@@ -1,4 +1,4 @@
-// Entry of vantrel: one headless mode, or the single GUI instance.
+#include "app/program/vantrel_main.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -19,6 +19,7 @@
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/process_startup.h"
 #include "platform/strings.h"
@@ -64,7 +65,7 @@ private:
 
 // Set by tests: every activation appends a line to this file, so a test can see it.
 void reportActivationForTests() {
-    const auto marker = platform::environmentVariable("VANTREL_TEST_ACTIVATION_MARKER");
+    const auto marker = platform::testSwitch("VANTREL_TEST_ACTIVATION_MARKER");
     if (!marker || marker->empty()) return;
     std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary | std::ios::app) << "activated\n";
 }
@@ -119,7 +120,9 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace tovask {
+
+int vantrelMain(int argc, char** argv) {
     const uint64_t startTick = platform::tickCountMs();
     // Settings read anywhere below must fill missing naming rules with the real defaults.
     tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
@@ -139,3 +142,5 @@ int main(int argc, char** argv) {
     const int exitCode = runMainWindow(argc, argv, tovask::hasArgument(arguments, L"--hidden"), startTick);
     return exitCode;
 }
+
+}  // namespace tovask

@@ -1,8 +1,10 @@
+#include "platform/win32/win32_util.h"
+
 #include <algorithm>
 
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
-#include "platform/win32/win32_util.h"
 
 namespace platform {
 
@@ -25,15 +27,11 @@ std::string narrow(std::wstring_view text) {
     return out;
 }
 
-[[noreturn]] void throwCode(const std::string& context, uint32_t code) {
-    throw SystemError(context + ": " + std::to_string(code), code);
-}
-
 namespace {
 
 // Inserts "<namespace>." after `prefix` when a test namespace is set.
 std::wstring scoped(std::string_view name, std::initializer_list<std::string_view> prefixes) {
-    const auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
+    const auto ns = testSwitch("VANTREL_OBJECT_NAMESPACE");
     if (!ns || ns->empty() || name.empty()) return wide(name);
     std::size_t keep = 0;
     for (std::string_view prefix : prefixes) {
@@ -64,44 +62,5 @@ uint64_t fileTimeValue(const FILETIME& ft) noexcept {
 }
 
 }  // namespace win32
-
-uint32_t lastError() noexcept {
-    return ::GetLastError();
-}
-
-[[noreturn]] void throwLastError(const std::string& context) {
-    win32::throwCode(context, ::GetLastError());
-}
-
-std::optional<std::string> environmentVariable(const char* name) {
-    const std::wstring wname = win32::wide(name);
-    ::SetLastError(ERROR_SUCCESS);
-    DWORD n = ::GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
-    if (n == 0) {
-        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::string();
-    }
-    std::wstring value(n, L'\0');
-    n = ::GetEnvironmentVariableW(wname.c_str(), value.data(), n);
-    value.resize(n);
-    return win32::narrow(value);
-}
-
-void setEnvironmentVariable(const char* name, const std::optional<std::string>& value) {
-    const std::wstring wname = win32::wide(name);
-    const std::wstring wvalue = value ? win32::wide(*value) : std::wstring();
-    if (!::SetEnvironmentVariableW(wname.c_str(), value ? wvalue.c_str() : nullptr)) {
-        throwLastError(std::string("SetEnvironmentVariable ") + name);
-    }
-}
-
-std::string objectNamespace() {
-    auto ns = environmentVariable("VANTREL_OBJECT_NAMESPACE");
-    return ns && !ns->empty() ? *ns : "default";
-}
-
-std::filesystem::path runtimeObjectDirectory() {
-    return {};
-}
 
 }  // namespace platform

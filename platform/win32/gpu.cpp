@@ -1,43 +1,19 @@
 // Graphics objects over DXGI and Direct3D 11: thin wrappers that pass every
 // HRESULT through unchanged.
+#include "platform/gpu.h"
+
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
 #include <utility>
 #include <vector>
 
-#include "platform/gpu.h"
 #include "platform/win32/win32_util.h"
 
 namespace platform::gpu {
 namespace {
 
-// Owns one COM reference.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    explicit Com(T* p) : p_(p) {}
-    Com(Com&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    Com& operator=(Com&& o) noexcept {
-        if (this != &o) {
-            if (p_) p_->Release();
-            p_ = std::exchange(o.p_, nullptr);
-        }
-        return *this;
-    }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T** out() { return &p_; }
-
-private:
-    T* p_ = nullptr;
-};
+using win32::Com;
 
 class KeyedMutexImpl final : public KeyedMutex {
 public:
