@@ -14,20 +14,20 @@ namespace platform {
 
 class ActivationListener {
 public:
-    ActivationListener() noexcept;
-    ActivationListener(ActivationListener&&) noexcept;
-    ActivationListener& operator=(ActivationListener&&) noexcept;
-    ~ActivationListener();
+    ActivationListener() noexcept = default;
+    ActivationListener(ActivationListener&&) noexcept = default;
+    ActivationListener& operator=(ActivationListener&&) noexcept = default;
+    ~ActivationListener() = default;
 
     // onActivate runs on the listener's own thread. Throws SystemError.
     static ActivationListener listen(std::string_view name, std::function<void()> onActivate);
-    bool valid() const noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
 
     struct Impl;
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 // True when a listener of that name received the request.

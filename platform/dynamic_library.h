@@ -26,7 +26,7 @@ private:
     // dlclose / FreeLibrary: the only part of the lifetime the backend writes.
     static void unload(void* handle) noexcept;
 
-    void* handle_ = nullptr;
+    void* m_handle = nullptr;
 };
 
 }  // namespace platform

@@ -36,11 +36,11 @@ inline constexpr uint32_t kNotSupported = 50;
 
 class SystemError : public std::runtime_error {
 public:
-    SystemError(const std::string& what, uint32_t code) : std::runtime_error(what), code_(code) {}
-    uint32_t code() const noexcept { return code_; }
+    SystemError(const std::string& what, uint32_t code) : std::runtime_error(what), m_code(code) {}
+    uint32_t code() const noexcept { return m_code; }
 
 private:
-    uint32_t code_;
+    uint32_t m_code;
 };
 
 // The calling thread's last error, in the numbering above.

@@ -62,7 +62,7 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Creates a file that must not exist yet (CreateFileW with CREATE_NEW), writes

@@ -24,11 +24,11 @@ enum class ReplaceStage { OpenTemporary, WriteTemporary, CommitReplace };
 class ReplaceFileError : public SystemError {
 public:
     ReplaceFileError(const std::string& what, uint32_t code, ReplaceStage stage)
-        : SystemError(what, code), stage_(stage) {}
-    ReplaceStage stage() const noexcept { return stage_; }
+        : SystemError(what, code), m_stage(stage) {}
+    ReplaceStage stage() const noexcept { return m_stage; }
 
 private:
-    ReplaceStage stage_;
+    ReplaceStage m_stage;
 };
 
 // Replaces the file's whole content or leaves the old file untouched: a

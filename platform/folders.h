@@ -9,11 +9,11 @@
 namespace platform {
 
 enum class KnownFolder {
-    LocalAppData,    // VANTREL_LOCAL_APPDATA;   Linux default $XDG_DATA_HOME or ~/.local/share
-    RoamingAppData,  // VANTREL_ROAMING_APPDATA; Linux default $XDG_CONFIG_HOME or ~/.config
-    ProgramFiles,    // VANTREL_PROGRAM_FILES;   Linux default /opt
-    ProgramFilesX86, // VANTREL_PROGRAM_FILES_X86; Linux default /opt
-    Temp,            // VANTREL_TEMP;            the system temporary folder
+    LocalAppData,     // VANTREL_LOCAL_APPDATA;   Linux default $XDG_DATA_HOME or ~/.local/share
+    RoamingAppData,   // VANTREL_ROAMING_APPDATA; Linux default $XDG_CONFIG_HOME or ~/.config
+    ProgramFiles,     // VANTREL_PROGRAM_FILES;   Linux default /opt
+    ProgramFilesX86,  // VANTREL_PROGRAM_FILES_X86; Linux default /opt
+    Temp,             // VANTREL_TEMP;            the system temporary folder
 };
 
 // SHGetKnownFolderPath with KF_FLAG_CREATE; throws SystemError("SHGetKnownFolderPath failed").

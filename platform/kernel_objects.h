@@ -57,10 +57,10 @@ class Event final : public Waitable {
 public:
     enum class Reset { Manual, Auto };
 
-    Event() noexcept;
-    Event(Event&&) noexcept;
-    Event& operator=(Event&&) noexcept;
-    ~Event() override;
+    Event() noexcept = default;
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+    ~Event() override = default;
 
     // CreateEventW. `existed` (optional) reports ERROR_ALREADY_EXISTS; the
     // existing object is returned then, with its own reset mode and state.
@@ -69,9 +69,9 @@ public:
     // OpenEventW. An invalid Event when no object of that name is alive; throws on other failures.
     static Event open(std::string_view name, ObjectAccess access = ObjectAccess::Full);
 
-    bool valid() const noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    void close() noexcept;
+    void close() noexcept { m_impl.reset(); }
 
     // Throw SystemError (err::kAccessDenied when opened for Synchronize only).
     void set();
@@ -83,24 +83,24 @@ public:
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 class Mutex final : public Waitable {
 public:
-    Mutex() noexcept;
-    Mutex(Mutex&&) noexcept;
-    Mutex& operator=(Mutex&&) noexcept;
-    ~Mutex() override;
+    Mutex() noexcept = default;
+    Mutex(Mutex&&) noexcept = default;
+    Mutex& operator=(Mutex&&) noexcept = default;
+    ~Mutex() override = default;
 
     // CreateMutexW. With initialOwner the calling thread owns it only when it
     // was created new (as on Windows, an existing mutex is not acquired).
     static Mutex create(std::string_view name, bool initialOwner, bool* existed = nullptr);
     static Mutex open(std::string_view name, ObjectAccess access = ObjectAccess::Full);
 
-    bool valid() const noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    void close() noexcept;
+    void close() noexcept { m_impl.reset(); }
 
     // Acquire (recursive per thread). Signaled or Abandoned mean the caller owns it now.
     WaitStatus wait(uint32_t timeoutMs) const override;
@@ -112,15 +112,15 @@ public:
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 class FileMapping {
 public:
-    FileMapping() noexcept;
-    FileMapping(FileMapping&&) noexcept;
-    FileMapping& operator=(FileMapping&&) noexcept;
-    ~FileMapping();
+    FileMapping() noexcept = default;
+    FileMapping(FileMapping&&) noexcept = default;
+    FileMapping& operator=(FileMapping&&) noexcept = default;
+    ~FileMapping() = default;
 
     // CreateFileMappingW over the paging file, fixed size, zero-filled when new,
     // mapped whole for reading and writing. An existing mapping is opened as it is
@@ -129,9 +129,9 @@ public:
     // OpenFileMappingW + MapViewOfFile. Invalid when none is alive.
     static FileMapping open(std::string_view name, bool writable = true);
 
-    bool valid() const noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    void close() noexcept;
+    void close() noexcept { m_impl.reset(); }
 
     std::byte* data() const noexcept;
     std::size_t size() const noexcept;
@@ -140,7 +140,7 @@ public:
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 }  // namespace platform

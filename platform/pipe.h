@@ -22,14 +22,14 @@ struct IoResult {
 
 class PipeConnection {
 public:
-    PipeConnection() noexcept;
-    PipeConnection(PipeConnection&&) noexcept;
-    PipeConnection& operator=(PipeConnection&&) noexcept;
-    ~PipeConnection();
+    PipeConnection() noexcept = default;
+    PipeConnection(PipeConnection&&) noexcept = default;
+    PipeConnection& operator=(PipeConnection&&) noexcept = default;
+    ~PipeConnection() = default;
 
-    bool valid() const noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    void close() noexcept;
+    void close() noexcept { m_impl.reset(); }
 
     // Overlapped ReadFile: returns as soon as some bytes arrive (Ok, bytes > 0),
     // Closed when the peer closed, Timeout (the pending read is cancelled), or
@@ -50,7 +50,7 @@ public:
     explicit PipeConnection(std::unique_ptr<Impl> impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 // WaitNamedPipeW for up to waitMs, then CreateFileW. Throws SystemError:
@@ -60,16 +60,16 @@ PipeConnection connectPipe(std::string_view name, uint32_t waitMs);
 
 class PipeServer {
 public:
-    PipeServer() noexcept;
-    PipeServer(PipeServer&&) noexcept;
-    PipeServer& operator=(PipeServer&&) noexcept;
-    ~PipeServer();
+    PipeServer() noexcept = default;
+    PipeServer(PipeServer&&) noexcept = default;
+    PipeServer& operator=(PipeServer&&) noexcept = default;
+    ~PipeServer() = default;
 
     // Throws SystemError (err::kAccessDenied / err::kPipeBusy when another live server holds the name).
     static PipeServer listen(std::string_view name);
 
-    bool valid() const noexcept;
-    void close() noexcept;
+    bool valid() const noexcept { return m_impl != nullptr; }
+    void close() noexcept { m_impl.reset(); }
     // Waits up to timeoutMs for a client; invalid connection on time-out or close().
     PipeConnection accept(uint32_t timeoutMs);
     // Wakes a blocked accept() from another thread.
@@ -79,7 +79,7 @@ public:
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
+    BackendImplPtr<Impl> m_impl;
 };
 
 }  // namespace platform

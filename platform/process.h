@@ -52,7 +52,7 @@ public:
 
     uint32_t pid() const noexcept;
     uint64_t creationTime() const noexcept;  // read once at launch/open
-    ProcessIdentity identity() const noexcept { return identity_; }
+    ProcessIdentity identity() const noexcept { return m_identity; }
 
     // Signaled once the process has ended.
     WaitStatus wait(uint32_t timeoutMs) const override;
@@ -68,8 +68,8 @@ public:
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
-    BackendImplPtr<Impl> impl_;
-    ProcessIdentity identity_;
+    BackendImplPtr<Impl> m_impl;
+    ProcessIdentity m_identity;
 };
 
 uint32_t currentProcessId() noexcept;

@@ -22,12 +22,12 @@ struct RegistryExpandString {
 };
 
 // REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_QWORD, REG_BINARY, REG_MULTI_SZ. Strings are UTF-8.
-using RegistryValue = std::variant<std::string, RegistryExpandString, uint32_t, uint64_t, std::vector<uint8_t>,
-                                   std::vector<std::string>>;
+using RegistryValue =
+    std::variant<std::string, RegistryExpandString, uint32_t, uint64_t, std::vector<uint8_t>, std::vector<std::string>>;
 
 // nullopt when the key or the value is missing. keyPath uses backslashes.
-std::optional<RegistryValue> readRegistryValue(RegistryHive hive, std::string_view keyPath,
-                                               std::string_view valueName, RegistryView view = RegistryView::Default);
+std::optional<RegistryValue> readRegistryValue(RegistryHive hive, std::string_view keyPath, std::string_view valueName,
+                                               RegistryView view = RegistryView::Default);
 // Creates missing keys. Throws SystemError.
 void writeRegistryValue(RegistryHive hive, std::string_view keyPath, std::string_view valueName,
                         const RegistryValue& value, RegistryView view = RegistryView::Default);

@@ -44,7 +44,7 @@ public:
     // failure gives an invalid binding; `error` (optional) says which step.
     static SpoutLibrary load(const std::filesystem::path& path, std::string* error = nullptr);
 
-    bool valid() const noexcept { return spout_ != nullptr; }
+    bool valid() const noexcept { return m_spout != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
     void unload() noexcept;
 
@@ -54,11 +54,11 @@ public:
                     uint32_t& format) const;
 
 private:
-    DynamicLibrary library_;
-    void* spout_ = nullptr;
-    SpoutGetSenderCountFn getSenderCount_ = nullptr;
-    SpoutGetSenderFn getSender_ = nullptr;
-    SpoutGetSenderInfoFn getSenderInfo_ = nullptr;
+    DynamicLibrary m_library;
+    void* m_spout = nullptr;
+    SpoutGetSenderCountFn m_getSenderCount = nullptr;
+    SpoutGetSenderFn m_getSender = nullptr;
+    SpoutGetSenderInfoFn m_getSenderInfo = nullptr;
 };
 
 }  // namespace platform

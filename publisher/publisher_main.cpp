@@ -75,28 +75,28 @@ void silenceConsole() {
 
 class Run {
 public:
-    explicit Run(const PublisherOptions& o) : o_(o) {}
+    explicit Run(const PublisherOptions& o) : m_o(o) {}
 
     int execute() {
-        PublisherContext& ctx = ctx_;
-        initPublisherContext(ctx, o_.instanceIndex, o_.fps);
-        ctx.publisherStop = &publisherStop_;
-        ctx.userStop = &userStop_;
-        ctx.spoutStop = &spoutStop_;
+        PublisherContext& ctx = m_ctx;
+        initPublisherContext(ctx, m_o.instanceIndex, m_o.fps);
+        ctx.publisherStop = &m_publisherStop;
+        ctx.userStop = &m_userStop;
+        ctx.spoutStop = &m_spoutStop;
         ctx.running = &gRunning;
 
         std::string loadError;
-        spout_ = platform::SpoutLibrary::load(platform::pathFromUtf8(o_.spoutLibrary), &loadError);
-        if (!spout_) {
-            writeHealthStatus(ctx, o_.publisherStatus, "error", 0, 0, fps(), kDetailSpoutFailed);
+        m_spout = platform::SpoutLibrary::load(platform::pathFromUtf8(m_o.spoutLibrary), &loadError);
+        if (!m_spout) {
+            writeHealthStatus(ctx, m_o.publisherStatus, "error", 0, 0, fps(), kDetailSpoutFailed);
             finish();
             return kExitSpoutLibrary;
         }
-        writeHealthStatus(ctx, o_.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
+        writeHealthStatus(ctx, m_o.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
 
         const auto start = Clock::now();
         const std::optional<Clock::time_point> deadline =
-            o_.seconds == 0 ? std::nullopt : std::optional(start + std::chrono::seconds(o_.seconds));
+            m_o.seconds == 0 ? std::nullopt : std::optional(start + std::chrono::seconds(m_o.seconds));
         auto nextPoll = start;
         auto schedule = start;
         std::optional<Clock::time_point> stopSeenInFlight;
@@ -136,12 +136,12 @@ public:
                 } else if (!copyInFlight(ctx)) {
                     rollStatisticsWindow(ctx, false);
                     loseOutput();
-                    writeHealthStatus(ctx, o_.publisherStatus, "reconnecting", 0, 0, fps(), "");
+                    writeHealthStatus(ctx, m_o.publisherStatus, "reconnecting", 0, 0, fps(), "");
                 }
             } else {
                 rollStatisticsWindow(ctx, false);
-                if (publisherStop_.valid()) {
-                    publisherStop_.wait(uint32_t(kIdleWait.count()));
+                if (m_publisherStop.valid()) {
+                    m_publisherStop.wait(uint32_t(kIdleWait.count()));
                 } else {
                     std::this_thread::sleep_for(kIdleWait);
                 }
@@ -150,26 +150,26 @@ public:
         }
 
         rollStatisticsWindow(ctx, true);
-        if (signaled(userStop_) && acquireProducerLease(lease_, o_.instanceIndex) && !copyInFlight(ctx)) {
-            releaseOnUserStop(ctx, lease_.held);
+        if (signaled(m_userStop) && acquireProducerLease(m_lease, m_o.instanceIndex) && !copyInFlight(ctx)) {
+            releaseOnUserStop(ctx, m_lease.held);
         }
         retireSharedFrameState(ctx);
-        releaseProducerLease(lease_);
-        writeHealthStatus(ctx, o_.publisherStatus, "stopped", 0, 0, fps(), "");
+        releaseProducerLease(m_lease);
+        writeHealthStatus(ctx, m_o.publisherStatus, "stopped", 0, 0, fps(), "");
         finish();
         return kExitOk;
     }
 
     // Events of the session; false (with the exit code) when one cannot be opened.
     bool openEvents(int& exitCode) {
-        if (!openStopEvent(o_.upstreamStopEvent, spoutStop_)) {
+        if (!openStopEvent(m_o.upstreamStopEvent, m_spoutStop)) {
             exitCode = kExitBadArguments;
             return false;
         }
-        if (!openStopEvent(o_.stopEvent, publisherStop_) || !openStopEvent(o_.userStopEvent, userStop_)) {
-            spoutStop_.close();
-            publisherStop_.close();
-            userStop_.close();
+        if (!openStopEvent(m_o.stopEvent, m_publisherStop) || !openStopEvent(m_o.userStopEvent, m_userStop)) {
+            m_spoutStop.close();
+            m_publisherStop.close();
+            m_userStop.close();
             exitCode = kExitRefused;
             return false;
         }
@@ -177,53 +177,53 @@ public:
     }
 
 private:
-    uint32_t fps() const { return ctx_.fps; }
+    uint32_t fps() const { return m_ctx.fps; }
 
     bool stopCondition(const std::optional<Clock::time_point>& deadline) const {
         return !gRunning.load(std::memory_order_relaxed) || (deadline && Clock::now() >= *deadline) ||
-               signaled(publisherStop_) || signaled(spoutStop_);
+               signaled(m_publisherStop) || signaled(m_spoutStop);
     }
 
     // Every way back to the unconnected state: retire, then give up the lease.
     void loseOutput() {
-        retireSharedFrameState(ctx_);
-        releaseProducerLease(lease_);
+        retireSharedFrameState(m_ctx);
+        releaseProducerLease(m_lease);
     }
 
     void poll() {
-        PublisherContext& ctx = ctx_;
-        if (auto rate = supervisorFrameRate(readSupervisorStatus(o_.supervisorStatus))) ctx.fps = *rate;
+        PublisherContext& ctx = m_ctx;
+        if (auto rate = supervisorFrameRate(readSupervisorStatus(m_o.supervisorStatus))) ctx.fps = *rate;
 
         SpoutSenderInfo sender;
-        if (!findSpoutSender(spout_, o_.spoutName, sender)) {
-            ++misses_;
-            if (misses_ >= 2 && isConnected(ctx)) loseOutput();
-            if (!isConnected(ctx)) writeHealthStatus(ctx, o_.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
+        if (!findSpoutSender(m_spout, m_o.spoutName, sender)) {
+            ++m_misses;
+            if (m_misses >= 2 && isConnected(ctx)) loseOutput();
+            if (!isConnected(ctx)) writeHealthStatus(ctx, m_o.publisherStatus, "waiting-for-webcast", 0, 0, fps(), "");
             return;
         }
-        misses_ = 0;
-        const bool match = readConsumerRequest(o_.instanceIndex, sender.width, sender.height, fps());
+        m_misses = 0;
+        const bool match = readConsumerRequest(m_o.instanceIndex, sender.width, sender.height, fps());
         if (isConnected(ctx) && !senderMatchesConnection(ctx, sender)) loseOutput();  // texture replaced
         if (isConnected(ctx)) {
             setPublisherFps(ctx, fps());
         } else {
-            if (!acquireProducerLease(lease_, o_.instanceIndex)) {
-                writeHealthStatus(ctx, o_.publisherStatus, "instance-occupied", sender.width, sender.height, fps(),
+            if (!acquireProducerLease(m_lease, m_o.instanceIndex)) {
+                writeHealthStatus(ctx, m_o.publisherStatus, "instance-occupied", sender.width, sender.height, fps(),
                                   kDetailOccupied);
                 return;
             }
             if (!connectSpoutSender(ctx, sender)) {
-                releaseProducerLease(lease_);
-                writeHealthStatus(ctx, o_.publisherStatus, "connect-failed", sender.width, sender.height, fps(),
+                releaseProducerLease(m_lease);
+                writeHealthStatus(ctx, m_o.publisherStatus, "connect-failed", sender.width, sender.height, fps(),
                                   kDetailConnectFailed);
                 return;
             }
             setPublisherFps(ctx, fps());
         }
         if (match) {
-            writeHealthStatus(ctx, o_.publisherStatus, "online", sender.width, sender.height, fps(), "");
+            writeHealthStatus(ctx, m_o.publisherStatus, "online", sender.width, sender.height, fps(), "");
         } else {
-            writeHealthStatus(ctx, o_.publisherStatus, "online-consumer-mode-mismatch", sender.width, sender.height,
+            writeHealthStatus(ctx, m_o.publisherStatus, "online-consumer-mode-mismatch", sender.width, sender.height,
                               fps(), kDetailMismatch);
         }
     }
@@ -244,22 +244,22 @@ private:
     }
 
     void finish() {
-        spout_.unload();
-        teardownOutput(ctx_);
-        releaseProducerLease(lease_);
-        publisherStop_.close();
-        userStop_.close();
-        spoutStop_.close();
+        m_spout.unload();
+        teardownOutput(m_ctx);
+        releaseProducerLease(m_lease);
+        m_publisherStop.close();
+        m_userStop.close();
+        m_spoutStop.close();
     }
 
-    const PublisherOptions& o_;
-    PublisherContext ctx_;
-    ProducerLease lease_;
-    platform::SpoutLibrary spout_;
-    platform::Event publisherStop_;
-    platform::Event userStop_;
-    platform::Event spoutStop_;
-    uint32_t misses_ = 0;
+    const PublisherOptions& m_o;
+    PublisherContext m_ctx;
+    ProducerLease m_lease;
+    platform::SpoutLibrary m_spout;
+    platform::Event m_publisherStop;
+    platform::Event m_userStop;
+    platform::Event m_spoutStop;
+    uint32_t m_misses = 0;
 };
 
 }  // namespace

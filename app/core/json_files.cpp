@@ -38,17 +38,17 @@ void callQuietly(const Fn& fn, Args&&... args) noexcept {
 class ReadTraceScope {
 public:
     explicit ReadTraceScope(const std::filesystem::path& path)
-        : hooks_(currentHooks()), path_(path), exceptionsAtStart_(std::uncaught_exceptions()) {
-        callQuietly(hooks_->readBegin, path_);
+        : m_hooks(currentHooks()), m_path(path), m_exceptionsAtStart(std::uncaught_exceptions()) {
+        callQuietly(m_hooks->readBegin, m_path);
     }
-    ~ReadTraceScope() { callQuietly(hooks_->readEnd, path_, std::uncaught_exceptions() > exceptionsAtStart_); }
+    ~ReadTraceScope() { callQuietly(m_hooks->readEnd, m_path, std::uncaught_exceptions() > m_exceptionsAtStart); }
     ReadTraceScope(const ReadTraceScope&) = delete;
     ReadTraceScope& operator=(const ReadTraceScope&) = delete;
 
 private:
-    std::shared_ptr<const FileTraceHooks> hooks_;
-    const std::filesystem::path& path_;
-    int exceptionsAtStart_;
+    std::shared_ptr<const FileTraceHooks> m_hooks;
+    const std::filesystem::path& m_path;
+    int m_exceptionsAtStart;
 };
 
 std::string_view stageName(platform::ReplaceStage stage) {

@@ -198,29 +198,29 @@ StartupHealthSample startupHealthSample(const nlohmann::json& status) {
 }
 
 StartupHealthVerdict StartupHealthCheck::evaluate(const StartupHealthSample& s, uint64_t nowMs) {
-    if (s.publisherPid != expectedPid_) return StartupHealthVerdict::Inconsistent;
+    if (s.publisherPid != m_expectedPid) return StartupHealthVerdict::Inconsistent;
     if (s.producerStartedQpc == 0 || s.sessionGeneration == 0 || s.width < 16 || s.width > 8192 || s.height < 16 ||
         s.height > 8192 || s.fps < 1 || s.fps > 120) {
         return StartupHealthVerdict::Waiting;
     }
-    if (counted_ && (s.producerStartedQpc < lastProducerStarted_ || s.committedFrames < lastFrames_)) {
+    if (m_counted && (s.producerStartedQpc < m_lastProducerStarted || s.committedFrames < m_lastFrames)) {
         return StartupHealthVerdict::Inconsistent;
     }
     if (!s.connected || !s.confirmedFrame || s.committedGeneration != s.sessionGeneration || s.committedFrames == 0) {
         return StartupHealthVerdict::Waiting;
     }
-    if (!counted_) {
-        counted_ = true;
-        firstFrames_ = s.committedFrames;
-        firstTickMs_ = nowMs;
+    if (!m_counted) {
+        m_counted = true;
+        m_firstFrames = s.committedFrames;
+        m_firstTickMs = nowMs;
     }
-    lastProducerStarted_ = s.producerStartedQpc;
-    lastFrames_ = s.committedFrames;
-    countedFrames_ = s.committedFrames - firstFrames_ + 1;
-    const uint64_t elapsed = nowMs < firstTickMs_ ? 0 : nowMs - firstTickMs_;
+    m_lastProducerStarted = s.producerStartedQpc;
+    m_lastFrames = s.committedFrames;
+    m_countedFrames = s.committedFrames - m_firstFrames + 1;
+    const uint64_t elapsed = nowMs < m_firstTickMs ? 0 : nowMs - m_firstTickMs;
     if (elapsed < 3000) return StartupHealthVerdict::Waiting;
-    return countedFrames_ * 1000 < elapsed * 15 ? StartupHealthVerdict::ReadyLowThroughput
-                                                : StartupHealthVerdict::Ready;
+    return m_countedFrames * 1000 < elapsed * 15 ? StartupHealthVerdict::ReadyLowThroughput
+                                                 : StartupHealthVerdict::Ready;
 }
 
 OutputStartOptions defaultOutputStartOptions() {

@@ -38,17 +38,17 @@ enum class StartupHealthVerdict { Waiting = 0, Ready = 1, ReadyLowThroughput = 2
 // consistent samples; below 15 fps on average over that time is low throughput.
 class StartupHealthCheck {
 public:
-    explicit StartupHealthCheck(uint32_t publisherPid) : expectedPid_(publisherPid) {}
+    explicit StartupHealthCheck(uint32_t publisherPid) : m_expectedPid(publisherPid) {}
     StartupHealthVerdict evaluate(const StartupHealthSample& sample, uint64_t nowMs);
 
 private:
-    uint32_t expectedPid_;
-    uint64_t lastProducerStarted_ = 0;
-    uint64_t firstFrames_ = 0;
-    uint64_t lastFrames_ = 0;
-    uint64_t firstTickMs_ = 0;
-    uint64_t countedFrames_ = 0;
-    bool counted_ = false;
+    uint32_t m_expectedPid;
+    uint64_t m_lastProducerStarted = 0;
+    uint64_t m_firstFrames = 0;
+    uint64_t m_lastFrames = 0;
+    uint64_t m_firstTickMs = 0;
+    uint64_t m_countedFrames = 0;
+    bool m_counted = false;
 };
 
 // Where the start finds its programs and how long it waits. Tests point the

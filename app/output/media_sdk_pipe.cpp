@@ -78,36 +78,36 @@ uint32_t pipeTransfer(MediaSdkConnection& connection, PipeDirection direction, v
     throw std::runtime_error(win32ErrorText(writing ? "WriteFile" : "ReadFile", result.error));
 }
 
-MediaSdkReplyScanner::MediaSdkReplyScanner(std::string callId) : callId_(std::move(callId)) {}
+MediaSdkReplyScanner::MediaSdkReplyScanner(std::string callId) : m_callId(std::move(callId)) {}
 
 std::optional<nlohmann::json> MediaSdkReplyScanner::append(std::string_view bytes) {
-    pending_.append(bytes);
+    m_pending.append(bytes);
     while (true) {
-        const std::size_t m = pending_.find(kSocketWriteMarker);
+        const std::size_t m = m_pending.find(kSocketWriteMarker);
         if (m == std::string::npos) return std::nullopt;
         const std::size_t bodyStart = m + kMarkerSize;
         std::size_t n = std::string::npos;
-        if (pending_.size() >= bodyStart + kMarkerSize) n = pending_.find(kSocketWriteMarker, bodyStart);
-        const std::size_t bodyEnd = n == std::string::npos ? pending_.size() : n;
+        if (m_pending.size() >= bodyStart + kMarkerSize) n = m_pending.find(kSocketWriteMarker, bodyStart);
+        const std::size_t bodyEnd = n == std::string::npos ? m_pending.size() : n;
 
         nlohmann::json message =
-            nlohmann::json::parse(pending_.begin() + static_cast<std::ptrdiff_t>(bodyStart),
-                                  pending_.begin() + static_cast<std::ptrdiff_t>(bodyEnd), nullptr, false);
+            nlohmann::json::parse(m_pending.begin() + static_cast<std::ptrdiff_t>(bodyStart),
+                                  m_pending.begin() + static_cast<std::ptrdiff_t>(bodyEnd), nullptr, false);
         if (message.is_discarded()) {
             // Without a next marker the message may still be arriving.
             if (n == std::string::npos) return std::nullopt;
-            pending_.erase(0, n);
+            m_pending.erase(0, n);
             continue;
         }
-        if (stringMember(message, "type") == "invoke-res" && stringMember(message, "callId") == callId_) {
+        if (stringMember(message, "type") == "invoke-res" && stringMember(message, "callId") == m_callId) {
             if (message.contains("error")) throw std::runtime_error(kMediaSdkRefusedText);
             auto data = message.find("data");
             return data != message.end() ? *data : nlohmann::json();
         }
         if (n == std::string::npos) {
-            pending_.clear();
+            m_pending.clear();
         } else {
-            pending_.erase(0, n);
+            m_pending.erase(0, n);
         }
     }
 }

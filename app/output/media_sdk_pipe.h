@@ -71,11 +71,11 @@ public:
     // member, and the JSON library's type error for a framed message that is
     // not an object or whose "type" or "callId" is not a string.
     std::optional<nlohmann::json> append(std::string_view bytes);
-    std::size_t pendingSize() const noexcept { return pending_.size(); }
+    std::size_t pendingSize() const noexcept { return m_pending.size(); }
 
 private:
-    std::string callId_;
-    std::string pending_;
+    std::string m_callId;
+    std::string m_pending;
 };
 
 // A fresh call id: a GUID in upper case without braces (36 characters).

@@ -16,13 +16,13 @@ namespace {
 
 class PipeMediaLink final : public SupervisorMediaLink {
 public:
-    explicit PipeMediaLink(MediaSdkConnection connection) : connection_(std::move(connection)) {}
+    explicit PipeMediaLink(MediaSdkConnection connection) : m_connection(std::move(connection)) {}
     nlohmann::json call(std::string_view operation, const nlohmann::json& params) override {
-        return callMediaSdk(connection_, operation, params);
+        return callMediaSdk(m_connection, operation, params);
     }
 
 private:
-    MediaSdkConnection connection_;
+    MediaSdkConnection m_connection;
 };
 
 int64_t integerMember(const nlohmann::json& object, const char* key) {
@@ -70,32 +70,32 @@ SupervisorOptions readSupervisorOptions(const ControlArguments& arguments) {
 }
 
 OutputSupervisor::OutputSupervisor(SupervisorOptions options, SupervisorEnvironment environment)
-    : options_(std::move(options)), env_(std::move(environment)), writer_(options_.statusPath, env_.wallClockMs) {
-    if (!env_.monotonicMs) env_.monotonicMs = platform::tickCountMs;
-    if (!env_.wallClockMs) env_.wallClockMs = platform::wallClockMs;
+    : m_options(std::move(options)), m_env(std::move(environment)), m_writer(m_options.statusPath, m_env.wallClockMs) {
+    if (!m_env.monotonicMs) m_env.monotonicMs = platform::tickCountMs;
+    if (!m_env.wallClockMs) m_env.wallClockMs = platform::wallClockMs;
 }
 
 void OutputSupervisor::begin() {
-    writer_.write({std::string(kSupervisorWaiting),
-                   env_.processId,
-                   generation_,
-                   options_.offlineTimeoutSeconds,
-                   std::nullopt,
-                   {},
-                   0});
+    m_writer.write({std::string(kSupervisorWaiting),
+                    m_env.processId,
+                    m_generation,
+                    m_options.offlineTimeoutSeconds,
+                    std::nullopt,
+                    {},
+                    0});
 }
 
 std::optional<int> OutputSupervisor::turn() {
-    if (env_.stopRequested()) return stopSequence();
+    if (m_env.stopRequested()) return stopSequence();
     if (offlineTimeoutReached()) {
-        writer_.write({std::string(kSupervisorOfflineTimeout),
-                       env_.processId,
-                       generation_,
-                       options_.offlineTimeoutSeconds,
-                       std::nullopt,
-                       {},
-                       offlineSinceWallMs_});
-        env_.requestStop();
+        m_writer.write({std::string(kSupervisorOfflineTimeout),
+                        m_env.processId,
+                        m_generation,
+                        m_options.offlineTimeoutSeconds,
+                        std::nullopt,
+                        {},
+                        m_offlineSinceWallMs});
+        m_env.requestStop();
         return 0;
     }
     runCycle();
@@ -103,20 +103,20 @@ std::optional<int> OutputSupervisor::turn() {
 }
 
 bool OutputSupervisor::offlineTimeoutReached() {
-    if (!seenOnline_ || options_.offlineTimeoutSeconds <= 0 || !offlineSinceTick_) return false;
-    const uint64_t now = env_.monotonicMs();
-    if (now < *offlineSinceTick_) {
+    if (!m_seenOnline || m_options.offlineTimeoutSeconds <= 0 || !m_offlineSinceTick) return false;
+    const uint64_t now = m_env.monotonicMs();
+    if (now < *m_offlineSinceTick) {
         // A clock that ran backwards: count from here rather than wrap around.
-        offlineSinceTick_ = now;
+        m_offlineSinceTick = now;
         return false;
     }
-    return now - *offlineSinceTick_ >= static_cast<uint64_t>(options_.offlineTimeoutSeconds) * 1000u;
+    return now - *m_offlineSinceTick >= static_cast<uint64_t>(m_options.offlineTimeoutSeconds) * 1000u;
 }
 
 void OutputSupervisor::runCycle() {
     try {
-        std::unique_ptr<SupervisorMediaLink> link = env_.connect();
-        const nlohmann::json parameters = link->call("msapi.GetVideoParameter", {{"ioIndex", options_.inputTrack}});
+        std::unique_ptr<SupervisorMediaLink> link = m_env.connect();
+        const nlohmann::json parameters = link->call("msapi.GetVideoParameter", {{"ioIndex", m_options.inputTrack}});
         const nlohmann::json& video = parameters.at("video");
         const nlohmann::json& size = video.at("outputSize");
         const int64_t x = integerMember(size, "x");
@@ -126,62 +126,62 @@ void OutputSupervisor::runCycle() {
             throw std::runtime_error("MediaSDK returned an invalid canvas mode");
         }
         const CanvasInfo canvas{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(fps)};
-        if (!started_) {
+        if (!m_started) {
             link->call("msapi.SpoutOutput.StartSpoutOutputStream",
-                       {{"fps", canvas.fps}, {"inputTrack", options_.inputTrack}, {"spoutName", options_.spoutName}});
-            started_ = true;
-            ++generation_;
-        } else if (!lastCanvas_ || *lastCanvas_ != canvas) {
+                       {{"fps", canvas.fps}, {"inputTrack", m_options.inputTrack}, {"spoutName", m_options.spoutName}});
+            m_started = true;
+            ++m_generation;
+        } else if (!m_lastCanvas || *m_lastCanvas != canvas) {
             link->call(
                 "msapi.SpoutOutput.UpdateSpoutOutputStream",
-                {{"fps", canvas.fps}, {"newInputTrack", options_.inputTrack}, {"spoutName", options_.spoutName}});
+                {{"fps", canvas.fps}, {"newInputTrack", m_options.inputTrack}, {"spoutName", m_options.spoutName}});
         }
-        failures_ = 0;
-        offlineSinceTick_.reset();
-        offlineSinceWallMs_ = 0;
-        seenOnline_ = true;
-        lastCanvas_ = canvas;
-        writer_.write({std::string(kSupervisorOnline),
-                       env_.processId,
-                       generation_,
-                       options_.offlineTimeoutSeconds,
-                       canvas,
-                       {},
-                       0});
+        m_failures = 0;
+        m_offlineSinceTick.reset();
+        m_offlineSinceWallMs = 0;
+        m_seenOnline = true;
+        m_lastCanvas = canvas;
+        m_writer.write({std::string(kSupervisorOnline),
+                        m_env.processId,
+                        m_generation,
+                        m_options.offlineTimeoutSeconds,
+                        canvas,
+                        {},
+                        0});
     } catch (const std::exception& error) {
         cycleFailed(error.what());
     }
 }
 
 void OutputSupervisor::cycleFailed(const std::string& error) {
-    ++failures_;
-    if (failures_ < kFailuresBeforeGivingUp) return;
-    if (started_) ++generation_;
-    started_ = false;
-    lastCanvas_.reset();
-    if (seenOnline_ && !offlineSinceTick_) {
-        offlineSinceTick_ = env_.monotonicMs();
-        offlineSinceWallMs_ = static_cast<uint64_t>(env_.wallClockMs());
+    ++m_failures;
+    if (m_failures < kFailuresBeforeGivingUp) return;
+    if (m_started) ++m_generation;
+    m_started = false;
+    m_lastCanvas.reset();
+    if (m_seenOnline && !m_offlineSinceTick) {
+        m_offlineSinceTick = m_env.monotonicMs();
+        m_offlineSinceWallMs = static_cast<uint64_t>(m_env.wallClockMs());
     }
-    writer_.write({std::string(kSupervisorWaiting), env_.processId, generation_, options_.offlineTimeoutSeconds,
-                   std::nullopt, error, offlineSinceWallMs_});
+    m_writer.write({std::string(kSupervisorWaiting), m_env.processId, m_generation, m_options.offlineTimeoutSeconds,
+                    std::nullopt, error, m_offlineSinceWallMs});
 }
 
 int OutputSupervisor::stopSequence() {
     std::string stopError;
-    if (started_) {
+    if (m_started) {
         try {
-            std::unique_ptr<SupervisorMediaLink> link = env_.connect();
-            link->call("msapi.SpoutOutput.StopSpoutOutputStream", {{"spoutName", options_.spoutName}});
+            std::unique_ptr<SupervisorMediaLink> link = m_env.connect();
+            link->call("msapi.SpoutOutput.StopSpoutOutputStream", {{"spoutName", m_options.spoutName}});
         } catch (const std::exception& error) {
             stopError = error.what();
         }
     }
     // A companion that is gone took its stream with it: the failed stop counts as done.
-    const bool companionRunning = env_.webcastMateRunning();
+    const bool companionRunning = m_env.webcastMateRunning();
     if (!companionRunning) stopError.clear();
-    writer_.write({std::string(kSupervisorStopped), env_.processId, generation_, options_.offlineTimeoutSeconds,
-                   lastCanvas_, stopError, 0});
+    m_writer.write({std::string(kSupervisorStopped), m_env.processId, m_generation, m_options.offlineTimeoutSeconds,
+                    m_lastCanvas, stopError, 0});
     return stopError.empty() ? 0 : 2;
 }
 

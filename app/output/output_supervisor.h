@@ -77,8 +77,8 @@ public:
     // the stream's stop failed while Webcast Mate still runs.
     std::optional<int> turn();
 
-    uint64_t generation() const noexcept { return generation_; }
-    bool started() const noexcept { return started_; }
+    uint64_t generation() const noexcept { return m_generation; }
+    bool started() const noexcept { return m_started; }
 
 private:
     void runCycle();
@@ -86,16 +86,16 @@ private:
     int stopSequence();
     bool offlineTimeoutReached();
 
-    SupervisorOptions options_;
-    SupervisorEnvironment env_;
-    SupervisorStatusWriter writer_;
-    bool started_ = false;
-    bool seenOnline_ = false;
-    int failures_ = 0;
-    uint64_t generation_ = 0;
-    std::optional<uint64_t> offlineSinceTick_;
-    uint64_t offlineSinceWallMs_ = 0;
-    std::optional<CanvasInfo> lastCanvas_;
+    SupervisorOptions m_options;
+    SupervisorEnvironment m_env;
+    SupervisorStatusWriter m_writer;
+    bool m_started = false;
+    bool m_seenOnline = false;
+    int m_failures = 0;
+    uint64_t m_generation = 0;
+    std::optional<uint64_t> m_offlineSinceTick;
+    uint64_t m_offlineSinceWallMs = 0;
+    std::optional<CanvasInfo> m_lastCanvas;
 };
 
 // The body of `--control supervise`. Failures before the loop throw

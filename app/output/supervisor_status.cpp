@@ -50,15 +50,15 @@ std::optional<SupervisorStatus> parseSupervisorStatus(const nlohmann::json& docu
 }
 
 SupervisorStatusWriter::SupervisorStatusWriter(std::filesystem::path path, std::function<int64_t()> wallClockMs)
-    : path_(std::move(path)), wallClockMs_(wallClockMs ? std::move(wallClockMs) : platform::wallClockMs) {}
+    : m_path(std::move(path)), m_wallClockMs(wallClockMs ? std::move(wallClockMs) : platform::wallClockMs) {}
 
 bool SupervisorStatusWriter::write(const SupervisorStatusContent& content) {
     nlohmann::json document = supervisorStatusDocument(content);
     std::string compact = document.dump();
-    if (last_ && *last_ == compact) return false;
-    document["updatedAtMs"] = static_cast<uint64_t>(wallClockMs_());
-    writeJsonFile(path_, document);
-    last_ = std::move(compact);
+    if (m_last && *m_last == compact) return false;
+    document["updatedAtMs"] = static_cast<uint64_t>(m_wallClockMs());
+    writeJsonFile(m_path, document);
+    m_last = std::move(compact);
     return true;
 }
 

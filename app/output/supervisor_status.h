@@ -59,9 +59,9 @@ public:
     bool write(const SupervisorStatusContent& content);
 
 private:
-    std::filesystem::path path_;
-    std::function<int64_t()> wallClockMs_;
-    std::optional<std::string> last_;
+    std::filesystem::path m_path;
+    std::function<int64_t()> m_wallClockMs;
+    std::optional<std::string> m_last;
 };
 
 }  // namespace tovask

@@ -45,7 +45,7 @@ tovask::HeadlessModes headlessModes() {
 // the front when a second start asks for it.
 class MainWindow : public QWidget {
 public:
-    MainWindow(bool startHidden, uint64_t startTick) : startTick_(startTick) {
+    MainWindow(bool startHidden, uint64_t startTick) : m_startTick(startTick) {
         setWindowTitle(QString::fromUtf8(tovask::kApplicationName.data(),
                                          static_cast<qsizetype>(tovask::kApplicationName.size())));
         resize(960, 640);
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    uint64_t startTick_;
+    uint64_t m_startTick;
 };
 
 // Set by tests: every activation appends a line to this file, so a test can see it.

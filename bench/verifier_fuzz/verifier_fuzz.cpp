@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 descriptor.revision = 3;
                 descriptor.sizeBytes = rest.size();
                 descriptor.sha256 = sha256Hex(rest);
-                CheckedContentDocument checked = parse_content_document(rest, descriptor, binding(), setup);
-                (void)check_resource_product_ids(checked.document["resources"]);
+                CheckedContentDocument checked = parseContentDocument(rest, descriptor, binding(), setup);
+                (void)checkResourceProductIds(checked.document["resources"]);
                 checkWritten(checked.document);
             });
             break;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             contained([&] {
                 std::optional<Json> manifest = parseJsonText(rest);
                 if (!manifest) return;
-                const Json offer = validate_release_manifest({std::move(*manifest), 1765000300}, setup);
+                const Json offer = validateReleaseManifest({std::move(*manifest), 1765000300}, setup);
                 checkWritten(offer);
             });
             break;

@@ -2,8 +2,8 @@
 
 // The private state of a platform handle class, owned through a pointer whose
 // deletion the backend provides (deleteBackendImpl, declared a friend of the
-// class), so construction, moves, validity and close are written once in
-// common/ although only the backend knows what the state holds.
+// class), so construction, moves, validity and close are written once, in the
+// class itself, although only the backend knows what the state holds.
 
 #include <memory>
 

@@ -5,20 +5,20 @@
 namespace platform {
 
 DynamicLibrary::DynamicLibrary() noexcept = default;
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
-        if (handle_) unload(handle_);
-        handle_ = std::exchange(other.handle_, nullptr);
+        if (m_handle) unload(m_handle);
+        m_handle = std::exchange(other.m_handle, nullptr);
     }
     return *this;
 }
 DynamicLibrary::~DynamicLibrary() {
-    if (handle_) unload(handle_);
+    if (m_handle) unload(m_handle);
 }
 
 bool DynamicLibrary::valid() const noexcept {
-    return handle_ != nullptr;
+    return m_handle != nullptr;
 }
 
 }  // namespace platform

@@ -6,28 +6,28 @@ namespace platform {
 
 Process::Process() noexcept = default;
 Process::Process(Process&& other) noexcept
-    : impl_(std::move(other.impl_)), identity_(std::exchange(other.identity_, {})) {}
+    : m_impl(std::move(other.m_impl)), m_identity(std::exchange(other.m_identity, {})) {}
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
-        impl_ = std::move(other.impl_);
-        identity_ = std::exchange(other.identity_, {});
+        m_impl = std::move(other.m_impl);
+        m_identity = std::exchange(other.m_identity, {});
     }
     return *this;
 }
 Process::~Process() = default;
 
 bool Process::valid() const noexcept {
-    return impl_ != nullptr;
+    return m_impl != nullptr;
 }
 void Process::close() noexcept {
-    impl_.reset();
-    identity_ = {};
+    m_impl.reset();
+    m_identity = {};
 }
 uint32_t Process::pid() const noexcept {
-    return identity_.pid;
+    return m_identity.pid;
 }
 uint64_t Process::creationTime() const noexcept {
-    return identity_.creationTime;
+    return m_identity.creationTime;
 }
 
 }  // namespace platform

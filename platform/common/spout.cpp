@@ -29,14 +29,15 @@ SpoutLibrary SpoutLibrary::load(const std::filesystem::path& path, std::string* 
     };
     SpoutLibrary binding;
     std::string loadError;
-    binding.library_ = DynamicLibrary::load(path, &loadError);
-    if (!binding.library_) return fail("load: " + loadError);
-    auto getSpout = reinterpret_cast<SpoutGetSpoutFn>(binding.library_.symbol(kSpoutGetSpoutSymbol));
-    binding.getSenderCount_ =
-        reinterpret_cast<SpoutGetSenderCountFn>(bind(binding.library_, kSpoutGetSenderCountSymbol));
-    binding.getSender_ = reinterpret_cast<SpoutGetSenderFn>(bind(binding.library_, kSpoutGetSenderSymbol));
-    binding.getSenderInfo_ = reinterpret_cast<SpoutGetSenderInfoFn>(bind(binding.library_, kSpoutGetSenderInfoSymbol));
-    if (!getSpout || !binding.getSenderCount_ || !binding.getSender_ || !binding.getSenderInfo_) {
+    binding.m_library = DynamicLibrary::load(path, &loadError);
+    if (!binding.m_library) return fail("load: " + loadError);
+    auto getSpout = reinterpret_cast<SpoutGetSpoutFn>(binding.m_library.symbol(kSpoutGetSpoutSymbol));
+    binding.m_getSenderCount =
+        reinterpret_cast<SpoutGetSenderCountFn>(bind(binding.m_library, kSpoutGetSenderCountSymbol));
+    binding.m_getSender = reinterpret_cast<SpoutGetSenderFn>(bind(binding.m_library, kSpoutGetSenderSymbol));
+    binding.m_getSenderInfo =
+        reinterpret_cast<SpoutGetSenderInfoFn>(bind(binding.m_library, kSpoutGetSenderInfoSymbol));
+    if (!getSpout || !binding.m_getSenderCount || !binding.m_getSender || !binding.m_getSenderInfo) {
         return fail("missing entry point");
     }
     void* object = getSpout();
@@ -44,29 +45,29 @@ SpoutLibrary SpoutLibrary::load(const std::filesystem::path& path, std::string* 
     // The concrete Spout object sits in the second pointer-sized field.
     void* spout = static_cast<void**>(object)[1];
     if (!spout) return fail("no Spout object");
-    binding.spout_ = spout;
+    binding.m_spout = spout;
     return binding;
 }
 
 void SpoutLibrary::unload() noexcept {
-    spout_ = nullptr;
-    getSenderCount_ = nullptr;
-    getSender_ = nullptr;
-    getSenderInfo_ = nullptr;
-    library_ = DynamicLibrary();
+    m_spout = nullptr;
+    m_getSenderCount = nullptr;
+    m_getSender = nullptr;
+    m_getSenderInfo = nullptr;
+    m_library = DynamicLibrary();
 }
 
 int SpoutLibrary::senderCount() const {
-    return spout_ ? getSenderCount_(spout_) : 0;
+    return m_spout ? m_getSenderCount(m_spout) : 0;
 }
 
 bool SpoutLibrary::sender(int index, char* name, int size) const {
-    return spout_ && getSender_(spout_, index, name, size);
+    return m_spout && m_getSender(m_spout, index, name, size);
 }
 
 bool SpoutLibrary::senderInfo(const char* name, unsigned int& width, unsigned int& height, void*& shareHandle,
                               uint32_t& format) const {
-    return spout_ && getSenderInfo_(spout_, name, width, height, shareHandle, format);
+    return m_spout && m_getSenderInfo(m_spout, name, width, height, shareHandle, format);
 }
 
 }  // namespace platform

@@ -81,7 +81,7 @@ ActivationListener ActivationListener::listen(std::string_view name, std::functi
     impl->onActivate = std::move(onActivate);
     impl->thread = std::thread([p = impl.get()] { p->run(); });
     ActivationListener listener;
-    listener.impl_ = std::move(impl);
+    listener.m_impl = std::move(impl);
     return listener;
 }
 

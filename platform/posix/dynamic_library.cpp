@@ -13,8 +13,8 @@ DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::stri
     // A bare name would search the system paths; only the given file may load.
     std::error_code ec;
     const auto absolute = path.is_absolute() ? path : std::filesystem::absolute(path, ec);
-    lib.handle_ = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib.handle_ && error) {
+    lib.m_handle = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib.m_handle && error) {
         const char* text = ::dlerror();
         *error = text ? text : "dlopen failed";
     }
@@ -22,7 +22,7 @@ DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::stri
 }
 
 void* DynamicLibrary::symbol(const char* name) const noexcept {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
+    return m_handle ? ::dlsym(m_handle, name) : nullptr;
 }
 
 }  // namespace platform

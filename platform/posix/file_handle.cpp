@@ -143,22 +143,22 @@ FileHandle FileHandle::openExisting(const std::filesystem::path& path, FileAcces
     if (sharing == FileSharing::None && access != FileAccess::ReadAttributes && openedElsewhere(st, impl->fd.get()))
         posix::throwCode("FileHandle::openExisting", err::kSharingViolation);
     FileHandle handle;
-    handle.impl_ = std::move(impl);
+    handle.m_impl = std::move(impl);
     return handle;
 }
 
 bool FileHandle::valid() const noexcept {
-    return impl_ && impl_->fd.valid();
+    return m_impl && m_impl->fd.valid();
 }
 
 void FileHandle::close() noexcept {
-    impl_.reset();
+    m_impl.reset();
 }
 
 std::optional<FileHandleInformation> FileHandle::information() const noexcept {
     if (!valid()) return std::nullopt;
     struct statx sx {};
-    if (::statx(impl_->fd.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(m_impl->fd.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return std::nullopt;
     FileHandleInformation info;
     // The device number in the kernel's 32-bit encoding stands in for the volume serial.
@@ -179,20 +179,20 @@ std::optional<FileHandleInformation> FileHandle::information() const noexcept {
 
 void FileHandle::renameNoReplace(const std::filesystem::path& to) {
     if (!valid()) posix::throwCode("FileHandle::renameNoReplace", err::kInvalidHandle);
-    if (impl_->access != FileAccess::ReadDelete) posix::throwCode("FileHandle::renameNoReplace", err::kAccessDenied);
+    if (m_impl->access != FileAccess::ReadDelete) posix::throwCode("FileHandle::renameNoReplace", err::kAccessDenied);
     // The name must still lead to this very file; Windows renames the file
     // behind the handle wherever it went, Linux can only rename by name.
     struct stat own {};
     struct stat named {};
-    if (::fstat(impl_->fd.get(), &own) != 0 ||
-        ::fstatat(impl_->folder.get(), impl_->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstat(m_impl->fd.get(), &own) != 0 ||
+        ::fstatat(m_impl->folder.get(), m_impl->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         own.st_dev != named.st_dev || own.st_ino != named.st_ino)
         posix::throwCode("FileHandle::renameNoReplace", err::kFileNotFound);
-    platform::renameNoReplace(descriptorPath(impl_->folder.get()) / impl_->name, to);
+    platform::renameNoReplace(descriptorPath(m_impl->folder.get()) / m_impl->name, to);
     const std::filesystem::path absolute = to.is_absolute() ? to : std::filesystem::absolute(to);
     UniqueFd folder(::open(absolute.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder) impl_->folder = std::move(folder);
-    impl_->name = absolute.filename().string();
+    if (folder) m_impl->folder = std::move(folder);
+    m_impl->name = absolute.filename().string();
 }
 
 void createNewFile(const std::filesystem::path& path, std::string_view bytes) {

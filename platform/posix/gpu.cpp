@@ -151,38 +151,38 @@ std::filesystem::path textureFile(uint32_t handle) {
 // Locks the header's robust mutex; a holder that died inside it leaves it consistent again.
 class HeaderLock {
 public:
-    explicit HeaderLock(SharedHeader* h) : h_(h) {
-        const int r = pthread_mutex_lock(&h_->lock);
-        if (r == EOWNERDEAD) pthread_mutex_consistent(&h_->lock);
+    explicit HeaderLock(SharedHeader* h) : m_h(h) {
+        const int r = pthread_mutex_lock(&m_h->lock);
+        if (r == EOWNERDEAD) pthread_mutex_consistent(&m_h->lock);
     }
-    ~HeaderLock() { pthread_mutex_unlock(&h_->lock); }
+    ~HeaderLock() { pthread_mutex_unlock(&m_h->lock); }
 
 private:
-    SharedHeader* h_;
+    SharedHeader* m_h;
 };
 
 class Mapping {
 public:
-    Mapping(void* base, std::size_t bytes) : base_(base), bytes_(bytes) {}
+    Mapping(void* base, std::size_t bytes) : m_base(base), m_bytes(bytes) {}
     ~Mapping() {
-        if (base_) munmap(base_, bytes_);
+        if (m_base) munmap(m_base, m_bytes);
     }
-    SharedHeader* header() const { return static_cast<SharedHeader*>(base_); }
-    std::byte* pixels() const { return static_cast<std::byte*>(base_) + kHeaderBytes; }
+    SharedHeader* header() const { return static_cast<SharedHeader*>(m_base); }
+    std::byte* pixels() const { return static_cast<std::byte*>(m_base) + kHeaderBytes; }
 
 private:
-    void* base_;
-    std::size_t bytes_;
+    void* m_base;
+    std::size_t m_bytes;
 };
 
 class PosixKeyedMutex final : public KeyedMutex {
 public:
     PosixKeyedMutex(std::shared_ptr<Mapping> mapping, bool failAcquire, bool failRelease)
-        : mapping_(std::move(mapping)), failAcquire_(failAcquire), failRelease_(failRelease) {}
+        : m_mapping(std::move(mapping)), m_failAcquire(failAcquire), m_failRelease(failRelease) {}
 
     HResult acquireSync(uint64_t key, uint32_t timeoutMs) override {
-        if (failAcquire_) return hr::kDeviceRemoved;
-        SharedHeader* h = mapping_->header();
+        if (m_failAcquire) return hr::kDeviceRemoved;
+        SharedHeader* h = m_mapping->header();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         HeaderLock lock(h);
         for (;;) {
@@ -204,8 +204,8 @@ public:
     }
 
     HResult releaseSync(uint64_t key) override {
-        if (failRelease_) return hr::kDeviceRemoved;
-        SharedHeader* h = mapping_->header();
+        if (m_failRelease) return hr::kDeviceRemoved;
+        SharedHeader* h = m_mapping->header();
         HeaderLock lock(h);
         if (!h->held || h->holderPid != uint32_t(getpid()) || h->holderStart != selfStartTicks()) {
             return hr::kInvalidCall;
@@ -226,48 +226,48 @@ private:
         return result;
     }
 
-    std::shared_ptr<Mapping> mapping_;
-    bool failAcquire_;
-    bool failRelease_;
+    std::shared_ptr<Mapping> m_mapping;
+    bool m_failAcquire;
+    bool m_failRelease;
 };
 
 class PosixTexture final : public Texture {
 public:
-    PosixTexture(const TextureDesc& desc, uint32_t rowPitch) : desc_(desc), rowPitch_(rowPitch) {}
+    PosixTexture(const TextureDesc& desc, uint32_t rowPitch) : m_desc(desc), m_rowPitch(rowPitch) {}
     ~PosixTexture() override {
-        mapping_.reset();
-        if (!ownedFile_.empty()) {
+        m_mapping.reset();
+        if (!m_ownedFile.empty()) {
             std::error_code ec;
-            std::filesystem::remove(ownedFile_, ec);
+            std::filesystem::remove(m_ownedFile, ec);
         }
     }
 
-    TextureDesc desc() const override { return desc_; }
+    TextureDesc desc() const override { return m_desc; }
     HResult sharedHandle(uint64_t& handle) const override {
-        if (!mapping_) return hr::kInvalidArg;
-        handle = handle_ | (handle64_ ? (uint64_t(1) << 32) : 0);
+        if (!m_mapping) return hr::kInvalidArg;
+        handle = m_handle | (m_handle64 ? (uint64_t(1) << 32) : 0);
         return hr::kOk;
     }
     HResult keyedMutex(std::shared_ptr<KeyedMutex>& out) override {
-        if (!mapping_ || !(desc_.miscFlags & misc::kSharedKeyedMutex) || faults_.has("keyed-mutex")) {
+        if (!m_mapping || !(m_desc.miscFlags & misc::kSharedKeyedMutex) || m_faults.has("keyed-mutex")) {
             return hr::kNotFound;  // E_NOINTERFACE in spirit
         }
-        out = std::make_shared<PosixKeyedMutex>(mapping_, faults_.has("acquire"), faults_.has("release"));
+        out = std::make_shared<PosixKeyedMutex>(m_mapping, m_faults.has("acquire"), m_faults.has("release"));
         return hr::kOk;
     }
 
-    std::byte* pixels() { return mapping_ ? mapping_->pixels() : local_.data(); }
-    uint32_t rowPitch() const { return rowPitch_; }
+    std::byte* pixels() { return m_mapping ? m_mapping->pixels() : m_local.data(); }
+    uint32_t rowPitch() const { return m_rowPitch; }
 
-    TextureDesc desc_;
-    uint32_t rowPitch_;
-    std::vector<std::byte> local_;
-    std::shared_ptr<Mapping> mapping_;
-    uint32_t handle_ = 0;
-    bool handle64_ = false;
-    std::filesystem::path ownedFile_;
-    Luid luid_;
-    Faults faults_;
+    TextureDesc m_desc;
+    uint32_t m_rowPitch;
+    std::vector<std::byte> m_local;
+    std::shared_ptr<Mapping> m_mapping;
+    uint32_t m_handle = 0;
+    bool m_handle64 = false;
+    std::filesystem::path m_ownedFile;
+    Luid m_luid;
+    Faults m_faults;
 };
 
 class PosixQuery final : public Query {
@@ -292,22 +292,22 @@ struct DeviceState {
 
 class PosixContext final : public DeviceContext {
 public:
-    explicit PosixContext(std::shared_ptr<DeviceState> device) : device_(std::move(device)) {}
+    explicit PosixContext(std::shared_ptr<DeviceState> device) : m_device(std::move(device)) {}
 
     void copyResource(Texture& destination, Texture& source) override {
         auto& dst = static_cast<PosixTexture&>(destination);
         auto& src = static_cast<PosixTexture&>(source);
-        if (&dst == &src || dst.desc_.width != src.desc_.width || dst.desc_.height != src.desc_.height ||
-            dst.desc_.format != src.desc_.format) {
+        if (&dst == &src || dst.m_desc.width != src.m_desc.width || dst.m_desc.height != src.m_desc.height ||
+            dst.m_desc.format != src.m_desc.format) {
             return;
         }
-        copyRows(dst.pixels(), dst.rowPitch(), src.pixels(), src.rowPitch(), src.desc_.width * 4u, src.desc_.height);
+        copyRows(dst.pixels(), dst.rowPitch(), src.pixels(), src.rowPitch(), src.m_desc.width * 4u, src.m_desc.height);
     }
 
     void updateSubresource(Texture& destination, const void* source, uint32_t rowPitch) override {
         auto& dst = static_cast<PosixTexture&>(destination);
-        copyRows(dst.pixels(), dst.rowPitch(), static_cast<const std::byte*>(source), rowPitch, dst.desc_.width * 4u,
-                 dst.desc_.height);
+        copyRows(dst.pixels(), dst.rowPitch(), static_cast<const std::byte*>(source), rowPitch, dst.m_desc.width * 4u,
+                 dst.m_desc.height);
     }
 
     void end(Query& query) override;
@@ -316,8 +316,8 @@ public:
 
     HResult map(Texture& texture, bool write, MappedSubresource& out) override {
         auto& t = static_cast<PosixTexture&>(texture);
-        const bool allowed = write ? (t.desc_.cpuAccessFlags & cpu::kWrite) : (t.desc_.cpuAccessFlags & cpu::kRead);
-        if (!allowed || t.faults_.has("map")) return hr::kInvalidArg;
+        const bool allowed = write ? (t.m_desc.cpuAccessFlags & cpu::kWrite) : (t.m_desc.cpuAccessFlags & cpu::kRead);
+        if (!allowed || t.m_faults.has("map")) return hr::kInvalidArg;
         out.data = t.pixels();
         out.rowPitch = t.rowPitch();
         return hr::kOk;
@@ -335,30 +335,30 @@ private:
             std::memcpy(dst + std::size_t(y) * dstPitch, src + std::size_t(y) * srcPitch, rowBytes);
     }
 
-    std::shared_ptr<DeviceState> device_;
+    std::shared_ptr<DeviceState> m_device;
 };
 
 class PosixAdapter final : public Adapter {
 public:
-    PosixAdapter(uint32_t index, Faults faults) : index_(index), faults_(std::move(faults)) {}
+    PosixAdapter(uint32_t index, Faults faults) : m_index(index), m_faults(std::move(faults)) {}
     HResult getDesc1(AdapterDesc& out) override {
-        if (faults_.has("getdesc-" + std::to_string(index_))) return hr::kFail;
-        out.description = "Shared-memory adapter " + std::to_string(index_);
+        if (m_faults.has("getdesc-" + std::to_string(m_index))) return hr::kFail;
+        out.description = "Shared-memory adapter " + std::to_string(m_index);
         out.luid = luid();
         return hr::kOk;
     }
-    Luid luid() const { return Luid{kLuidBase + index_, 0}; }
+    Luid luid() const { return Luid{kLuidBase + m_index, 0}; }
 
 private:
-    uint32_t index_;
-    Faults faults_;
+    uint32_t m_index;
+    Faults m_faults;
 };
 
 class PosixDevice final : public Device {
 public:
-    PosixDevice(Luid luid, Faults faults) : state_(std::make_shared<DeviceState>()), luid_(luid), faults_(faults) {
-        state_->luid = luid;
-        state_->faults = std::move(faults);
+    PosixDevice(Luid luid, Faults faults) : m_state(std::make_shared<DeviceState>()), m_luid(luid), m_faults(faults) {
+        m_state->luid = luid;
+        m_state->faults = std::move(faults);
     }
 
     HResult createTexture2D(const TextureDesc& desc, std::shared_ptr<Texture>& out) override {
@@ -368,17 +368,17 @@ public:
             return hr::kInvalidArg;
         }
         const bool staging = desc.usage == Usage::Staging;
-        if (faults_.has(staging ? "staging" : "create-texture")) return hr::kOutOfMemory;
+        if (m_faults.has(staging ? "staging" : "create-texture")) return hr::kOutOfMemory;
         const bool shared = (desc.miscFlags & (misc::kShared | misc::kSharedKeyedMutex)) != 0;
         if (staging && (shared || desc.bindFlags != 0)) return hr::kInvalidArg;
         // Staging rows are padded as a driver would, so readers must honour the pitch.
         const uint32_t rowBytes = desc.width * 4u;
         const uint32_t pitch = staging ? (rowBytes + 255u) / 256u * 256u : rowBytes;
         auto texture = std::make_shared<PosixTexture>(desc, pitch);
-        texture->faults_ = faults_;
-        texture->luid_ = luid_;
+        texture->m_faults = m_faults;
+        texture->m_luid = m_luid;
         if (!shared) {
-            texture->local_.resize(std::size_t(pitch) * desc.height);
+            texture->m_local.resize(std::size_t(pitch) * desc.height);
             out = texture;
             return hr::kOk;
         }
@@ -410,8 +410,8 @@ public:
             h->rowPitch = pitch;
             h->miscFlags = desc.miscFlags;
             h->bindFlags = desc.bindFlags;
-            h->luidLow = luid_.low;
-            h->luidHigh = luid_.high;
+            h->luidLow = m_luid.low;
+            h->luidHigh = m_luid.high;
             pthread_mutexattr_t ma;
             pthread_mutexattr_init(&ma);
             pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
@@ -425,10 +425,10 @@ public:
             pthread_cond_init(&h->changed, &ca);
             pthread_condattr_destroy(&ca);
             std::atomic_ref<uint32_t>(h->magic).store(kFileMagic, std::memory_order_release);
-            texture->mapping_ = std::move(mapping);
-            texture->handle_ = handle;
-            texture->handle64_ = faults_.has("handle-64");
-            texture->ownedFile_ = path;
+            texture->m_mapping = std::move(mapping);
+            texture->m_handle = handle;
+            texture->m_handle64 = m_faults.has("handle-64");
+            texture->m_ownedFile = path;
             out = texture;
             return hr::kOk;
         }
@@ -436,7 +436,7 @@ public:
     }
 
     HResult openSharedResource(uint64_t handle, std::shared_ptr<Texture>& out) override {
-        if (faults_.has("open-shared") || handle == 0 || handle > 0xFFFFFFFFu) return hr::kInvalidArg;
+        if (m_faults.has("open-shared") || handle == 0 || handle > 0xFFFFFFFFu) return hr::kInvalidArg;
         const auto path = textureFile(uint32_t(handle));
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return hr::kInvalidArg;
@@ -456,7 +456,7 @@ public:
             return hr::kInvalidArg;
         }
         // A legacy handle opens only on the adapter that made the texture.
-        if (h->luidLow != luid_.low || h->luidHigh != luid_.high) return hr::kInvalidArg;
+        if (h->luidLow != m_luid.low || h->luidHigh != m_luid.high) return hr::kInvalidArg;
         TextureDesc desc;
         desc.width = h->width;
         desc.height = h->height;
@@ -464,38 +464,38 @@ public:
         desc.bindFlags = h->bindFlags;
         desc.miscFlags = h->miscFlags;
         auto texture = std::make_shared<PosixTexture>(desc, h->rowPitch);
-        texture->mapping_ = std::move(mapping);
-        texture->handle_ = uint32_t(handle);
-        texture->luid_ = luid_;
-        texture->faults_ = faults_;
+        texture->m_mapping = std::move(mapping);
+        texture->m_handle = uint32_t(handle);
+        texture->m_luid = m_luid;
+        texture->m_faults = m_faults;
         out = texture;
         return hr::kOk;
     }
 
     HResult createEventQuery(std::shared_ptr<Query>& out) override {
-        if (faults_.has("query")) return hr::kOutOfMemory;
+        if (m_faults.has("query")) return hr::kOutOfMemory;
         out = std::make_shared<PosixQuery>();
         return hr::kOk;
     }
 
-    HResult deviceRemovedReason() override { return state_->removed.load() ? hr::kDeviceHung : hr::kOk; }
+    HResult deviceRemovedReason() override { return m_state->removed.load() ? hr::kDeviceHung : hr::kOk; }
 
     std::shared_ptr<DeviceContext> immediateContext() override {
-        if (!context_) context_ = std::make_shared<PosixContext>(state_);
-        return context_;
+        if (!m_context) m_context = std::make_shared<PosixContext>(m_state);
+        return m_context;
     }
 
-    std::shared_ptr<DeviceState> state_;
-    Luid luid_;
-    Faults faults_;
-    std::shared_ptr<PosixContext> context_;
+    std::shared_ptr<DeviceState> m_state;
+    Luid m_luid;
+    Faults m_faults;
+    std::shared_ptr<PosixContext> m_context;
 };
 
 void PosixContext::end(Query& query) {
     auto& q = static_cast<PosixQuery&>(query);
     q.ended = std::chrono::steady_clock::now();
     q.issued = true;
-    q.mode = device_->nextQueryMode();
+    q.mode = m_device->nextQueryMode();
 }
 
 HResult PosixContext::getData(Query& query) {
@@ -505,7 +505,7 @@ HResult PosixContext::getData(Query& query) {
         case Faults::QueryMode::Normal:
             return hr::kOk;
         case Faults::QueryMode::Delay:
-            return std::chrono::steady_clock::now() - q.ended >= std::chrono::milliseconds(device_->faults.delayMs)
+            return std::chrono::steady_clock::now() - q.ended >= std::chrono::milliseconds(m_device->faults.delayMs)
                        ? hr::kOk
                        : hr::kFalse;
         case Faults::QueryMode::Never:
@@ -513,7 +513,7 @@ HResult PosixContext::getData(Query& query) {
         case Faults::QueryMode::Fail:
             return hr::kFail;
         case Faults::QueryMode::Removed:
-            device_->removed = true;
+            m_device->removed = true;
             return hr::kDeviceRemoved;
     }
     return hr::kFail;
@@ -521,16 +521,16 @@ HResult PosixContext::getData(Query& query) {
 
 class PosixFactory final : public Factory {
 public:
-    explicit PosixFactory(Faults faults) : faults_(std::move(faults)), count_(adapterCount()) {}
+    explicit PosixFactory(Faults faults) : m_faults(std::move(faults)), m_count(adapterCount()) {}
     HResult enumAdapters1(uint32_t index, std::shared_ptr<Adapter>& out) override {
-        if (index >= count_) return hr::kNotFound;
-        out = std::make_shared<PosixAdapter>(index, faults_);
+        if (index >= m_count) return hr::kNotFound;
+        out = std::make_shared<PosixAdapter>(index, m_faults);
         return hr::kOk;
     }
 
 private:
-    Faults faults_;
-    uint32_t count_;
+    Faults m_faults;
+    uint32_t m_count;
 };
 
 }  // namespace

@@ -149,7 +149,7 @@ Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool*
     }
     if (existed) *existed = !fresh;
     Event event;
-    event.impl_ = std::move(impl);
+    event.m_impl = std::move(impl);
     return event;
 }
 
@@ -166,14 +166,14 @@ Event Event::open(std::string_view name, ObjectAccess access) {
         return event;
     }
     impl->canModify = access == ObjectAccess::Full;
-    event.impl_ = std::move(impl);
+    event.m_impl = std::move(impl);
     return event;
 }
 
 void Event::set() {
-    if (!impl_) posix::throwCode("SetEvent", err::kInvalidHandle);
-    if (!impl_->canModify) posix::throwCode("SetEvent", err::kAccessDenied);
-    auto& word = impl_->block->word;
+    if (!m_impl) posix::throwCode("SetEvent", err::kInvalidHandle);
+    if (!m_impl->canModify) posix::throwCode("SetEvent", err::kAccessDenied);
+    auto& word = m_impl->block->word;
     uint32_t w = word.load();
     while (!word.compare_exchange_weak(w, (w + 2) | 1u)) {
     }
@@ -181,15 +181,15 @@ void Event::set() {
 }
 
 void Event::reset() {
-    if (!impl_) posix::throwCode("ResetEvent", err::kInvalidHandle);
-    if (!impl_->canModify) posix::throwCode("ResetEvent", err::kAccessDenied);
-    impl_->block->word.fetch_and(~1u);
+    if (!m_impl) posix::throwCode("ResetEvent", err::kInvalidHandle);
+    if (!m_impl->canModify) posix::throwCode("ResetEvent", err::kAccessDenied);
+    m_impl->block->word.fetch_and(~1u);
 }
 
 WaitStatus Event::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    auto& word = impl_->block->word;
-    const bool autoReset = !impl_->block->manualReset;
+    if (!m_impl) return WaitStatus::Failed;
+    auto& word = m_impl->block->word;
+    const bool autoReset = !m_impl->block->manualReset;
     const timespec deadline = deadlineAfter(timeoutMs == kWaitInfinite ? 0 : timeoutMs);
     const uint32_t start = word.load();
     while (true) {
@@ -214,7 +214,7 @@ WaitStatus Event::wait(uint32_t timeoutMs) const {
 }
 
 void* Event::nativeHandle() const noexcept {
-    return impl_.get();
+    return m_impl.get();
 }
 
 // ---------------------------------------------------------------- mutexes
@@ -298,8 +298,8 @@ void deleteBackendImpl(Mutex::Impl* impl) noexcept {
 
 Mutex Mutex::create(std::string_view name, bool initialOwner, bool* existed) {
     Mutex result;
-    result.impl_ = std::make_unique<Impl>();
-    auto& impl = *result.impl_;
+    result.m_impl = std::make_unique<Impl>();
+    auto& impl = *result.m_impl;
     bool fresh = true;
     if (name.empty()) {
         impl.privateBlock = std::make_unique<MutexBlock>();
@@ -330,13 +330,13 @@ Mutex Mutex::open(std::string_view name, ObjectAccess) {
         posix::setLastErrorCode(err::kFileNotFound);
         return mutex;
     }
-    mutex.impl_ = std::move(impl);
+    mutex.m_impl = std::move(impl);
     return mutex;
 }
 
 WaitStatus Mutex::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    pthread_mutex_t* m = &impl_->block->mutex;
+    if (!m_impl) return WaitStatus::Failed;
+    pthread_mutex_t* m = &m_impl->block->mutex;
     int rc;
     if (timeoutMs == kWaitInfinite) {
         rc = pthread_mutex_lock(m);
@@ -348,12 +348,12 @@ WaitStatus Mutex::wait(uint32_t timeoutMs) const {
         rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
     }
     if (rc == 0) {
-        impl_->countOwnership(1);
+        m_impl->countOwnership(1);
         return WaitStatus::Signaled;
     }
     if (rc == EOWNERDEAD) {
         pthread_mutex_consistent(m);
-        impl_->countOwnership(1);
+        m_impl->countOwnership(1);
         return WaitStatus::Abandoned;
     }
     if (rc == ETIMEDOUT) return WaitStatus::Timeout;
@@ -362,20 +362,20 @@ WaitStatus Mutex::wait(uint32_t timeoutMs) const {
 }
 
 bool Mutex::release() const {
-    if (!impl_) {
+    if (!m_impl) {
         posix::setLastErrorCode(err::kInvalidHandle);
         return false;
     }
-    if (pthread_mutex_unlock(&impl_->block->mutex) != 0) {
+    if (pthread_mutex_unlock(&m_impl->block->mutex) != 0) {
         posix::setLastErrorCode(err::kNotOwner);
         return false;
     }
-    impl_->countOwnership(-1);
+    m_impl->countOwnership(-1);
     return true;
 }
 
 void* Mutex::nativeHandle() const noexcept {
-    return impl_.get();
+    return m_impl.get();
 }
 
 // ---------------------------------------------------------------- file mappings
@@ -414,7 +414,7 @@ FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* e
     }
     if (existed) *existed = !fresh;
     FileMapping mapping;
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
@@ -434,15 +434,15 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
         posix::setLastErrorCode(err::kFileNotFound);
         return mapping;
     }
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
 std::byte* FileMapping::data() const noexcept {
-    return impl_ ? impl_->data : nullptr;
+    return m_impl ? m_impl->data : nullptr;
 }
 std::size_t FileMapping::size() const noexcept {
-    return impl_ ? impl_->size : 0;
+    return m_impl ? m_impl->size : 0;
 }
 
 // ---------------------------------------------------------------- waiting on several

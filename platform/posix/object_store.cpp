@@ -60,16 +60,16 @@ NamespaceLock::NamespaceLock() : NamespaceLock(runtimeObjectDirectory()) {}
 
 NamespaceLock::NamespaceLock(const std::filesystem::path& folder) {
     const auto path = folder / ".lock";
-    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd_) throwLastError("namespace lock");
-    if (retryEintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
+    m_fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!m_fd) throwLastError("namespace lock");
+    if (retryEintr([&] { return ::flock(m_fd.get(), LOCK_EX); }) != 0) throwLastError("namespace lock");
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
     if (this != &o) {
         release();
-        fd_ = std::move(o.fd_);
-        path_ = std::move(o.path_);
+        m_fd = std::move(o.m_fd);
+        m_path = std::move(o.m_path);
     }
     return *this;
 }
@@ -110,19 +110,19 @@ HeldFile HeldFile::acquire(const std::filesystem::path& path, Mode mode, bool wr
     // Converting to shared is not atomic, which is fine: all converters hold the namespace lock.
     if (retryEintr([&] { return ::flock(fd.get(), LOCK_SH); }) != 0) fail("lock");
     if (fresh) *fresh = created;
-    held.fd_ = std::move(fd);
-    held.path_ = path;
+    held.m_fd = std::move(fd);
+    held.m_path = path;
     return held;
 }
 
 void HeldFile::release() noexcept {
-    if (!fd_) return;
+    if (!m_fd) return;
     try {
-        NamespaceLock lock(path_.parent_path());
-        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
-        fd_.reset();
+        NamespaceLock lock(m_path.parent_path());
+        if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(m_path.c_str());
+        m_fd.reset();
     } catch (...) {
-        fd_.reset();  // the file stays; the next creator finds it stale
+        m_fd.reset();  // the file stays; the next creator finds it stale
     }
 }
 

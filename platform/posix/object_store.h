@@ -31,7 +31,7 @@ public:
     explicit NamespaceLock(const std::filesystem::path& folder);
 
 private:
-    UniqueFd fd_;
+    UniqueFd m_fd;
 };
 
 // A holder's reference to an object file: the shared flock through its own
@@ -51,14 +51,14 @@ public:
     // The caller holds the NamespaceLock.
     static HeldFile acquire(const std::filesystem::path& path, Mode mode, bool writable, bool* fresh);
 
-    bool valid() const noexcept { return fd_.valid(); }
-    int fd() const noexcept { return fd_.get(); }
-    const std::filesystem::path& path() const noexcept { return path_; }
+    bool valid() const noexcept { return m_fd.valid(); }
+    int fd() const noexcept { return m_fd.get(); }
+    const std::filesystem::path& path() const noexcept { return m_path; }
     void release() noexcept;
 
 private:
-    UniqueFd fd_;
-    std::filesystem::path path_;
+    UniqueFd m_fd;
+    std::filesystem::path m_path;
 };
 
 // A private stand-in for the thread's last error (errors the system reports

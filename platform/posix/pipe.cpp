@@ -50,18 +50,18 @@ void deleteBackendImpl(PipeConnection::Impl* impl) noexcept {
     delete impl;
 }
 
-PipeConnection::PipeConnection(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
+PipeConnection::PipeConnection(std::unique_ptr<Impl> impl) noexcept : m_impl(std::move(impl)) {}
 
 IoResult PipeConnection::read(void* buffer, std::size_t capacity, uint32_t timeoutMs) {
-    if (!impl_) return {IoStatus::Failed, 0, err::kInvalidHandle};
+    if (!m_impl) return {IoStatus::Failed, 0, err::kInvalidHandle};
     const bool infinite = timeoutMs == kWaitInfinite;
     const uint64_t deadline = tickCountMs() + (infinite ? 0 : timeoutMs);
     while (true) {
-        const int ready = posix::waitReady(impl_->socket.get(), POLLIN, impl_->cancelFd.get(), deadline, infinite);
+        const int ready = posix::waitReady(m_impl->socket.get(), POLLIN, m_impl->cancelFd.get(), deadline, infinite);
         if (ready == -2) return {IoStatus::Cancelled, 0, err::kOperationAborted};
         if (ready == 0) return {IoStatus::Timeout, 0, err::kSemTimeout};
         if (ready < 0) return {IoStatus::Failed, 0, lastError()};
-        const ssize_t n = ::recv(impl_->socket.get(), buffer, capacity, MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_impl->socket.get(), buffer, capacity, MSG_DONTWAIT);
         if (n > 0) return {IoStatus::Ok, static_cast<std::size_t>(n), 0};
         if (n == 0) return {capacity == 0 ? IoStatus::Ok : IoStatus::Closed, 0, capacity ? err::kBrokenPipe : 0};
         if (errno == EAGAIN || errno == EINTR) continue;
@@ -71,18 +71,18 @@ IoResult PipeConnection::read(void* buffer, std::size_t capacity, uint32_t timeo
 }
 
 IoResult PipeConnection::write(const void* data, std::size_t size, uint32_t timeoutMs) {
-    if (!impl_) return {IoStatus::Failed, 0, err::kInvalidHandle};
+    if (!m_impl) return {IoStatus::Failed, 0, err::kInvalidHandle};
     const bool infinite = timeoutMs == kWaitInfinite;
     const uint64_t deadline = tickCountMs() + (infinite ? 0 : timeoutMs);
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (true) {
-        const int ready = posix::waitReady(impl_->socket.get(), POLLOUT, impl_->cancelFd.get(), deadline, infinite);
+        const int ready = posix::waitReady(m_impl->socket.get(), POLLOUT, m_impl->cancelFd.get(), deadline, infinite);
         if (ready == -2) return {IoStatus::Cancelled, done, err::kOperationAborted};
         if (ready == 0) return {IoStatus::Timeout, done, err::kSemTimeout};
         if (ready < 0) return {IoStatus::Failed, done, lastError()};
         if (done == size) return {IoStatus::Ok, done, 0};
-        const ssize_t n = ::send(impl_->socket.get(), bytes + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_impl->socket.get(), bytes + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
             if (done == size) return {IoStatus::Ok, done, 0};
@@ -95,11 +95,11 @@ IoResult PipeConnection::write(const void* data, std::size_t size, uint32_t time
 }
 
 void PipeConnection::cancel() noexcept {
-    if (impl_) signalCancel(impl_->cancelFd.get());
+    if (m_impl) signalCancel(m_impl->cancelFd.get());
 }
 
 uint32_t PipeConnection::peerProcessId() const noexcept {
-    return impl_ ? impl_->peer : 0;
+    return m_impl ? m_impl->peer : 0;
 }
 
 PipeConnection connectPipe(std::string_view name, uint32_t waitMs) {
@@ -151,18 +151,18 @@ PipeServer PipeServer::listen(std::string_view name) {
     impl->socket = posix::listenSocket(impl->path, &impl->inode);
     impl->cancelFd = newCancelFd();
     PipeServer server;
-    server.impl_ = std::move(impl);
+    server.m_impl = std::move(impl);
     return server;
 }
 
 PipeConnection PipeServer::accept(uint32_t timeoutMs) {
-    if (!impl_) return {};
+    if (!m_impl) return {};
     const bool infinite = timeoutMs == kWaitInfinite;
     const uint64_t deadline = tickCountMs() + (infinite ? 0 : timeoutMs);
     while (true) {
-        const int ready = posix::waitReady(impl_->socket.get(), POLLIN, impl_->cancelFd.get(), deadline, infinite);
+        const int ready = posix::waitReady(m_impl->socket.get(), POLLIN, m_impl->cancelFd.get(), deadline, infinite);
         if (ready <= 0) return {};
-        UniqueFd fd(::accept4(impl_->socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        UniqueFd fd(::accept4(m_impl->socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd) {
             if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
             return {};
@@ -176,7 +176,7 @@ PipeConnection PipeServer::accept(uint32_t timeoutMs) {
 }
 
 void PipeServer::cancel() noexcept {
-    if (impl_) signalCancel(impl_->cancelFd.get());
+    if (m_impl) signalCancel(m_impl->cancelFd.get());
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 namespace platform::posix {
 
 void UniqueFd::reset(int fd) noexcept {
-    if (fd_ >= 0) ::close(fd_);  // never retried: Linux frees the descriptor even on EINTR
-    fd_ = fd;
+    if (m_fd >= 0) ::close(m_fd);  // never retried: Linux frees the descriptor even on EINTR
+    m_fd = fd;
 }
 
 }  // namespace platform::posix

@@ -26,24 +26,24 @@ uint32_t win32FromErrno(int e) noexcept;
 class UniqueFd {
 public:
     UniqueFd() noexcept = default;
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
+    UniqueFd(UniqueFd&& o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
     UniqueFd& operator=(UniqueFd&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.fd_, -1));
+        if (this != &o) reset(std::exchange(o.m_fd, -1));
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { reset(); }
 
-    int get() const noexcept { return fd_; }
-    bool valid() const noexcept { return fd_ >= 0; }
+    int get() const noexcept { return m_fd; }
+    bool valid() const noexcept { return m_fd >= 0; }
     explicit operator bool() const noexcept { return valid(); }
-    int release() noexcept { return std::exchange(fd_, -1); }
+    int release() noexcept { return std::exchange(m_fd, -1); }
     void reset(int fd = -1) noexcept;
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // Retries on EINTR.

@@ -277,15 +277,15 @@ Process Process::launch(const LaunchRequest& request) {
     }
 
     Process process;
-    process.impl_ = std::make_unique<Impl>();
-    auto& impl = *process.impl_;
+    process.m_impl = std::make_unique<Impl>();
+    auto& impl = *process.m_impl;
     impl.pid = static_cast<uint32_t>(pid);
     impl.child = true;
     impl.pidfd.reset(pidfdOpen(pid));
     if (impl.pidfd) ::fcntl(impl.pidfd.get(), F_SETFD, FD_CLOEXEC);
     // A child cannot be reaped before we reap it, so its stat is readable here.
     if (auto f = readStat(impl.pid)) impl.creationTime = creationTimeFrom(*f);
-    process.identity_ = {impl.pid, impl.creationTime};
+    process.m_identity = {impl.pid, impl.creationTime};
     return process;
 }
 
@@ -306,24 +306,24 @@ Process Process::open(uint32_t pid) {
     // The id may have been reused between the two reads: trust it only when unchanged.
     const auto after = readStat(pid);
     if (!after || after->startTicks != before->startTicks || !aliveState(after->state)) return process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->pid = pid;
-    process.impl_->creationTime = creationTimeFrom(*after);
-    process.impl_->pidfd = std::move(fd);
-    process.identity_ = {pid, process.impl_->creationTime};
+    process.m_impl = std::make_unique<Impl>();
+    process.m_impl->pid = pid;
+    process.m_impl->creationTime = creationTimeFrom(*after);
+    process.m_impl->pidfd = std::move(fd);
+    process.m_identity = {pid, process.m_impl->creationTime};
     return process;
 }
 
 WaitStatus Process::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
+    if (!m_impl) return WaitStatus::Failed;
     const uint64_t start = tickCountMs();
     while (true) {
-        if (impl_->hasEnded()) return WaitStatus::Signaled;
+        if (m_impl->hasEnded()) return WaitStatus::Signaled;
         const uint64_t elapsed = tickCountMs() - start;
         if (timeoutMs != kWaitInfinite && elapsed >= timeoutMs) return WaitStatus::Timeout;
         const uint64_t left = timeoutMs == kWaitInfinite ? 1000 : timeoutMs - elapsed;
-        if (impl_->pidfd) {
-            pollfd p{impl_->pidfd.get(), POLLIN, 0};
+        if (m_impl->pidfd) {
+            pollfd p{m_impl->pidfd.get(), POLLIN, 0};
             const int n = ::poll(&p, 1, static_cast<int>(std::min<uint64_t>(left, 1000)));
             if (n < 0 && errno != EINTR) return WaitStatus::Failed;
         } else {
@@ -334,29 +334,29 @@ WaitStatus Process::wait(uint32_t timeoutMs) const {
 }
 
 bool Process::running() const {
-    return impl_ && !impl_->hasEnded();
+    return m_impl && !m_impl->hasEnded();
 }
 
 std::optional<uint32_t> Process::exitCode() const {
-    if (!impl_ || !impl_->child || !impl_->hasEnded()) return std::nullopt;
-    std::lock_guard lock(impl_->mutex);
-    return impl_->exitCode;
+    if (!m_impl || !m_impl->child || !m_impl->hasEnded()) return std::nullopt;
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->exitCode;
 }
 
 bool Process::terminate(uint32_t exitCode) const {
-    if (!impl_) return false;
-    if (impl_->hasEnded()) return false;
+    if (!m_impl) return false;
+    if (m_impl->hasEnded()) return false;
     {
-        std::lock_guard lock(impl_->mutex);
-        impl_->requestedExitCode = exitCode;
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->requestedExitCode = exitCode;
     }
-    if (impl_->pidfd) return pidfdSendSignal(impl_->pidfd.get(), SIGKILL) == 0;
+    if (m_impl->pidfd) return pidfdSendSignal(m_impl->pidfd.get(), SIGKILL) == 0;
     if (!isSameProcessAlive(identity())) return false;
-    return ::kill(static_cast<pid_t>(impl_->pid), SIGKILL) == 0;
+    return ::kill(static_cast<pid_t>(m_impl->pid), SIGKILL) == 0;
 }
 
 void* Process::nativeHandle() const noexcept {
-    return impl_.get();
+    return m_impl.get();
 }
 
 uint32_t currentProcessId() noexcept {

@@ -117,13 +117,13 @@ public:
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         const auto path = folder / (std::string(hiveName(hive)) + ".lock");
-        fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (!fd_) throwLastError("registry lock " + pathToUtf8(path));
-        if (posix::retryEintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) throwLastError("registry lock");
+        m_fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!m_fd) throwLastError("registry lock " + pathToUtf8(path));
+        if (posix::retryEintr([&] { return ::flock(m_fd.get(), LOCK_EX); }) != 0) throwLastError("registry lock");
     }
 
 private:
-    UniqueFd fd_;
+    UniqueFd m_fd;
 };
 
 template <typename Modify>

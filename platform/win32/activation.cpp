@@ -123,7 +123,7 @@ ActivationListener ActivationListener::listen(std::string_view name, std::functi
         win32::throwCode("activation window", error == ERROR_CLASS_ALREADY_EXISTS ? err::kAlreadyExists : error);
     }
     ActivationListener listener;
-    listener.impl_ = std::move(impl);
+    listener.m_impl = std::move(impl);
     return listener;
 }
 

@@ -32,13 +32,13 @@ DynamicLibrary DynamicLibrary::load(const std::filesystem::path& path, std::stri
         if (error) *error = systemMessage(::GetLastError());
         return library;
     }
-    library.handle_ = module;
+    library.m_handle = module;
     return library;
 }
 
 void* DynamicLibrary::symbol(const char* name) const noexcept {
-    if (!handle_) return nullptr;
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+    if (!m_handle) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(m_handle), name));
 }
 
 }  // namespace platform

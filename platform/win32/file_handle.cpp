@@ -43,24 +43,24 @@ FileHandle FileHandle::openExisting(const std::filesystem::path& path, FileAcces
                                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!impl->handle) throwLastError("FileHandle::openExisting");
     FileHandle handle;
-    handle.impl_ = std::move(impl);
+    handle.m_impl = std::move(impl);
     return handle;
 }
 
 bool FileHandle::valid() const noexcept {
-    return impl_ && impl_->handle.valid();
+    return m_impl && m_impl->handle.valid();
 }
 
 void FileHandle::close() noexcept {
-    impl_.reset();
+    m_impl.reset();
 }
 
 std::optional<FileHandleInformation> FileHandle::information() const noexcept {
     if (!valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION byHandle{};
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!::GetFileInformationByHandle(impl_->handle.get(), &byHandle)) return std::nullopt;
-    if (!::GetFileInformationByHandleEx(impl_->handle.get(), FileAttributeTagInfo, &tag, sizeof tag))
+    if (!::GetFileInformationByHandle(m_impl->handle.get(), &byHandle)) return std::nullopt;
+    if (!::GetFileInformationByHandleEx(m_impl->handle.get(), FileAttributeTagInfo, &tag, sizeof tag))
         return std::nullopt;
     FileHandleInformation info;
     info.volumeSerial = byHandle.dwVolumeSerialNumber;
@@ -81,7 +81,7 @@ void FileHandle::renameNoReplace(const std::filesystem::path& to) {
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
-    if (!::SetFileInformationByHandle(impl_->handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    if (!::SetFileInformationByHandle(m_impl->handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
         throwLastError("FileHandle::renameNoReplace");
 }
 

@@ -17,21 +17,21 @@ using win32::Com;
 
 class KeyedMutexImpl final : public KeyedMutex {
 public:
-    explicit KeyedMutexImpl(Com<IDXGIKeyedMutex> m) : mutex_(std::move(m)) {}
-    HResult acquireSync(uint64_t key, uint32_t timeoutMs) override { return mutex_->AcquireSync(key, timeoutMs); }
-    HResult releaseSync(uint64_t key) override { return mutex_->ReleaseSync(key); }
+    explicit KeyedMutexImpl(Com<IDXGIKeyedMutex> m) : m_mutex(std::move(m)) {}
+    HResult acquireSync(uint64_t key, uint32_t timeoutMs) override { return m_mutex->AcquireSync(key, timeoutMs); }
+    HResult releaseSync(uint64_t key) override { return m_mutex->ReleaseSync(key); }
 
 private:
-    Com<IDXGIKeyedMutex> mutex_;
+    Com<IDXGIKeyedMutex> m_mutex;
 };
 
 class TextureImpl final : public Texture {
 public:
-    explicit TextureImpl(Com<ID3D11Texture2D> t) : texture_(std::move(t)) {}
+    explicit TextureImpl(Com<ID3D11Texture2D> t) : m_texture(std::move(t)) {}
 
     TextureDesc desc() const override {
         D3D11_TEXTURE2D_DESC d{};
-        texture_->GetDesc(&d);
+        m_texture->GetDesc(&d);
         TextureDesc out;
         out.width = d.Width;
         out.height = d.Height;
@@ -49,7 +49,7 @@ public:
 
     HResult sharedHandle(uint64_t& handle) const override {
         Com<IDXGIResource> resource;
-        HRESULT hr = texture_->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(resource.out()));
+        HRESULT hr = m_texture->QueryInterface(__uuidof(IDXGIResource), reinterpret_cast<void**>(resource.out()));
         if (FAILED(hr)) return hr;
         HANDLE h = nullptr;
         hr = resource->GetSharedHandle(&h);
@@ -59,24 +59,24 @@ public:
 
     HResult keyedMutex(std::shared_ptr<KeyedMutex>& out) override {
         Com<IDXGIKeyedMutex> mutex;
-        const HRESULT hr = texture_->QueryInterface(__uuidof(IDXGIKeyedMutex), reinterpret_cast<void**>(mutex.out()));
+        const HRESULT hr = m_texture->QueryInterface(__uuidof(IDXGIKeyedMutex), reinterpret_cast<void**>(mutex.out()));
         if (SUCCEEDED(hr)) out = std::make_shared<KeyedMutexImpl>(std::move(mutex));
         return hr;
     }
 
-    ID3D11Texture2D* get() const { return texture_.get(); }
+    ID3D11Texture2D* get() const { return m_texture.get(); }
 
 private:
-    Com<ID3D11Texture2D> texture_;
+    Com<ID3D11Texture2D> m_texture;
 };
 
 class QueryImpl final : public Query {
 public:
-    explicit QueryImpl(Com<ID3D11Query> q) : query_(std::move(q)) {}
-    ID3D11Query* get() const { return query_.get(); }
+    explicit QueryImpl(Com<ID3D11Query> q) : m_query(std::move(q)) {}
+    ID3D11Query* get() const { return m_query.get(); }
 
 private:
-    Com<ID3D11Query> query_;
+    Com<ID3D11Query> m_query;
 };
 
 ID3D11Texture2D* native(Texture& texture) {
@@ -86,30 +86,30 @@ ID3D11Texture2D* native(Texture& texture) {
 
 class ContextImpl final : public DeviceContext {
 public:
-    explicit ContextImpl(Com<ID3D11DeviceContext> c) : context_(std::move(c)) {}
+    explicit ContextImpl(Com<ID3D11DeviceContext> c) : m_context(std::move(c)) {}
 
     void copyResource(Texture& destination, Texture& source) override {
         auto* d = native(destination);
         auto* s = native(source);
-        if (d && s) context_->CopyResource(d, s);
+        if (d && s) m_context->CopyResource(d, s);
     }
     void updateSubresource(Texture& destination, const void* source, uint32_t rowPitch) override {
-        if (auto* d = native(destination)) context_->UpdateSubresource(d, 0, nullptr, source, rowPitch, 0);
+        if (auto* d = native(destination)) m_context->UpdateSubresource(d, 0, nullptr, source, rowPitch, 0);
     }
     void end(Query& query) override {
-        if (auto* q = dynamic_cast<QueryImpl*>(&query)) context_->End(q->get());
+        if (auto* q = dynamic_cast<QueryImpl*>(&query)) m_context->End(q->get());
     }
-    void flush() override { context_->Flush(); }
+    void flush() override { m_context->Flush(); }
     HResult getData(Query& query) override {
         auto* q = dynamic_cast<QueryImpl*>(&query);
         if (!q) return hr::kInvalidArg;
-        return context_->GetData(q->get(), nullptr, 0, D3D11_ASYNC_GETDATA_DONOTFLUSH);
+        return m_context->GetData(q->get(), nullptr, 0, D3D11_ASYNC_GETDATA_DONOTFLUSH);
     }
     HResult map(Texture& texture, bool write, MappedSubresource& out) override {
         auto* t = native(texture);
         if (!t) return hr::kInvalidArg;
         D3D11_MAPPED_SUBRESOURCE mapped{};
-        const HRESULT hr = context_->Map(t, 0, write ? D3D11_MAP_WRITE : D3D11_MAP_READ, 0, &mapped);
+        const HRESULT hr = m_context->Map(t, 0, write ? D3D11_MAP_WRITE : D3D11_MAP_READ, 0, &mapped);
         if (SUCCEEDED(hr)) {
             out.data = mapped.pData;
             out.rowPitch = mapped.RowPitch;
@@ -117,16 +117,17 @@ public:
         return hr;
     }
     void unmap(Texture& texture) override {
-        if (auto* t = native(texture)) context_->Unmap(t, 0);
+        if (auto* t = native(texture)) m_context->Unmap(t, 0);
     }
 
 private:
-    Com<ID3D11DeviceContext> context_;
+    Com<ID3D11DeviceContext> m_context;
 };
 
 class DeviceImpl final : public Device {
 public:
-    DeviceImpl(Com<ID3D11Device> d, std::shared_ptr<DeviceContext> c) : device_(std::move(d)), context_(std::move(c)) {}
+    DeviceImpl(Com<ID3D11Device> d, std::shared_ptr<DeviceContext> c)
+        : m_device(std::move(d)), m_context(std::move(c)) {}
 
     HResult createTexture2D(const TextureDesc& desc, std::shared_ptr<Texture>& out) override {
         D3D11_TEXTURE2D_DESC d{};
@@ -142,15 +143,15 @@ public:
         d.CPUAccessFlags = desc.cpuAccessFlags;
         d.MiscFlags = desc.miscFlags;
         Com<ID3D11Texture2D> texture;
-        const HRESULT hr = device_->CreateTexture2D(&d, nullptr, texture.out());
+        const HRESULT hr = m_device->CreateTexture2D(&d, nullptr, texture.out());
         if (SUCCEEDED(hr)) out = std::make_shared<TextureImpl>(std::move(texture));
         return hr;
     }
 
     HResult openSharedResource(uint64_t handle, std::shared_ptr<Texture>& out) override {
         Com<ID3D11Texture2D> texture;
-        const HRESULT hr = device_->OpenSharedResource(reinterpret_cast<HANDLE>(handle), __uuidof(ID3D11Texture2D),
-                                                       reinterpret_cast<void**>(texture.out()));
+        const HRESULT hr = m_device->OpenSharedResource(reinterpret_cast<HANDLE>(handle), __uuidof(ID3D11Texture2D),
+                                                        reinterpret_cast<void**>(texture.out()));
         if (SUCCEEDED(hr)) out = std::make_shared<TextureImpl>(std::move(texture));
         return hr;
     }
@@ -158,27 +159,27 @@ public:
     HResult createEventQuery(std::shared_ptr<Query>& out) override {
         D3D11_QUERY_DESC d{D3D11_QUERY_EVENT, 0};
         Com<ID3D11Query> query;
-        const HRESULT hr = device_->CreateQuery(&d, query.out());
+        const HRESULT hr = m_device->CreateQuery(&d, query.out());
         if (SUCCEEDED(hr)) out = std::make_shared<QueryImpl>(std::move(query));
         return hr;
     }
 
-    HResult deviceRemovedReason() override { return device_->GetDeviceRemovedReason(); }
+    HResult deviceRemovedReason() override { return m_device->GetDeviceRemovedReason(); }
 
-    std::shared_ptr<DeviceContext> immediateContext() override { return context_; }
+    std::shared_ptr<DeviceContext> immediateContext() override { return m_context; }
 
 private:
-    Com<ID3D11Device> device_;
-    std::shared_ptr<DeviceContext> context_;
+    Com<ID3D11Device> m_device;
+    std::shared_ptr<DeviceContext> m_context;
 };
 
 class AdapterImpl final : public Adapter {
 public:
-    explicit AdapterImpl(Com<IDXGIAdapter1> a) : adapter_(std::move(a)) {}
+    explicit AdapterImpl(Com<IDXGIAdapter1> a) : m_adapter(std::move(a)) {}
 
     HResult getDesc1(AdapterDesc& out) override {
         DXGI_ADAPTER_DESC1 d{};
-        const HRESULT hr = adapter_->GetDesc1(&d);
+        const HRESULT hr = m_adapter->GetDesc1(&d);
         if (SUCCEEDED(hr)) {
             out.description = win32::narrow(d.Description);
             out.luid = {d.AdapterLuid.LowPart, d.AdapterLuid.HighPart};
@@ -186,25 +187,25 @@ public:
         return hr;
     }
 
-    IDXGIAdapter1* get() const { return adapter_.get(); }
+    IDXGIAdapter1* get() const { return m_adapter.get(); }
 
 private:
-    Com<IDXGIAdapter1> adapter_;
+    Com<IDXGIAdapter1> m_adapter;
 };
 
 class FactoryImpl final : public Factory {
 public:
-    explicit FactoryImpl(Com<IDXGIFactory1> f) : factory_(std::move(f)) {}
+    explicit FactoryImpl(Com<IDXGIFactory1> f) : m_factory(std::move(f)) {}
 
     HResult enumAdapters1(uint32_t index, std::shared_ptr<Adapter>& out) override {
         Com<IDXGIAdapter1> adapter;
-        const HRESULT hr = factory_->EnumAdapters1(index, adapter.out());
+        const HRESULT hr = m_factory->EnumAdapters1(index, adapter.out());
         if (SUCCEEDED(hr)) out = std::make_shared<AdapterImpl>(std::move(adapter));
         return hr;
     }
 
 private:
-    Com<IDXGIFactory1> factory_;
+    Com<IDXGIFactory1> m_factory;
 };
 
 }  // namespace

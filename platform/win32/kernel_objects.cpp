@@ -53,8 +53,8 @@ Event Event::create(std::string_view name, Reset reset, bool initiallySet, bool*
     if (!h) throwLastError("CreateEvent");
     if (existed) *existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     Event event;
-    event.impl_ = std::make_unique<Impl>();
-    event.impl_->handle.reset(h);
+    event.m_impl = std::make_unique<Impl>();
+    event.m_impl->handle.reset(h);
     return event;
 }
 
@@ -66,27 +66,27 @@ Event Event::open(std::string_view name, ObjectAccess access) {
         if (isMissing(::GetLastError())) return event;
         throwLastError("OpenEvent");
     }
-    event.impl_ = std::make_unique<Impl>();
-    event.impl_->handle.reset(h);
+    event.m_impl = std::make_unique<Impl>();
+    event.m_impl->handle.reset(h);
     return event;
 }
 
 void Event::set() {
-    if (!impl_) win32::throwCode("SetEvent", err::kInvalidHandle);
-    if (!::SetEvent(impl_->handle.get())) throwLastError("SetEvent");
+    if (!m_impl) win32::throwCode("SetEvent", err::kInvalidHandle);
+    if (!::SetEvent(m_impl->handle.get())) throwLastError("SetEvent");
 }
 
 void Event::reset() {
-    if (!impl_) win32::throwCode("ResetEvent", err::kInvalidHandle);
-    if (!::ResetEvent(impl_->handle.get())) throwLastError("ResetEvent");
+    if (!m_impl) win32::throwCode("ResetEvent", err::kInvalidHandle);
+    if (!::ResetEvent(m_impl->handle.get())) throwLastError("ResetEvent");
 }
 
 WaitStatus Event::wait(uint32_t timeoutMs) const {
-    return waitOn(impl_ ? impl_->handle.get() : nullptr, timeoutMs);
+    return waitOn(m_impl ? m_impl->handle.get() : nullptr, timeoutMs);
 }
 
 void* Event::nativeHandle() const noexcept {
-    return impl_ ? impl_->handle.get() : nullptr;
+    return m_impl ? m_impl->handle.get() : nullptr;
 }
 
 // ---------------------------------------------------------------- mutexes
@@ -106,8 +106,8 @@ Mutex Mutex::create(std::string_view name, bool initialOwner, bool* existed) {
     if (!h) throwLastError("CreateMutex");
     if (existed) *existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     Mutex mutex;
-    mutex.impl_ = std::make_unique<Impl>();
-    mutex.impl_->handle.reset(h);
+    mutex.m_impl = std::make_unique<Impl>();
+    mutex.m_impl->handle.reset(h);
     return mutex;
 }
 
@@ -119,25 +119,25 @@ Mutex Mutex::open(std::string_view name, ObjectAccess access) {
         if (isMissing(::GetLastError())) return mutex;
         throwLastError("OpenMutex");
     }
-    mutex.impl_ = std::make_unique<Impl>();
-    mutex.impl_->handle.reset(h);
+    mutex.m_impl = std::make_unique<Impl>();
+    mutex.m_impl->handle.reset(h);
     return mutex;
 }
 
 WaitStatus Mutex::wait(uint32_t timeoutMs) const {
-    return waitOn(impl_ ? impl_->handle.get() : nullptr, timeoutMs);
+    return waitOn(m_impl ? m_impl->handle.get() : nullptr, timeoutMs);
 }
 
 bool Mutex::release() const {
-    if (!impl_) {
+    if (!m_impl) {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    return ::ReleaseMutex(impl_->handle.get()) != FALSE;
+    return ::ReleaseMutex(m_impl->handle.get()) != FALSE;
 }
 
 void* Mutex::nativeHandle() const noexcept {
-    return impl_ ? impl_->handle.get() : nullptr;
+    return m_impl ? m_impl->handle.get() : nullptr;
 }
 
 // ---------------------------------------------------------------- file mappings
@@ -182,7 +182,7 @@ FileMapping FileMapping::create(std::string_view name, std::size_t size, bool* e
     impl->map(FILE_MAP_READ | FILE_MAP_WRITE, found ? 0 : size);
     if (existed) *existed = found;
     FileMapping mapping;
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
@@ -198,16 +198,16 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
     auto impl = std::make_unique<Impl>();
     impl->handle.reset(h);
     impl->map(access, 0);
-    mapping.impl_ = std::move(impl);
+    mapping.m_impl = std::move(impl);
     return mapping;
 }
 
 std::byte* FileMapping::data() const noexcept {
-    return impl_ ? impl_->data : nullptr;
+    return m_impl ? m_impl->data : nullptr;
 }
 
 std::size_t FileMapping::size() const noexcept {
-    return impl_ ? impl_->size : 0;
+    return m_impl ? m_impl->size : 0;
 }
 
 // ---------------------------------------------------------------- waiting on several

@@ -86,12 +86,12 @@ void deleteBackendImpl(PipeConnection::Impl* impl) noexcept {
     delete impl;
 }
 
-PipeConnection::PipeConnection(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
+PipeConnection::PipeConnection(std::unique_ptr<Impl> impl) noexcept : m_impl(std::move(impl)) {}
 
 IoResult PipeConnection::read(void* buffer, std::size_t capacity, uint32_t timeoutMs) {
-    if (!impl_) return {IoStatus::Failed, 0, err::kInvalidHandle};
+    if (!m_impl) return {IoStatus::Failed, 0, err::kInvalidHandle};
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
-    IoResult r = impl_->transfer(true, buffer, size, timeoutMs);
+    IoResult r = m_impl->transfer(true, buffer, size, timeoutMs);
     if (r.status == IoStatus::Ok && r.bytes == 0 && capacity > 0) {
         // A zero-byte message; nothing for a byte stream reader: keep waiting.
         return read(buffer, capacity, timeoutMs);
@@ -100,7 +100,7 @@ IoResult PipeConnection::read(void* buffer, std::size_t capacity, uint32_t timeo
 }
 
 IoResult PipeConnection::write(const void* data, std::size_t size, uint32_t timeoutMs) {
-    if (!impl_) return {IoStatus::Failed, 0, err::kInvalidHandle};
+    if (!m_impl) return {IoStatus::Failed, 0, err::kInvalidHandle};
     const bool infinite = timeoutMs == kWaitInfinite;
     const uint64_t deadline = tickCountMs() + (infinite ? 0 : timeoutMs);
     auto* bytes = static_cast<char*>(const_cast<void*>(data));
@@ -112,7 +112,7 @@ IoResult PipeConnection::write(const void* data, std::size_t size, uint32_t time
             left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
         }
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-        const IoResult r = impl_->transfer(false, bytes + done, chunk, left);
+        const IoResult r = m_impl->transfer(false, bytes + done, chunk, left);
         done += r.bytes;
         if (r.status != IoStatus::Ok) return {r.status, done, r.error};
     } while (done < size);
@@ -120,14 +120,14 @@ IoResult PipeConnection::write(const void* data, std::size_t size, uint32_t time
 }
 
 void PipeConnection::cancel() noexcept {
-    if (!impl_) return;
-    impl_->cancelled = true;
-    ::SetEvent(impl_->cancelEvent.get());
-    ::CancelIoEx(impl_->pipe.get(), nullptr);
+    if (!m_impl) return;
+    m_impl->cancelled = true;
+    ::SetEvent(m_impl->cancelEvent.get());
+    ::CancelIoEx(m_impl->pipe.get(), nullptr);
 }
 
 uint32_t PipeConnection::peerProcessId() const noexcept {
-    return impl_ ? impl_->peer : 0;
+    return m_impl ? m_impl->peer : 0;
 }
 
 PipeConnection connectPipe(std::string_view name, uint32_t waitMs) {
@@ -205,13 +205,13 @@ PipeServer PipeServer::listen(std::string_view name) {
     }
     impl->listening = impl->newInstance(true);
     PipeServer server;
-    server.impl_ = std::move(impl);
+    server.m_impl = std::move(impl);
     return server;
 }
 
 PipeConnection PipeServer::accept(uint32_t timeoutMs) {
-    if (!impl_) return {};
-    auto& impl = *impl_;
+    if (!m_impl) return {};
+    auto& impl = *m_impl;
     if (::WaitForSingleObject(impl.cancelEvent.get(), 0) == WAIT_OBJECT_0) return {};
     if (!impl.listening) {
         try {
@@ -249,7 +249,7 @@ PipeConnection PipeServer::accept(uint32_t timeoutMs) {
 }
 
 void PipeServer::cancel() noexcept {
-    if (impl_) ::SetEvent(impl_->cancelEvent.get());
+    if (m_impl) ::SetEvent(m_impl->cancelEvent.get());
 }
 
 }  // namespace platform

@@ -70,9 +70,9 @@ Process Process::launch(const LaunchRequest& request) {
     }
     ::CloseHandle(info.hThread);
     Process process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->handle.reset(info.hProcess);
-    process.identity_ = {info.dwProcessId, creationTimeOf(info.hProcess)};
+    process.m_impl = std::make_unique<Impl>();
+    process.m_impl->handle.reset(info.hProcess);
+    process.m_identity = {info.dwProcessId, creationTimeOf(info.hProcess)};
     return process;
 }
 
@@ -102,9 +102,9 @@ Process Process::launchElevated(const LaunchRequest& request) {
     if (!::ShellExecuteExW(&info)) throwLastError("ShellExecuteEx failed");
     if (!info.hProcess) win32::throwCode("ShellExecuteEx gave no process", err::kInvalidHandle);
     Process process;
-    process.impl_ = std::make_unique<Impl>();
-    process.impl_->handle.reset(info.hProcess);
-    process.identity_ = {::GetProcessId(info.hProcess), creationTimeOf(info.hProcess)};
+    process.m_impl = std::make_unique<Impl>();
+    process.m_impl->handle.reset(info.hProcess);
+    process.m_identity = {::GetProcessId(info.hProcess), creationTimeOf(info.hProcess)};
     return process;
 }
 
@@ -112,15 +112,15 @@ Process Process::open(uint32_t pid) {
     Process process;
     UniqueHandle handle = openLive(pid);
     if (!handle) return process;
-    process.impl_ = std::make_unique<Impl>();
-    process.identity_ = {pid, creationTimeOf(handle.get())};
-    process.impl_->handle = std::move(handle);
+    process.m_impl = std::make_unique<Impl>();
+    process.m_identity = {pid, creationTimeOf(handle.get())};
+    process.m_impl->handle = std::move(handle);
     return process;
 }
 
 WaitStatus Process::wait(uint32_t timeoutMs) const {
-    if (!impl_) return WaitStatus::Failed;
-    switch (::WaitForSingleObject(impl_->handle.get(), timeoutMs)) {
+    if (!m_impl) return WaitStatus::Failed;
+    switch (::WaitForSingleObject(m_impl->handle.get(), timeoutMs)) {
         case WAIT_OBJECT_0:
             return WaitStatus::Signaled;
         case WAIT_TIMEOUT:
@@ -131,23 +131,23 @@ WaitStatus Process::wait(uint32_t timeoutMs) const {
 }
 
 bool Process::running() const {
-    return impl_ && !hasEnded(impl_->handle.get());
+    return m_impl && !hasEnded(m_impl->handle.get());
 }
 
 std::optional<uint32_t> Process::exitCode() const {
-    if (!impl_ || !hasEnded(impl_->handle.get())) return std::nullopt;
+    if (!m_impl || !hasEnded(m_impl->handle.get())) return std::nullopt;
     DWORD code = 0;
-    if (!::GetExitCodeProcess(impl_->handle.get(), &code)) return std::nullopt;
+    if (!::GetExitCodeProcess(m_impl->handle.get(), &code)) return std::nullopt;
     return code;
 }
 
 bool Process::terminate(uint32_t exitCode) const {
-    if (!impl_ || hasEnded(impl_->handle.get())) return false;
-    return ::TerminateProcess(impl_->handle.get(), exitCode) != FALSE;
+    if (!m_impl || hasEnded(m_impl->handle.get())) return false;
+    return ::TerminateProcess(m_impl->handle.get(), exitCode) != FALSE;
 }
 
 void* Process::nativeHandle() const noexcept {
-    return impl_ ? impl_->handle.get() : nullptr;
+    return m_impl ? m_impl->handle.get() : nullptr;
 }
 
 uint32_t currentProcessId() noexcept {

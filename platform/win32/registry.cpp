@@ -50,15 +50,15 @@ class Key {
 public:
     Key() = default;
     ~Key() {
-        if (key_) ::RegCloseKey(key_);
+        if (m_key) ::RegCloseKey(m_key);
     }
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* out() { return &key_; }
+    HKEY get() const { return m_key; }
+    HKEY* out() { return &m_key; }
 
 private:
-    HKEY key_ = nullptr;
+    HKEY m_key = nullptr;
 };
 
 // Opens a key; false when it does not exist, throws on other failures.

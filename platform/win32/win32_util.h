@@ -33,27 +33,27 @@ uint64_t fileTimeValue(const FILETIME& ft) noexcept;
 class UniqueHandle {
 public:
     UniqueHandle() noexcept = default;
-    explicit UniqueHandle(HANDLE h) noexcept : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    explicit UniqueHandle(HANDLE h) noexcept : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    UniqueHandle(UniqueHandle&& o) noexcept : m_h(std::exchange(o.m_h, nullptr)) {}
     UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, nullptr));
+        if (this != &o) reset(std::exchange(o.m_h, nullptr));
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     ~UniqueHandle() { reset(); }
 
-    HANDLE get() const noexcept { return h_; }
-    bool valid() const noexcept { return h_ != nullptr; }
+    HANDLE get() const noexcept { return m_h; }
+    bool valid() const noexcept { return m_h != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    HANDLE release() noexcept { return std::exchange(h_, nullptr); }
+    HANDLE release() noexcept { return std::exchange(m_h, nullptr); }
     void reset(HANDLE h = nullptr) noexcept {
-        if (h_) ::CloseHandle(h_);
-        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+        if (m_h) ::CloseHandle(m_h);
+        m_h = h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
 
 private:
-    HANDLE h_ = nullptr;
+    HANDLE m_h = nullptr;
 };
 
 // Owns one COM reference.
@@ -61,26 +61,26 @@ template <typename T>
 class Com {
 public:
     Com() = default;
-    explicit Com(T* p) : p_(p) {}
-    Com(Com&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    explicit Com(T* p) : m_p(p) {}
+    Com(Com&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     Com& operator=(Com&& o) noexcept {
         if (this != &o) {
-            if (p_) p_->Release();
-            p_ = std::exchange(o.p_, nullptr);
+            if (m_p) m_p->Release();
+            m_p = std::exchange(o.m_p, nullptr);
         }
         return *this;
     }
     Com(const Com&) = delete;
     Com& operator=(const Com&) = delete;
     ~Com() {
-        if (p_) p_->Release();
+        if (m_p) m_p->Release();
     }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T** out() { return &p_; }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T** out() { return &m_p; }
 
 private:
-    T* p_ = nullptr;
+    T* m_p = nullptr;
 };
 
 }  // namespace platform::win32

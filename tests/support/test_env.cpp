@@ -38,14 +38,14 @@ std::filesystem::path makeUniqueDir(const std::string& prefix) {
 
 }  // namespace
 
-TestEnvironment::TestEnvironment() : root_(makeUniqueDir("vantrel-test-")) {
-    namespace_ = "t" + std::to_string(platform::currentProcessId()) + "-" + root_.filename().string();
+TestEnvironment::TestEnvironment() : m_root(makeUniqueDir("vantrel-test-")) {
+    m_namespace = "t" + std::to_string(platform::currentProcessId()) + "-" + m_root.filename().string();
     for (const char* sub : {"LocalAppData", "RoamingAppData", "ProgramFiles", "ProgramFilesX86", "Temp", "home",
                             "home/.config", "home/.local/share", "runtime", "registry", "drives"}) {
-        std::filesystem::create_directories(root_ / sub);
+        std::filesystem::create_directories(m_root / sub);
     }
-    const auto p = [this](const char* sub) { return platform::pathToUtf8(root_ / sub); };
-    setEnv("VANTREL_OBJECT_NAMESPACE", namespace_);
+    const auto p = [this](const char* sub) { return platform::pathToUtf8(m_root / sub); };
+    setEnv("VANTREL_OBJECT_NAMESPACE", m_namespace);
     setEnv("VANTREL_RUNTIME_DIR", p("runtime"));
     setEnv("VANTREL_LOCAL_APPDATA", p("LocalAppData"));
     setEnv("VANTREL_ROAMING_APPDATA", p("RoamingAppData"));
@@ -60,33 +60,33 @@ TestEnvironment::TestEnvironment() : root_(makeUniqueDir("vantrel-test-")) {
 }
 
 TestEnvironment::~TestEnvironment() {
-    for (auto& [name, value] : saved_) platform::setEnvironmentVariable(name.c_str(), value);
+    for (auto& [name, value] : m_saved) platform::setEnvironmentVariable(name.c_str(), value);
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(m_root, ec);
 }
 
 void TestEnvironment::setEnv(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) saved_[name] = platform::environmentVariable(name.c_str());
+    if (!m_saved.count(name)) m_saved[name] = platform::environmentVariable(name.c_str());
     platform::setEnvironmentVariable(name.c_str(), value);
 }
 
-TempDir::TempDir() : path_(makeUniqueDir("vantrel-tmp-")) {}
+TempDir::TempDir() : m_path(makeUniqueDir("vantrel-tmp-")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(m_path, ec);
 }
 
 #ifdef __linux__
 SmallFileSystem::SmallFileSystem(std::size_t bytes) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        unavailableReason_ = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    if (::mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        m_unavailableReason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
     }
 }
 
 SmallFileSystem::~SmallFileSystem() {
-    if (available()) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    if (available()) ::umount2(m_dir.path().c_str(), MNT_DETACH);
 }
 
 void SmallFileSystem::fillLeaving(std::size_t bytes) const {
@@ -98,7 +98,7 @@ void SmallFileSystem::fillLeaving(std::size_t bytes) const {
     if (free > keep) writeFile(path() / ".filler", std::string(free - keep, '\0'));
 }
 #else
-SmallFileSystem::SmallFileSystem(std::size_t) : unavailableReason_("small file systems are made on Linux only") {}
+SmallFileSystem::SmallFileSystem(std::size_t) : m_unavailableReason("small file systems are made on Linux only") {}
 SmallFileSystem::~SmallFileSystem() = default;
 void SmallFileSystem::fillLeaving(std::size_t) const {}
 #endif

@@ -23,21 +23,21 @@ public:
     TestEnvironment(const TestEnvironment&) = delete;
     TestEnvironment& operator=(const TestEnvironment&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path localAppData() const { return root_ / "LocalAppData"; }
-    std::filesystem::path roamingAppData() const { return root_ / "RoamingAppData"; }
-    std::filesystem::path programFiles() const { return root_ / "ProgramFiles"; }
-    std::filesystem::path temp() const { return root_ / "Temp"; }
-    std::filesystem::path home() const { return root_ / "home"; }
-    const std::string& objectNamespace() const { return namespace_; }
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path localAppData() const { return m_root / "LocalAppData"; }
+    std::filesystem::path roamingAppData() const { return m_root / "RoamingAppData"; }
+    std::filesystem::path programFiles() const { return m_root / "ProgramFiles"; }
+    std::filesystem::path temp() const { return m_root / "Temp"; }
+    std::filesystem::path home() const { return m_root / "home"; }
+    const std::string& objectNamespace() const { return m_namespace; }
 
     // Sets a variable for the rest of this environment's life (restored afterwards).
     void setEnv(const std::string& name, const std::optional<std::string>& value);
 
 private:
-    std::filesystem::path root_;
-    std::string namespace_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    std::filesystem::path m_root;
+    std::string m_namespace;
+    std::map<std::string, std::optional<std::string>> m_saved;
 };
 
 // A fresh, empty temporary folder removed on destruction.
@@ -47,10 +47,10 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return m_path; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 // A file system of `bytes` capacity of its own (a size-limited tmpfs mounted
@@ -63,15 +63,15 @@ public:
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
-    bool available() const { return unavailableReason_.empty(); }
-    const std::string& unavailableReason() const { return unavailableReason_; }
-    const std::filesystem::path& path() const { return dir_.path(); }
+    bool available() const { return m_unavailableReason.empty(); }
+    const std::string& unavailableReason() const { return m_unavailableReason; }
+    const std::filesystem::path& path() const { return m_dir.path(); }
     // Takes every free byte but `bytes` (rounded to whole blocks) with a filler file.
     void fillLeaving(std::size_t bytes) const;
 
 private:
-    TempDir dir_;
-    std::string unavailableReason_;
+    TempDir m_dir;
+    std::string m_unavailableReason;
 };
 
 // Folder with the built programs (vantrel, the console programs, the simulators).

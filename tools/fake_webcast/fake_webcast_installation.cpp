@@ -90,14 +90,14 @@ FakeWebcastInstallation createFakeWebcastInstallation(const fs::path& parent, co
 
 FakeWebcastProcess::FakeWebcastProcess(const fs::path& folder, const std::string& imageName, const fs::path& program,
                                        std::vector<std::string> arguments)
-    : image_(folder / imageName) {
+    : m_image(folder / imageName) {
     fs::create_directories(folder);
-    fs::copy_file(program, image_, fs::copy_options::overwrite_existing);
-    fs::permissions(image_, fs::perms::owner_all, fs::perm_options::add);
+    fs::copy_file(program, m_image, fs::copy_options::overwrite_existing);
+    fs::permissions(m_image, fs::perms::owner_all, fs::perm_options::add);
     platform::LaunchRequest request;
-    request.program = image_;
+    request.program = m_image;
     request.arguments = std::move(arguments);
-    process_ = platform::Process::launch(request);
+    m_process = platform::Process::launch(request);
 }
 
 FakeWebcastProcess::~FakeWebcastProcess() {
@@ -105,10 +105,10 @@ FakeWebcastProcess::~FakeWebcastProcess() {
 }
 
 void FakeWebcastProcess::stop() {
-    if (!process_.valid()) return;
-    process_.terminate(1);
-    process_.wait(10000);
-    process_.close();
+    if (!m_process.valid()) return;
+    m_process.terminate(1);
+    m_process.wait(10000);
+    m_process.close();
 }
 
 }  // namespace fakewebcast

@@ -74,13 +74,13 @@ public:
     FakeWebcastProcess(const FakeWebcastProcess&) = delete;
     FakeWebcastProcess& operator=(const FakeWebcastProcess&) = delete;
 
-    const platform::Process& process() const { return process_; }
-    const std::filesystem::path& imagePath() const { return image_; }
+    const platform::Process& process() const { return m_process; }
+    const std::filesystem::path& imagePath() const { return m_image; }
     void stop();
 
 private:
-    std::filesystem::path image_;
-    platform::Process process_;
+    std::filesystem::path m_image;
+    platform::Process m_process;
 };
 
 }  // namespace fakewebcast

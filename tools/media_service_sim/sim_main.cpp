@@ -49,22 +49,22 @@ std::atomic<bool> gRunning{true};
 class RequestLog {
 public:
     explicit RequestLog(const std::string& path) {
-        if (!path.empty()) out_.open(platform::pathFromUtf8(path), std::ios::binary | std::ios::app);
+        if (!path.empty()) m_out.open(platform::pathFromUtf8(path), std::ios::binary | std::ios::app);
     }
     void write(json line) {
-        std::lock_guard lock(mutex_);
-        line["seq"] = ++seq_;
+        std::lock_guard lock(m_mutex);
+        line["seq"] = ++m_seq;
         line["timeMs"] = platform::wallClockMs();
-        if (out_.is_open()) {
-            out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-            out_.flush();
+        if (m_out.is_open()) {
+            m_out << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+            m_out.flush();
         }
     }
 
 private:
-    std::mutex mutex_;
-    std::ofstream out_;
-    uint64_t seq_ = 0;
+    std::mutex m_mutex;
+    std::ofstream m_out;
+    uint64_t m_seq = 0;
 };
 
 struct Fault {
@@ -98,29 +98,29 @@ struct Answer {
 class Service {
 public:
     Service(std::string scriptPath, std::string statePath)
-        : scriptPath_(std::move(scriptPath)), statePath_(std::move(statePath)) {
+        : m_scriptPath(std::move(scriptPath)), m_statePath(std::move(statePath)) {
         reloadIfChanged();
         saveState();
     }
 
     // Re-reads the script when its text changed: tests change the companion mid-run this way.
     void reloadIfChanged() {
-        if (scriptPath_.empty()) return;
-        std::ifstream in(platform::pathFromUtf8(scriptPath_), std::ios::binary);
+        if (m_scriptPath.empty()) return;
+        std::ifstream in(platform::pathFromUtf8(m_scriptPath), std::ios::binary);
         if (!in) return;
         std::stringstream text;
         text << in.rdbuf();
-        if (text.str() == scriptText_) return;
+        if (text.str() == m_scriptText) return;
         json script = json::parse(text.str(), nullptr, false);
         if (!script.is_object()) return;
-        scriptText_ = text.str();
-        video_ = script.value("video", json::object());
-        keepVideo_ = script.value("keepVideoParameters", false);
-        recordCloseDelayMs_ = script.value("recordCloseDelayMs", uint64_t{0});
-        renderer_ = script.value("renderer", json::object());
-        apply_ = script.value("apply", json::object());
-        canvasScene_ = script.value("canvasScene", json{{"scenes", json::array()}});
-        faults_.clear();
+        m_scriptText = text.str();
+        m_video = script.value("video", json::object());
+        m_keepVideo = script.value("keepVideoParameters", false);
+        m_recordCloseDelayMs = script.value("recordCloseDelayMs", uint64_t{0});
+        m_renderer = script.value("renderer", json::object());
+        m_apply = script.value("apply", json::object());
+        m_canvasScene = script.value("canvasScene", json{{"scenes", json::array()}});
+        m_faults.clear();
         for (const json& f : script.value("faults", json::array())) {
             Fault fault;
             fault.operation = f.value("operation", "");
@@ -132,12 +132,12 @@ public:
             fault.errorCode = f.value("errorCode", kFailCode);
             fault.exitCode = f.value("exitCode", 3);
             fault.result = f.value("result", json());
-            faults_.push_back(std::move(fault));
+            m_faults.push_back(std::move(fault));
         }
     }
 
     std::optional<Fault> takeFault(const Request& request) {
-        for (Fault& fault : faults_) {
+        for (Fault& fault : m_faults) {
             if (!fault.operation.empty() && fault.operation != request.operation) continue;
             if (fault.path && (!request.canvas.is_object() || request.canvas.value("path", json()) != *fault.path)) {
                 continue;
@@ -153,17 +153,17 @@ public:
     // Called before every request: the file grows while recording and is
     // closed once the close delay after a stop has passed.
     void tickRecordFile() {
-        if (!recordStream_.is_open()) return;
-        if (recording_) {
-            recordStream_ << "frame";
-            recordStream_.flush();
-        } else if (platform::tickCountMs() >= closeAtMs_) {
+        if (!m_recordStream.is_open()) return;
+        if (m_recording) {
+            m_recordStream << "frame";
+            m_recordStream.flush();
+        } else if (platform::tickCountMs() >= m_closeAtMs) {
             closeRecordFile();
         }
     }
 
     void closeRecordFile() {
-        if (recordStream_.is_open()) recordStream_.close();
+        if (m_recordStream.is_open()) m_recordStream.close();
     }
 
     Answer handle(const Request& request) {
@@ -183,38 +183,38 @@ private:
         const std::string& op = request.operation;
         if (op == "msapi.GetVideoParameter") {
             const std::string index = std::to_string(p.value("ioIndex", -1));
-            if (!video_.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
-            return ok({{"video", video_[index]}});
+            if (!m_video.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
+            return ok({{"video", m_video[index]}});
         }
         if (op == "msapi.SetVideoParameter") {
             if (!p.value("ioIndex", json()).is_array() || !p.value("video", json()).is_array()) {
                 return refused(kInvalidArgCode, "ioIndex and video must be arrays");
             }
             const std::string index = std::to_string(p["ioIndex"].at(0).get<int>());
-            if (!video_.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
-            if (!keepVideo_) video_[index] = p["video"].at(0);
+            if (!m_video.contains(index)) return refused(kInvalidArgCode, "no such ioIndex");
+            if (!m_keepVideo) m_video[index] = p["video"].at(0);
             return ok(json::object());
         }
         if (op == "msapi.SpoutOutput.StartSpoutOutputStream") {
             const std::string name = p.value("spoutName", "");
             const int track = p.value("inputTrack", -1);
-            if (name.empty() || !video_.contains(std::to_string(track))) return refused(kInvalidArgCode, "bad start");
-            spoutOutputs_[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", track}};
+            if (name.empty() || !m_video.contains(std::to_string(track))) return refused(kInvalidArgCode, "bad start");
+            m_spoutOutputs[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", track}};
             return ok({{"spoutName", name}});
         }
         if (op == "msapi.SpoutOutput.UpdateSpoutOutputStream") {
             const std::string name = p.value("spoutName", "");
-            if (!spoutOutputs_.contains(name)) return refused(kInvalidArgCode, "no such Spout output");
-            spoutOutputs_[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", p.value("newInputTrack", -1)}};
+            if (!m_spoutOutputs.contains(name)) return refused(kInvalidArgCode, "no such Spout output");
+            m_spoutOutputs[name] = {{"fps", p.value("fps", 0)}, {"inputTrack", p.value("newInputTrack", -1)}};
             return ok(json::object());
         }
         if (op == "msapi.SpoutOutput.StopSpoutOutputStream") {
             const std::string name = p.value("spoutName", "");
-            if (spoutOutputs_.erase(name) == 0) return refused(kInvalidArgCode, "no such Spout output");
+            if (m_spoutOutputs.erase(name) == 0) return refused(kInvalidArgCode, "no such Spout output");
             return ok(json::object());
         }
         if (op == "msapi.GetActiveStatistic") {
-            if (p.value("streamId", "") != "recording_output" || !recording_) {
+            if (p.value("streamId", "") != "recording_output" || !m_recording) {
                 return refused(kInactiveCode, "stream not active");
             }
             return ok({{"streamId", "recording_output"}, {"viewIndex", p.value("viewIndex", 0)}, {"active", true}});
@@ -223,13 +223,13 @@ private:
     }
 
     json recordStreamInfo() const {
-        if (!recording_) return nullptr;
-        return {{"file", recordFile_}, {"id", "recording_output"}};
+        if (!m_recording) return nullptr;
+        return {{"file", m_recordFile}, {"id", "recording_output"}};
     }
 
     json settings() const {
-        if (apply_.contains("getSettings")) return apply_["getSettings"];
-        const json* node = &renderer_;
+        if (m_apply.contains("getSettings")) return m_apply["getSettings"];
+        const json* node = &m_renderer;
         for (const char* key : {"sourceStore", "settings"}) {
             if (!node->is_object() || !node->contains(key)) return nullptr;
             node = &(*node)[key];
@@ -247,73 +247,75 @@ private:
             std::string joined;
             for (const json& part : call["path"]) joined += (joined.empty() ? "" : ".") + part.get<std::string>();
             if (call.value("type", "") == "APPLY") {
-                if (apply_.contains(joined)) return {apply_[joined], std::nullopt};
+                if (m_apply.contains(joined)) return {m_apply[joined], std::nullopt};
                 if (joined == "getSettings") return {settings(), std::nullopt};
                 if (joined == "getStreamInfo" || joined == "videoCoder.getStreamInfo") {
                     return {recordStreamInfo(), std::nullopt};
                 }
                 return {nullptr, json{{"message", "unknown APPLY " + joined}}};
             }
-            const json* node = &renderer_;
+            const json* node = &m_renderer;
             for (const json& part : call["path"]) {
                 if (!node->is_object() || !node->contains(part.get<std::string>())) return {nullptr, std::nullopt};
                 node = &(*node)[part.get<std::string>()];
             }
             return {*node, std::nullopt};
         }
-        if (op == "getCanvasScene") return {canvasScene_, std::nullopt};
+        if (op == "getCanvasScene") return {m_canvasScene, std::nullopt};
         if (op == "startRecord") {
             const json s = settings();
             const std::string folder = s.is_object() ? s.value("recordFolder", "") : "";
             const std::string format = s.is_object() ? s.value("videoSaveFormat", "mp4") : "mp4";
-            recording_ = true;
-            recordFile_ =
+            m_recording = true;
+            m_recordFile =
                 folder.empty()
                     ? ""
-                    : (fs::path(folder) / ("sim-record-" + std::to_string(++recordCount_) + "." + format)).string();
+                    : (fs::path(folder) / ("sim-record-" + std::to_string(++m_recordCount) + "." + format)).string();
             closeRecordFile();
-            if (!recordFile_.empty() && fs::is_directory(folder)) {
-                recordStream_.open(platform::pathFromUtf8(recordFile_), std::ios::binary);
-                recordStream_ << "rec";
-                recordStream_.flush();
+            if (!m_recordFile.empty() && fs::is_directory(folder)) {
+                m_recordStream.open(platform::pathFromUtf8(m_recordFile), std::ios::binary);
+                m_recordStream << "rec";
+                m_recordStream.flush();
             }
             return {nullptr, std::nullopt};
         }
         if (op == "stopRecord") {
-            recording_ = false;
+            m_recording = false;
             // The recorder finishes its file a little after the stop, as a real one does.
-            closeAtMs_ = platform::tickCountMs() + recordCloseDelayMs_;
+            m_closeAtMs = platform::tickCountMs() + m_recordCloseDelayMs;
             return {nullptr, std::nullopt};
         }
         return {nullptr, json{{"message", "unknown call " + op}}};
     }
 
     void saveState() const {
-        if (statePath_.empty()) return;
-        const json state = {
-            {"video", video_}, {"spoutOutputs", spoutOutputs_}, {"recording", recording_}, {"recordFile", recordFile_}};
+        if (m_statePath.empty()) return;
+        const json state = {{"video", m_video},
+                            {"spoutOutputs", m_spoutOutputs},
+                            {"recording", m_recording},
+                            {"recordFile", m_recordFile}};
         try {
-            platform::replaceFileContents(platform::pathFromUtf8(statePath_), state.dump(2) + "\n");
+            platform::replaceFileContents(platform::pathFromUtf8(m_statePath), state.dump(2) + "\n");
         } catch (const std::exception&) {
         }
     }
 
-    std::string scriptPath_;
-    std::string statePath_;
-    std::string scriptText_;
-    json video_ = json::object();
-    bool keepVideo_ = false;
-    json renderer_ = json::object();
-    json apply_ = json::object();
-    json canvasScene_;
-    std::vector<Fault> faults_;
-    json spoutOutputs_ = json::object();
-    bool recording_ = false;
-    std::string recordFile_;
-    std::ofstream recordStream_;
-    uint64_t closeAtMs_ = 0;
-    uint64_t recordCloseDelayMs_ = 0;
-    int recordCount_ = 0;
+    std::string m_scriptPath;
+    std::string m_statePath;
+    std::string m_scriptText;
+    json m_video = json::object();
+    bool m_keepVideo = false;
+    json m_renderer = json::object();
+    json m_apply = json::object();
+    json m_canvasScene;
+    std::vector<Fault> m_faults;
+    json m_spoutOutputs = json::object();
+    bool m_recording = false;
+    std::string m_recordFile;
+    std::ofstream m_recordStream;
+    uint64_t m_closeAtMs = 0;
+    uint64_t m_recordCloseDelayMs = 0;
+    int m_recordCount = 0;
 };
 
 std::optional<Request> parseRequest(const json& message) {
@@ -337,48 +339,48 @@ std::optional<Request> parseRequest(const json& message) {
 class Connection {
 public:
     Connection(platform::PipeConnection pipe, int id, Service& service, std::mutex& serviceMutex, RequestLog& log)
-        : pipe_(std::move(pipe)), id_(id), service_(service), serviceMutex_(serviceMutex), log_(log) {}
+        : m_pipe(std::move(pipe)), m_id(id), m_service(service), m_serviceMutex(serviceMutex), m_log(log) {}
 
     void run() {
-        log_.write({{"event", "connected"}, {"connection", id_}, {"clientPid", pipe_.peerProcessId()}});
+        m_log.write({{"event", "connected"}, {"connection", m_id}, {"clientPid", m_pipe.peerProcessId()}});
         std::vector<char> buffer(65536);
         while (gRunning) {
-            const platform::IoResult r = pipe_.read(buffer.data(), buffer.size(), 200);
+            const platform::IoResult r = m_pipe.read(buffer.data(), buffer.size(), 200);
             if (r.status == platform::IoStatus::Timeout) continue;
             if (r.status != platform::IoStatus::Ok) break;
-            pending_.append(buffer.data(), r.bytes);
+            m_pending.append(buffer.data(), r.bytes);
             if (!drain()) break;
         }
-        log_.write({{"event", "disconnected"}, {"connection", id_}});
+        m_log.write({{"event", "disconnected"}, {"connection", m_id}});
     }
 
 private:
     // Handles every complete message; false when the connection is to end.
     bool drain() {
         while (true) {
-            const std::size_t m = pending_.find(kMarker);
+            const std::size_t m = m_pending.find(kMarker);
             if (m == std::string::npos) {
                 // Keep a tail that may be the start of the next marker.
-                if (pending_.size() >= kMarker.size()) pending_.erase(0, pending_.size() - (kMarker.size() - 1));
+                if (m_pending.size() >= kMarker.size()) m_pending.erase(0, m_pending.size() - (kMarker.size() - 1));
                 return true;
             }
-            const std::size_t n = pending_.find(kMarker, m + kMarker.size());
+            const std::size_t n = m_pending.find(kMarker, m + kMarker.size());
             const std::string body =
-                pending_.substr(m + kMarker.size(), n == std::string::npos ? n : n - m - kMarker.size());
+                m_pending.substr(m + kMarker.size(), n == std::string::npos ? n : n - m - kMarker.size());
             json message = json::parse(body, nullptr, false);
             if (message.is_discarded()) {
                 if (n == std::string::npos) return true;  // still arriving
-                log_.write({{"event", "unparsable"}, {"connection", id_}, {"bytes", body.size()}});
-                pending_.erase(0, n);
+                m_log.write({{"event", "unparsable"}, {"connection", m_id}, {"bytes", body.size()}});
+                m_pending.erase(0, n);
                 continue;
             }
-            pending_.erase(0, n == std::string::npos ? pending_.size() : n);
+            m_pending.erase(0, n == std::string::npos ? m_pending.size() : n);
             if (!handle(message)) return false;
         }
     }
 
     bool send(const std::string& bytes) {
-        return pipe_.write(bytes.data(), bytes.size(), 6000).status == platform::IoStatus::Ok;
+        return m_pipe.write(bytes.data(), bytes.size(), 6000).status == platform::IoStatus::Ok;
     }
 
     static std::string frame(const json& message) { return std::string(kMarker) + message.dump(); }
@@ -386,28 +388,28 @@ private:
     bool handle(const json& message) {
         const auto request = parseRequest(message);
         if (!request) {
-            log_.write({{"event", "ignored"}, {"connection", id_}, {"message", message}});
+            m_log.write({{"event", "ignored"}, {"connection", m_id}, {"message", message}});
             return true;
         }
         std::optional<Fault> fault;
         Answer answer;
         {
-            std::lock_guard lock(serviceMutex_);
-            service_.reloadIfChanged();
-            service_.tickRecordFile();
-            fault = service_.takeFault(*request);
+            std::lock_guard lock(m_serviceMutex);
+            m_service.reloadIfChanged();
+            m_service.tickRecordFile();
+            fault = m_service.takeFault(*request);
             const bool handled = !fault || fault->action == "late" || fault->action == "unrelated" ||
                                  fault->action == "split" || fault->action == "garbage";
-            if (handled) answer = service_.handle(*request);
+            if (handled) answer = m_service.handle(*request);
         }
         json line = {{"event", "request"},
-                     {"connection", id_},
+                     {"connection", m_id},
                      {"channel", request->channel},
                      {"callId", request->callId},
                      {"operation", request->operation},
                      {"params", request->params}};
         if (fault) line["fault"] = fault->action;
-        log_.write(line);
+        m_log.write(line);
 
         json reply = {{"callId", request->callId}, {"type", "invoke-res"}, {"data", answer.data}};
         if (answer.error) reply["error"] = *answer.error;
@@ -452,12 +454,12 @@ private:
         return send(frame(reply));
     }
 
-    platform::PipeConnection pipe_;
-    int id_;
-    Service& service_;
-    std::mutex& serviceMutex_;
-    RequestLog& log_;
-    std::string pending_;
+    platform::PipeConnection m_pipe;
+    int m_id;
+    Service& m_service;
+    std::mutex& m_serviceMutex;
+    RequestLog& m_log;
+    std::string m_pending;
 };
 
 }  // namespace

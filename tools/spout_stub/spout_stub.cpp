@@ -31,7 +31,7 @@ void* spoutObject();
 
 }  // namespace
 
-SPOUT_STUB_EXPORT void* GetSpout() {
+SPOUT_STUB_EXPORT void* GetSpout() {  // NOLINT(readability-identifier-naming): the exported name
     gLibrary.spout = spoutObject();
     return &gLibrary;
 }

@@ -39,7 +39,7 @@ void checkMarks(const Json& marks) {
 }
 
 std::string parseList(DocumentCheckContext& context, const Json& block, unsigned listLevel) {
-    check_object_keys(block, {"type", "ordered", "items"});
+    checkObjectKeys(block, {"type", "ordered", "items"});
     format(block["ordered"].is_boolean());
     const bool ordered = block["ordered"].get<bool>();
     const Json& items = block["items"];
@@ -48,17 +48,17 @@ std::string parseList(DocumentCheckContext& context, const Json& block, unsigned
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Json& item = items[i];
         countNode(context);
-        check_object_keys(item, {"content"}, {"children"});
+        checkObjectKeys(item, {"content"}, {"children"});
         if (i > 0) text += '\n';
         text += std::string(2 * listLevel, ' ');
         text += ordered ? std::to_string(i + 1) + "." : std::string("-");
         text += ' ';
-        text += parse_rich_text(context, item["content"]);
+        text += parseRichText(context, item["content"]);
         if (item.contains("children")) {
             const Json& children = item["children"];
             format(isStringEqual(member(children, "type"), "list"));
             text += '\n';
-            text += parse_content_block(context, children, listLevel + 1);
+            text += parseContentBlock(context, children, listLevel + 1);
         }
     }
     return text;
@@ -66,13 +66,13 @@ std::string parseList(DocumentCheckContext& context, const Json& block, unsigned
 
 }  // namespace
 
-void check_plain_text(const Json& value, std::size_t maxBytes) {
+void checkPlainText(const Json& value, std::size_t maxBytes) {
     const std::string& text = contentString(value);
     format(!text.empty() && text.size() <= maxBytes && !trimWhiteSpace(text, WhiteSpace::Content).empty() &&
-           !has_disallowed_control_char(text));
+           !hasDisallowedControlChar(text));
 }
 
-void reference_resource(DocumentCheckContext& context, const Json& value, std::string_view kind) {
+void referenceResource(DocumentCheckContext& context, const Json& value, std::string_view kind) {
     const std::string& id = contentString(value);
     auto it = context.resources.find(id);
     format(it != context.resources.end() && it->second.kind == kind);
@@ -84,52 +84,52 @@ void reference_resource(DocumentCheckContext& context, const Json& value, std::s
     }
 }
 
-std::string parse_rich_text(DocumentCheckContext& context, const Json& value) {
+std::string parseRichText(DocumentCheckContext& context, const Json& value) {
     format(value.is_array() && !value.empty() && value.size() <= kMaxRuns);
     std::string text;
     for (const Json& run : value) {
         countNode(context);
-        check_object_keys(run, {"text"}, {"marks", "href"});
+        checkObjectKeys(run, {"text"}, {"marks", "href"});
         const std::string& runText = contentString(run["text"]);
-        format(!runText.empty() && runText.size() <= kMaxRunBytes && !has_disallowed_control_char(runText));
+        format(!runText.empty() && runText.size() <= kMaxRunBytes && !hasDisallowedControlChar(runText));
         text += runText;
         if (run.contains("marks")) checkMarks(run["marks"]);
-        if (run.contains("href")) format(is_allowed_help_link(contentString(run["href"]), context.helpWebOrigin));
+        if (run.contains("href")) format(isAllowedHelpLink(contentString(run["href"]), context.helpWebOrigin));
     }
     return text;
 }
 
-std::string parse_content_block(DocumentCheckContext& context, const Json& block, unsigned listLevel) {
+std::string parseContentBlock(DocumentCheckContext& context, const Json& block, unsigned listLevel) {
     countNode(context);
     const std::string& type = contentString(member(block, "type"));
     if (type == "list" && listLevel <= 1) return parseList(context, block, listLevel);
     if (type == "paragraph" || type == "quote") {
-        check_object_keys(block, {"type", "content"});
-        return parse_rich_text(context, block["content"]);
+        checkObjectKeys(block, {"type", "content"});
+        return parseRichText(context, block["content"]);
     }
     if (type == "heading") {
-        check_object_keys(block, {"type", "level", "content"});
-        integer_in_range(block["level"], 2, 3);
-        return parse_rich_text(context, block["content"]);
+        checkObjectKeys(block, {"type", "level", "content"});
+        integerInRange(block["level"], 2, 3);
+        return parseRichText(context, block["content"]);
     }
     if (type == "image") {
-        check_object_keys(block, {"type", "resourceId", "alt"}, {"caption"});
-        reference_resource(context, block["resourceId"], "image");
-        check_plain_text(block["alt"], 1200);
+        checkObjectKeys(block, {"type", "resourceId", "alt"}, {"caption"});
+        referenceResource(context, block["resourceId"], "image");
+        checkPlainText(block["alt"], 1200);
         std::string text = block["alt"].get<std::string>();
         if (block.contains("caption")) {
-            check_plain_text(block["caption"], 1200);
+            checkPlainText(block["caption"], 1200);
             text += '\n';
             text += block["caption"].get<std::string>();
         }
         return text;
     }
     if (type == "video") {
-        check_object_keys(block, {"type", "resourceId", "posterId", "title", "summary"});
-        reference_resource(context, block["resourceId"], "video");
-        reference_resource(context, block["posterId"], "image");
-        check_plain_text(block["title"], 600);
-        check_plain_text(block["summary"], 2400);
+        checkObjectKeys(block, {"type", "resourceId", "posterId", "title", "summary"});
+        referenceResource(context, block["resourceId"], "video");
+        referenceResource(context, block["posterId"], "image");
+        checkPlainText(block["title"], 600);
+        checkPlainText(block["summary"], 2400);
         return block["title"].get<std::string>() + "\n" + block["summary"].get<std::string>();
     }
     reject(kContentFormat);

@@ -18,43 +18,43 @@ void format(bool ok) {
 }
 
 void checkVideoDescription(const Json& video) {
-    check_object_keys(video, {"codec", "profile", "level", "pixelFormat", "colorSpace", "audioCodec", "durationMs",
-                              "frameRateNumerator", "frameRateDenominator"});
+    checkObjectKeys(video, {"codec", "profile", "level", "pixelFormat", "colorSpace", "audioCodec", "durationMs",
+                            "frameRateNumerator", "frameRateDenominator"});
     format(isStringEqual(video["codec"], "h264"));
     const std::string& profile = contentString(video["profile"]);
     format(profile == "baseline" || profile == "main" || profile == "high");
-    const std::uint64_t level = integer_in_range(video["level"], 10, 41);
+    const std::uint64_t level = integerInRange(video["level"], 10, 41);
     static constexpr std::uint64_t kLevels[] = {10, 11, 12, 13, 20, 21, 22, 30, 31, 32, 40, 41};
     format(std::find(std::begin(kLevels), std::end(kLevels), level) != std::end(kLevels));
     format(isStringEqual(video["pixelFormat"], "yuv420p"));
     format(isStringEqual(video["colorSpace"], "sdr"));
     format(video["audioCodec"].is_null() || isStringEqual(video["audioCodec"], "aac"));
-    integer_in_range(video["durationMs"], 1, 90000);
-    const std::uint64_t numerator = integer_in_range(video["frameRateNumerator"], 1, 1000000);
-    const std::uint64_t denominator = integer_in_range(video["frameRateDenominator"], 1, 1000000);
+    integerInRange(video["durationMs"], 1, 90000);
+    const std::uint64_t numerator = integerInRange(video["frameRateNumerator"], 1, 1000000);
+    const std::uint64_t denominator = integerInRange(video["frameRateDenominator"], 1, 1000000);
     format(numerator <= 30 * denominator);
 }
 
 }  // namespace
 
-ContentResource parse_content_resource(const Json& value, const ReleaseSetup& setup) {
-    check_object_keys(
+ContentResource parseContentResource(const Json& value, const ReleaseSetup& setup) {
+    checkObjectKeys(
         value, {"id", "revision", "kind", "productId", "url", "sha256", "sizeBytes", "mimeType", "width", "height"},
         {"video"});
     ContentResource r;
     r.id = contentString(value["id"]);
-    format(is_lowercase_uuid(r.id));
+    format(isLowercaseUuid(r.id));
     const std::string& productId = contentString(value["productId"]);
-    format(is_product_id(productId));
+    format(isProductId(productId));
     r.sha256 = contentString(value["sha256"]);
-    format(is_lowercase_sha256(r.sha256));
-    integer_in_range(value["revision"], 1, 1);
+    format(isLowercaseSha256(r.sha256));
+    integerInRange(value["revision"], 1, 1);
     r.kind = contentString(value["kind"]);
     format(r.kind == "image" || r.kind == "video");
     const bool image = r.kind == "image";
-    r.sizeBytes = integer_in_range(value["sizeBytes"], 1, image ? 10485760 : 52428800);
-    const std::uint64_t width = integer_in_range(value["width"], 1, image ? 4096 : 1920);
-    const std::uint64_t height = integer_in_range(value["height"], 1, image ? 4096 : 1920);
+    r.sizeBytes = integerInRange(value["sizeBytes"], 1, image ? 10485760 : 52428800);
+    const std::uint64_t width = integerInRange(value["width"], 1, image ? 4096 : 1920);
+    const std::uint64_t height = integerInRange(value["height"], 1, image ? 4096 : 1920);
     format(image ? width * height <= 16000000 : std::min(width, height) <= 1080);
     r.mimeType = contentString(value["mimeType"]);
     format(r.mimeType == (image ? "image/webp" : "video/mp4"));
@@ -71,14 +71,14 @@ ContentResource parse_content_resource(const Json& value, const ReleaseSetup& se
     return r;
 }
 
-bool check_resource_product_ids(const Json& resources) {
+bool checkResourceProductIds(const Json& resources) {
     return resources.is_array() && std::all_of(resources.begin(), resources.end(), [](const Json& resource) {
                return isStringEqual(member(resource, "productId"), "vantrel");
            });
 }
 
-CheckedContentDocument parse_content_document(std::string_view bytes, const ReleaseContentDescriptor& descriptor,
-                                              const ReleaseContentBinding& binding, const ReleaseSetup& setup) {
+CheckedContentDocument parseContentDocument(std::string_view bytes, const ReleaseContentDescriptor& descriptor,
+                                            const ReleaseContentBinding& binding, const ReleaseSetup& setup) {
     // Size before digest before parsing: a foreign file costs one bounded pass at most.
     require(bytes.size() <= kMaxContentDocumentBytes && bytes.size() == descriptor.sizeBytes, kContentIntegrity);
     require(sha256Hex(bytes) == descriptor.sha256, kContentIntegrity);
@@ -88,20 +88,20 @@ CheckedContentDocument parse_content_document(std::string_view bytes, const Rele
     CheckedContentDocument result;
     result.document = std::move(*parsed);
     const Json& document = result.document;
-    check_object_keys(
-        document, {"schemaVersion", "profile", "contentId", "revision", "locale", "binding", "resources", "blocks"});
-    integer_in_range(document["schemaVersion"], 1, 1);
+    checkObjectKeys(document,
+                    {"schemaVersion", "profile", "contentId", "revision", "locale", "binding", "resources", "blocks"});
+    integerInRange(document["schemaVersion"], 1, 1);
     format(isStringEqual(document["profile"], kContentProfile));
     format(isStringEqual(document["contentId"], descriptor.contentId));
-    format(integer_in_range(document["revision"], 1, kMaxRevision) == descriptor.revision);
+    format(integerInRange(document["revision"], 1, kMaxRevision) == descriptor.revision);
     format(isStringEqual(document["locale"], descriptor.locale));
-    format(binding_equals(parse_content_binding(document["binding"]), binding));
+    format(bindingEquals(parseContentBinding(document["binding"]), binding));
 
     const Json& resources = document["resources"];
     format(resources.is_array() && resources.size() <= kMaxResources);
     std::uint64_t mediaBytes = 0;
     for (const Json& item : resources) {
-        ContentResource resource = parse_content_resource(item, setup);
+        ContentResource resource = parseContentResource(item, setup);
         mediaBytes += resource.sizeBytes;
         const std::string id = resource.id;
         format(result.resources.emplace(id, std::move(resource)).second);
@@ -116,7 +116,7 @@ CheckedContentDocument parse_content_document(std::string_view bytes, const Rele
     std::string text;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0) text += "\n\n";
-        text += parse_content_block(context, blocks[i], 0);
+        text += parseContentBlock(context, blocks[i], 0);
     }
     const std::string_view trimmed = trimWhiteSpace(text, WhiteSpace::Content);
     format(!trimmed.empty() && trimmed.size() <= kMaxPlainTextBytes);

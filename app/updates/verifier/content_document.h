@@ -43,18 +43,18 @@ struct CheckedContentDocument {
 };
 
 // Refuses with CONTENT_INTEGRITY (size or digest) or CONTENT_FORMAT.
-CheckedContentDocument parse_content_document(std::string_view bytes, const ReleaseContentDescriptor& descriptor,
-                                              const ReleaseContentBinding& binding, const ReleaseSetup& setup);
+CheckedContentDocument parseContentDocument(std::string_view bytes, const ReleaseContentDescriptor& descriptor,
+                                            const ReleaseContentBinding& binding, const ReleaseSetup& setup);
 
-ContentResource parse_content_resource(const Json& value, const ReleaseSetup& setup);
+ContentResource parseContentResource(const Json& value, const ReleaseSetup& setup);
 
 // Every resource belongs to this product.
-bool check_resource_product_ids(const Json& resources);
+bool checkResourceProductIds(const Json& resources);
 
 // Block grammar (all refuse with CONTENT_FORMAT). Each gives the plain text of what it checked.
-std::string parse_content_block(DocumentCheckContext& context, const Json& block, unsigned listLevel);
-std::string parse_rich_text(DocumentCheckContext& context, const Json& value);
-void reference_resource(DocumentCheckContext& context, const Json& value, std::string_view kind);
-void check_plain_text(const Json& value, std::size_t maxBytes);
+std::string parseContentBlock(DocumentCheckContext& context, const Json& block, unsigned listLevel);
+std::string parseRichText(DocumentCheckContext& context, const Json& value);
+void referenceResource(DocumentCheckContext& context, const Json& value, std::string_view kind);
+void checkPlainText(const Json& value, std::size_t maxBytes);
 
 }  // namespace tovask::updates::verifier

@@ -28,39 +28,39 @@ Json ReleaseContentDescriptor::toJson() const {
                 {"url", url},         {"sha256", sha256},       {"sizeBytes", sizeBytes}};
 }
 
-ReleaseContentDescriptor parse_content_descriptor(const Json& value, const ReleaseSetup& setup) {
-    check_object_keys(value, {"profile", "contentId", "revision", "locale", "url", "sha256", "sizeBytes"});
+ReleaseContentDescriptor parseContentDescriptor(const Json& value, const ReleaseSetup& setup) {
+    checkObjectKeys(value, {"profile", "contentId", "revision", "locale", "url", "sha256", "sizeBytes"});
     ReleaseContentDescriptor d;
     d.profile = contentString(value["profile"]);
     require(d.profile == kContentProfile, kContentFormat);
     d.contentId = contentString(value["contentId"]);
-    require(is_lowercase_uuid(d.contentId), kContentFormat);
+    require(isLowercaseUuid(d.contentId), kContentFormat);
     d.sha256 = contentString(value["sha256"]);
-    require(is_lowercase_sha256(d.sha256), kContentFormat);
+    require(isLowercaseSha256(d.sha256), kContentFormat);
     d.locale = contentString(value["locale"]);
-    require(is_content_locale(d.locale), kContentFormat);
-    d.revision = integer_in_range(value["revision"], 1, kMaxRevision);
+    require(isContentLocale(d.locale), kContentFormat);
+    d.revision = integerInRange(value["revision"], 1, kMaxRevision);
     // The address is derived from the other fields, so a descriptor can point nowhere else.
     const std::string expectedUrl = setup.updateApiOrigin + "/v1/public/release-content/" + d.contentId + "/" +
                                     std::to_string(d.revision) + "/" + d.locale + "/" + d.sha256 + ".json";
     d.url = contentString(value["url"]);
     require(d.url == expectedUrl, kContentFormat);
-    d.sizeBytes = integer_in_range(value["sizeBytes"], 1, kMaxDocumentBytes);
+    d.sizeBytes = integerInRange(value["sizeBytes"], 1, kMaxDocumentBytes);
     return d;
 }
 
-ReleaseContentIndex parse_release_content(const Json& value, const ReleaseSetup& setup) {
-    check_object_keys(value, {"profile", "defaultLocale", "documents"});
+ReleaseContentIndex parseReleaseContent(const Json& value, const ReleaseSetup& setup) {
+    checkObjectKeys(value, {"profile", "defaultLocale", "documents"});
     ReleaseContentIndex index;
     index.defaultLocale = contentString(value["defaultLocale"]);
-    require(is_content_locale(index.defaultLocale), kContentFormat);
+    require(isContentLocale(index.defaultLocale), kContentFormat);
     index.profile = contentString(value["profile"]);
     require(index.profile == kContentProfile, kContentFormat);
     const Json& documents = value["documents"];
-    check_object_keys(documents, {}, {"zh-CN", "en"});
+    checkObjectKeys(documents, {}, {"zh-CN", "en"});
     require(documents.contains(index.defaultLocale), kContentFormat);
     for (const auto& [language, item] : documents.items()) {  // ascending by name: "en" first
-        ReleaseContentDescriptor descriptor = parse_content_descriptor(item, setup);
+        ReleaseContentDescriptor descriptor = parseContentDescriptor(item, setup);
         require(descriptor.locale == language, kContentFormat);
         for (const auto& [otherLanguage, other] : index.documents) {
             (void)otherLanguage;
@@ -71,8 +71,8 @@ ReleaseContentIndex parse_release_content(const Json& value, const ReleaseSetup&
     return index;
 }
 
-std::optional<ReleaseContentDescriptor> select_content_descriptor(const ReleaseContentIndex& index,
-                                                                  std::string_view language) {
+std::optional<ReleaseContentDescriptor> selectContentDescriptor(const ReleaseContentIndex& index,
+                                                                std::string_view language) {
     for (std::string_view candidate :
          {language, std::string_view(index.defaultLocale), std::string_view("zh-CN"), std::string_view("en")}) {
         auto it = index.documents.find(std::string(candidate));
@@ -81,34 +81,34 @@ std::optional<ReleaseContentDescriptor> select_content_descriptor(const ReleaseC
     return std::nullopt;
 }
 
-ReleaseContentBinding parse_content_binding(const Json& value) {
-    check_object_keys(value, {"productId", "platform", "architecture", "version", "fileId", "sha256", "sizeBytes"},
-                      {"buildRevision"});
+ReleaseContentBinding parseContentBinding(const Json& value) {
+    checkObjectKeys(value, {"productId", "platform", "architecture", "version", "fileId", "sha256", "sizeBytes"},
+                    {"buildRevision"});
     ReleaseContentBinding b;
     b.productId = contentString(value["productId"]);
-    require(is_product_id(b.productId), kContentFormat);
+    require(isProductId(b.productId), kContentFormat);
     b.platform = contentString(value["platform"]);
     require(isPlatformName(b.platform), kContentFormat);
     b.architecture = contentString(value["architecture"]);
-    require(is_content_slug(b.architecture), kContentFormat);
+    require(isContentSlug(b.architecture), kContentFormat);
     b.version = contentString(value["version"]);
-    require(is_semantic_version(b.version), kContentFormat);
+    require(isSemanticVersion(b.version), kContentFormat);
     b.fileId = contentString(value["fileId"]);
-    require(is_lowercase_uuid(b.fileId), kContentFormat);
+    require(isLowercaseUuid(b.fileId), kContentFormat);
     b.sha256 = contentString(value["sha256"]);
-    require(is_lowercase_sha256(b.sha256), kContentFormat);
-    if (value.contains("buildRevision")) b.buildRevision = integer_in_range(value["buildRevision"], 0, kMaxSafeInteger);
-    b.sizeBytes = integer_in_range(value["sizeBytes"], 1, kMaxSafeInteger);
+    require(isLowercaseSha256(b.sha256), kContentFormat);
+    if (value.contains("buildRevision")) b.buildRevision = integerInRange(value["buildRevision"], 0, kMaxSafeInteger);
+    b.sizeBytes = integerInRange(value["sizeBytes"], 1, kMaxSafeInteger);
     return b;
 }
 
-bool binding_equals(const ReleaseContentBinding& a, const ReleaseContentBinding& b) {
+bool bindingEquals(const ReleaseContentBinding& a, const ReleaseContentBinding& b) {
     return a.productId == b.productId && a.platform == b.platform && a.architecture == b.architecture &&
            a.version == b.version && a.fileId == b.fileId && a.sha256 == b.sha256 && a.sizeBytes == b.sizeBytes &&
            a.buildRevision == b.buildRevision;
 }
 
-bool is_semantic_version(std::string_view text) {
+bool isSemanticVersion(std::string_view text) {
     if (text.empty() || text.size() > 80) return false;
     std::string_view rest = text;
     if (const std::size_t plus = rest.find('+'); plus != std::string_view::npos) {

@@ -44,16 +44,16 @@ struct ReleaseContentBinding {
     std::optional<std::uint64_t> buildRevision;
 };
 
-ReleaseContentDescriptor parse_content_descriptor(const Json& value, const ReleaseSetup& setup);
-ReleaseContentBinding parse_content_binding(const Json& value);
-ReleaseContentIndex parse_release_content(const Json& value, const ReleaseSetup& setup);
+ReleaseContentDescriptor parseContentDescriptor(const Json& value, const ReleaseSetup& setup);
+ReleaseContentBinding parseContentBinding(const Json& value);
+ReleaseContentIndex parseReleaseContent(const Json& value, const ReleaseSetup& setup);
 
 // The descriptor of the first language held among: language, the default, "zh-CN", "en".
-std::optional<ReleaseContentDescriptor> select_content_descriptor(const ReleaseContentIndex& index,
-                                                                  std::string_view language);
+std::optional<ReleaseContentDescriptor> selectContentDescriptor(const ReleaseContentIndex& index,
+                                                                std::string_view language);
 
-bool binding_equals(const ReleaseContentBinding& a, const ReleaseContentBinding& b);
+bool bindingEquals(const ReleaseContentBinding& a, const ReleaseContentBinding& b);
 
-bool is_semantic_version(std::string_view text);
+bool isSemanticVersion(std::string_view text);
 
 }  // namespace tovask::updates::verifier

@@ -27,7 +27,7 @@ bool hasOnlySegments(std::string_view rest, std::string_view separators) {
 
 }  // namespace
 
-bool is_allowed_help_link(std::string_view url, std::string_view webOrigin) {
+bool isAllowedHelpLink(std::string_view url, std::string_view webOrigin) {
     if (webOrigin.empty() || url.size() < webOrigin.size() || url.size() > kMaxLinkBytes ||
         !url.starts_with(webOrigin)) {
         return false;

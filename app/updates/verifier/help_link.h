@@ -6,6 +6,6 @@ namespace tovask::updates::verifier {
 
 // Whether release notes may link to the text: only the maker's help and
 // software pages, made of lower-case letter and digit segments.
-bool is_allowed_help_link(std::string_view url, std::string_view webOrigin);
+bool isAllowedHelpLink(std::string_view url, std::string_view webOrigin);
 
 }  // namespace tovask::updates::verifier

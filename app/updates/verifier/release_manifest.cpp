@@ -59,8 +59,8 @@ Json releaseNotes(const Json& record) {
     check(notes.is_object() && !notes.empty() && notes.size() <= 2);
     for (const auto& [language, text] : notes.items()) {
         const std::string* value = stringValue(text);
-        check(value != nullptr && is_content_locale(language) && value->size() <= kMaxNotesBytes &&
-              !trimWhiteSpace(*value, WhiteSpace::Unicode).empty() && !has_disallowed_control_char(*value));
+        check(value != nullptr && isContentLocale(language) && value->size() <= kMaxNotesBytes &&
+              !trimWhiteSpace(*value, WhiteSpace::Unicode).empty() && !hasDisallowedControlChar(*value));
     }
     return notes;
 }
@@ -69,7 +69,7 @@ Json offerDescriptor(const Json& record, const ReleaseSetup& setup) {
     if (!hasMember(record, "releaseContent")) return nullptr;
     try {
         std::optional<ReleaseContentDescriptor> chosen =
-            choose_offer_descriptor(parse_release_content(record["releaseContent"], setup));
+            chooseOfferDescriptor(parseReleaseContent(record["releaseContent"], setup));
         return chosen ? chosen->toJson() : Json(nullptr);
     } catch (const Rejected&) {
         // Broken release notes must not keep the user from the installer itself.
@@ -79,7 +79,7 @@ Json offerDescriptor(const Json& record, const ReleaseSetup& setup) {
 
 }  // namespace
 
-bool is_release_version(std::string_view text) {
+bool isReleaseVersion(std::string_view text) {
     if (text.size() > 32) return false;
     for (int part = 0; part < 3; ++part) {
         const std::size_t dot = text.find('.');
@@ -93,18 +93,18 @@ bool is_release_version(std::string_view text) {
     return true;
 }
 
-bool has_disallowed_file_name_char(std::string_view text) {
+bool hasDisallowedFileNameChar(std::string_view text) {
     return !std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
                c == '_';
     });
 }
 
-std::optional<ReleaseContentDescriptor> choose_offer_descriptor(const ReleaseContentIndex& index) {
-    return select_content_descriptor(index, "zh-CN");
+std::optional<ReleaseContentDescriptor> chooseOfferDescriptor(const ReleaseContentIndex& index) {
+    return selectContentDescriptor(index, "zh-CN");
 }
 
-Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& setup) {
+Json validateReleaseManifest(VerifiedManifest verified, const ReleaseSetup& setup) {
     const Json& manifest = verified.manifest;
     check(isIntegerOne(member(manifest, "schemaVersion")));
     check(isStringEqual(member(manifest, "productId"), "companion"));
@@ -112,7 +112,7 @@ Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& se
     require(isStringEqual(member(record, "status"), "PUBLISHED"), kNotPublished);
 
     const std::string& version = manifestString(member(record, "version"));
-    check(is_release_version(version));
+    check(isReleaseVersion(version));
     const std::string& fileName = manifestString(member(record, "fileName"));
     const std::string& fileId = manifestString(member(record, "fileId"));
     const std::string& sha256 = manifestString(member(record, "sha256"));
@@ -129,14 +129,14 @@ Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& se
         binding["buildRevision"] = record["buildRevision"];
     }
     try {
-        parse_content_binding(binding);
+        parseContentBinding(binding);
     } catch (const Rejected&) {
         reject(kManifestInvalid);
     }
 
     check(fileName.size() <= kMaxFileNameBytes && *sizeBytes <= kMaxInstallerBytes);
     const std::string prefix = "vantrel-" + version + "-setup-x64";
-    check(fileName.starts_with(prefix) && fileName.ends_with(".exe") && !has_disallowed_file_name_char(fileName));
+    check(fileName.starts_with(prefix) && fileName.ends_with(".exe") && !hasDisallowedFileNameChar(fileName));
     const std::string url = setup.downloadOrigin + "/releases/vantrel/" + fileId + "/" + fileName;
     check(isStringEqual(member(record, "url"), url));
     check(isStringEqual(member(record, "platform"), "windows") &&

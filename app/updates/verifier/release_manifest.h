@@ -14,10 +14,10 @@ namespace tovask::updates::verifier {
 
 // The ReleaseOffer as JSON; refuses with UPDATE_NOT_PUBLISHED or UPDATE_MANIFEST_INVALID.
 // Takes the manifest over: values passed on as given are moved, never deep-copied.
-Json validate_release_manifest(VerifiedManifest verified, const ReleaseSetup& setup);
+Json validateReleaseManifest(VerifiedManifest verified, const ReleaseSetup& setup);
 
-bool is_release_version(std::string_view text);
-bool has_disallowed_file_name_char(std::string_view text);
-std::optional<ReleaseContentDescriptor> choose_offer_descriptor(const ReleaseContentIndex& index);
+bool isReleaseVersion(std::string_view text);
+bool hasDisallowedFileNameChar(std::string_view text);
+std::optional<ReleaseContentDescriptor> chooseOfferDescriptor(const ReleaseContentIndex& index);
 
 }  // namespace tovask::updates::verifier

@@ -26,10 +26,10 @@ const ReleaseSetup& activeReleaseSetup() {
 }
 
 ScopedReleaseSetup::ScopedReleaseSetup(ReleaseSetup setup)
-    : setup_(std::move(setup)), previous_(overrideSetup.exchange(&setup_, std::memory_order_acq_rel)) {}
+    : m_setup(std::move(setup)), m_previous(overrideSetup.exchange(&m_setup, std::memory_order_acq_rel)) {}
 
 ScopedReleaseSetup::~ScopedReleaseSetup() {
-    overrideSetup.store(previous_, std::memory_order_release);
+    overrideSetup.store(m_previous, std::memory_order_release);
 }
 
 }  // namespace tovask::updates::verifier

@@ -34,8 +34,8 @@ public:
     ScopedReleaseSetup& operator=(const ScopedReleaseSetup&) = delete;
 
 private:
-    ReleaseSetup setup_;
-    const ReleaseSetup* previous_;
+    ReleaseSetup m_setup;
+    const ReleaseSetup* m_previous;
 };
 
 }  // namespace tovask::updates::verifier

@@ -23,7 +23,7 @@ Json answerManifest(const Json& request, const ReleaseSetup& setup) {
     require(key.has_value(), kManifestInvalid);
     const std::optional<std::uint64_t> now = nonNegativeInteger(member(request, "now"));
     require(now.has_value(), kManifestInvalid);
-    return validate_release_manifest(verify_signed_manifest(*body, *now, *key, setup), setup);
+    return validateReleaseManifest(verifySignedManifest(*body, *now, *key, setup), setup);
 }
 
 Json answerDocument(const Json& request, const ReleaseSetup& setup) {
@@ -31,10 +31,10 @@ Json answerDocument(const Json& request, const ReleaseSetup& setup) {
     require(bytes != nullptr, kManifestInvalid);
     const std::optional<std::string> decoded = decodeBase64(*bytes);
     require(decoded.has_value(), kContentFormat);
-    const ReleaseContentDescriptor descriptor = parse_content_descriptor(member(request, "descriptor"), setup);
-    const ReleaseContentBinding binding = parse_content_binding(member(request, "binding"));
-    CheckedContentDocument checked = parse_content_document(*decoded, descriptor, binding, setup);
-    require(check_resource_product_ids(member(checked.document, "resources")), kManifestInvalid);
+    const ReleaseContentDescriptor descriptor = parseContentDescriptor(member(request, "descriptor"), setup);
+    const ReleaseContentBinding binding = parseContentBinding(member(request, "binding"));
+    CheckedContentDocument checked = parseContentDocument(*decoded, descriptor, binding, setup);
+    require(checkResourceProductIds(member(checked.document, "resources")), kManifestInvalid);
     return std::move(checked.document);
 }
 
@@ -46,7 +46,7 @@ Json answer(const char* request, std::size_t length, const ReleaseSetup& setup) 
     if (isStringEqual(op, "link")) {
         const std::string* url = stringValue(member(*parsed, "url"));
         require(url != nullptr, kManifestInvalid);
-        return is_allowed_help_link(*url, setup.helpWebOrigin);
+        return isAllowedHelpLink(*url, setup.helpWebOrigin);
     }
     if (isStringEqual(op, "manifest")) return answerManifest(*parsed, setup);
     if (isStringEqual(op, "document")) return answerDocument(*parsed, setup);
@@ -69,7 +69,7 @@ char* copyOut(std::string_view text) {
 }  // namespace
 }  // namespace tovask::updates::verifier
 
-extern "C" char* release_verifier_call(const char* request, size_t length) {
+extern "C" char* release_verifier_call(const char* request, size_t length) {  // NOLINT(readability-identifier-naming)
     using namespace tovask::updates::verifier;
     try {
         std::string response;
@@ -91,6 +91,6 @@ extern "C" char* release_verifier_call(const char* request, size_t length) {
     }
 }
 
-extern "C" void release_verifier_free(char* response) {
+extern "C" void release_verifier_free(char* response) {  // NOLINT(readability-identifier-naming)
     std::free(response);
 }

@@ -20,10 +20,10 @@ extern "C" {
 
 // request: the request bytes (not necessarily NUL-terminated), read only during the call.
 // Returns a new response text for release_verifier_free, or null when memory ran out.
-char* release_verifier_call(const char* request, size_t length);
+char* release_verifier_call(const char* request, size_t length);  // NOLINT(readability-identifier-naming)
 
 // Frees a response of release_verifier_call; null is ignored.
-void release_verifier_free(char* response);
+void release_verifier_free(char* response);  // NOLINT(readability-identifier-naming)
 
 #ifdef __cplusplus
 }

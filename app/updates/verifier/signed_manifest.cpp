@@ -18,8 +18,8 @@ Json decodeJsonSegment(std::string_view segment) {
 
 }  // namespace
 
-VerifiedManifest verify_signed_manifest(std::string_view body, std::uint64_t now, const Ed25519PublicKey& key,
-                                        const ReleaseSetup& setup) {
+VerifiedManifest verifySignedManifest(std::string_view body, std::uint64_t now, const Ed25519PublicKey& key,
+                                      const ReleaseSetup& setup) {
     require(body.size() <= kMaxOfferBodyBytes, kManifestInvalid);
     std::optional<Json> offer = parseJsonText(body);
     require(offer.has_value(), kManifestInvalid);

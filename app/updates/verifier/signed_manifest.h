@@ -22,7 +22,7 @@ struct VerifiedManifest {
 };
 
 // Proves the token in the offer body; refuses with UPDATE_MANIFEST_INVALID.
-VerifiedManifest verify_signed_manifest(std::string_view body, std::uint64_t now, const Ed25519PublicKey& key,
-                                        const ReleaseSetup& setup);
+VerifiedManifest verifySignedManifest(std::string_view body, std::uint64_t now, const Ed25519PublicKey& key,
+                                      const ReleaseSetup& setup);
 
 }  // namespace tovask::updates::verifier

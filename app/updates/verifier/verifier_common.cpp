@@ -86,8 +86,8 @@ bool isBool(const Json& value, bool expected) {
     return value.is_boolean() && value.get<bool>() == expected;
 }
 
-void check_object_keys(const Json& value, std::initializer_list<std::string_view> required,
-                       std::initializer_list<std::string_view> optional) {
+void checkObjectKeys(const Json& value, std::initializer_list<std::string_view> required,
+                     std::initializer_list<std::string_view> optional) {
     require(value.is_object(), kContentFormat);
     for (std::string_view name : required) require(value.contains(std::string(name)), kContentFormat);
     for (const auto& [name, item] : value.items()) {
@@ -98,7 +98,7 @@ void check_object_keys(const Json& value, std::initializer_list<std::string_view
     }
 }
 
-std::uint64_t integer_in_range(const Json& value, double min, double max) {
+std::uint64_t integerInRange(const Json& value, double min, double max) {
     require(value.is_number(), kContentFormat);
     const double number = value.get<double>();
     require(std::isfinite(number) && std::trunc(number) == number && number >= min && number <= max, kContentFormat);
@@ -127,7 +127,7 @@ bool isSlugText(std::string_view text, std::size_t maxBytes) {
 
 }  // namespace
 
-bool is_lowercase_uuid(std::string_view text) {
+bool isLowercaseUuid(std::string_view text) {
     if (text.size() != 36) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
@@ -136,19 +136,19 @@ bool is_lowercase_uuid(std::string_view text) {
     return true;
 }
 
-bool is_lowercase_sha256(std::string_view text) {
+bool isLowercaseSha256(std::string_view text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), isLowerHex);
 }
 
-bool is_content_slug(std::string_view text) {
+bool isContentSlug(std::string_view text) {
     return isSlugText(text, 32) && text.front() != '-';
 }
 
-bool is_content_locale(std::string_view text) {
+bool isContentLocale(std::string_view text) {
     return text == "zh-CN" || text == "en";
 }
 
-bool is_product_id(std::string_view text) {
+bool isProductId(std::string_view text) {
     return isSlugText(text, 120) && isLowerAlnum(text.front());
 }
 
@@ -208,7 +208,7 @@ std::string_view trimWhiteSpace(std::string_view text, WhiteSpace set) {
     return text.substr(first->begin, last->end - first->begin);
 }
 
-bool has_disallowed_control_char(std::string_view text) {
+bool hasDisallowedControlChar(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;

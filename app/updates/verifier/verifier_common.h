@@ -62,20 +62,20 @@ bool isBool(const Json& value, bool expected);
 
 // An object holding every required member (null counts as present) and no member
 // outside the two lists.
-void check_object_keys(const Json& value, std::initializer_list<std::string_view> required,
-                       std::initializer_list<std::string_view> optional = {});
+void checkObjectKeys(const Json& value, std::initializer_list<std::string_view> required,
+                     std::initializer_list<std::string_view> optional = {});
 
 // Any JSON number with a finite integral value in [min, max] (3, 3.0 and 3e0 alike).
-std::uint64_t integer_in_range(const Json& value, double min, double max);
+std::uint64_t integerInRange(const Json& value, double min, double max);
 
 // The text of a string member, or CONTENT_FORMAT.
 const std::string& contentString(const Json& value);
 
-bool is_lowercase_uuid(std::string_view text);
-bool is_lowercase_sha256(std::string_view text);
-bool is_content_slug(std::string_view text);
-bool is_content_locale(std::string_view text);
-bool is_product_id(std::string_view text);
+bool isLowercaseUuid(std::string_view text);
+bool isLowercaseSha256(std::string_view text);
+bool isContentSlug(std::string_view text);
+bool isContentLocale(std::string_view text);
+bool isProductId(std::string_view text);
 
 // ---- text ----
 
@@ -89,7 +89,7 @@ enum class WhiteSpace {
 std::string_view trimWhiteSpace(std::string_view text, WhiteSpace set);
 
 // U+0000 to U+001F other than TAB, LF and CR, or U+007F.
-bool has_disallowed_control_char(std::string_view text);
+bool hasDisallowedControlChar(std::string_view text);
 
 bool isAsciiDigits(std::string_view text);
 

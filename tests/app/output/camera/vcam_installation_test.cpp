@@ -22,11 +22,11 @@ namespace {
 // Plays the camera's installer in the registry stand-in.
 class CameraInstaller {
 public:
-    explicit CameraInstaller(const testsupport::TestEnvironment& env) : folder_(env.root() / "Loomcam") {
-        fs::create_directories(folder_);
+    explicit CameraInstaller(const testsupport::TestEnvironment& env) : m_folder(env.root() / "Loomcam") {
+        fs::create_directories(m_folder);
     }
 
-    fs::path serverFile(int instance) const { return folder_ / ("loomcam" + std::to_string(instance) + ".dll"); }
+    fs::path serverFile(int instance) const { return m_folder / ("loomcam" + std::to_string(instance) + ".dll"); }
 
     void createKey() {
         // A key exists once it holds a value; a throw-away value keeps it without masks.
@@ -54,7 +54,7 @@ private:
                       const platform::RegistryValue& value) {
         platform::writeRegistryValue(hive, key, name, value, RegistryView::Force64);
     }
-    fs::path folder_;
+    fs::path m_folder;
 };
 
 }  // namespace

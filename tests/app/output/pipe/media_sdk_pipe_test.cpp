@@ -110,9 +110,9 @@ namespace {
 class InProcessService {
 public:
     explicit InProcessService(std::function<void(platform::PipeConnection&, const json& request)> behaviour) {
-        server_ = platform::PipeServer::listen(tovask::kMediaSdkPipeName);
-        thread_ = std::thread([this, behaviour] {
-            platform::PipeConnection connection = server_.accept(10000);
+        m_server = platform::PipeServer::listen(tovask::kMediaSdkPipeName);
+        m_thread = std::thread([this, behaviour] {
+            platform::PipeConnection connection = m_server.accept(10000);
             if (!connection) return;
             std::string bytes;
             std::vector<char> buffer(65536);
@@ -125,22 +125,22 @@ public:
                                       false);
                 if (!request.is_discarded()) break;
             }
-            rawRequest_ = bytes;
+            m_rawRequest = bytes;
             behaviour(connection, request);
             // Hold the connection until the client is done with it.
             connection.read(buffer.data(), buffer.size(), 10000);
         });
     }
     ~InProcessService() {
-        server_.cancel();
-        if (thread_.joinable()) thread_.join();
+        m_server.cancel();
+        if (m_thread.joinable()) m_thread.join();
     }
-    const std::string& rawRequest() const { return rawRequest_; }
+    const std::string& rawRequest() const { return m_rawRequest; }
 
 private:
-    platform::PipeServer server_;
-    std::thread thread_;
-    std::string rawRequest_;
+    platform::PipeServer m_server;
+    std::thread m_thread;
+    std::string m_rawRequest;
 };
 
 void send(platform::PipeConnection& connection, const std::string& bytes) {

@@ -70,17 +70,17 @@ public:
     }
     ~OutputChain() {
         // The follower ends its senders on a console stop.
-        if (follower_.process.valid() && follower_.process.running()) {
-            platform::sendConsoleStop(follower_.process.pid());
-            follower_.process.wait(10000);
+        if (m_follower.process.valid() && m_follower.process.running()) {
+            platform::sendConsoleStop(m_follower.process.pid());
+            m_follower.process.wait(10000);
         }
     }
 
     void startMedia() {
         media.emplace(env.temp() / "media", testsupport::defaultMediaScript());
         // Webcast Mate opens the Spout sender the supervisor asks for; the follower plays that part.
-        follower_ = launch(testsupport::program("spout-output-follower"),
-                           {"--state", platform::pathToUtf8(env.temp() / "media" / "media-sim-state.json")});
+        m_follower = launch(testsupport::program("spout-output-follower"),
+                            {"--state", platform::pathToUtf8(env.temp() / "media" / "media-sim-state.json")});
     }
 
     fs::path userFolder() const { return env.localAppData() / "Tovask" / "Vantrel"; }
@@ -109,7 +109,7 @@ public:
     std::optional<testsupport::MediaSimProcess> media;
 
 private:
-    OwnedProcess follower_;
+    OwnedProcess m_follower;
 };
 
 }  // namespace sessiontest

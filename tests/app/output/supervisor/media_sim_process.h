@@ -19,37 +19,37 @@ namespace testsupport {
 class MediaSimProcess {
 public:
     MediaSimProcess(const std::filesystem::path& folder, const nlohmann::json& script)
-        : scriptPath_(folder / "media-sim-script.json"),
-          logPath_(folder / "media-sim-log.jsonl"),
-          statePath_(folder / "media-sim-state.json") {
+        : m_scriptPath(folder / "media-sim-script.json"),
+          m_logPath(folder / "media-sim-log.jsonl"),
+          m_statePath(folder / "media-sim-state.json") {
         std::filesystem::create_directories(folder);
         setScript(script);
         platform::LaunchRequest request;
         request.program = binDir() / "MediaSDK_Server.exe";
-        request.arguments = {"--script", platform::pathToUtf8(scriptPath_), "--log", platform::pathToUtf8(logPath_),
-                             "--state",  platform::pathToUtf8(statePath_)};
-        process_ = platform::Process::launch(request);
-        ready_ =
-            waitUntil([this] { return !events("listening").empty() || !process_.running(); }) && process_.running();
+        request.arguments = {"--script", platform::pathToUtf8(m_scriptPath), "--log", platform::pathToUtf8(m_logPath),
+                             "--state",  platform::pathToUtf8(m_statePath)};
+        m_process = platform::Process::launch(request);
+        m_ready =
+            waitUntil([this] { return !events("listening").empty() || !m_process.running(); }) && m_process.running();
     }
     ~MediaSimProcess() {
-        if (process_.valid() && process_.running()) {
-            process_.terminate();
-            process_.wait(10000);
+        if (m_process.valid() && m_process.running()) {
+            m_process.terminate();
+            m_process.wait(10000);
         }
     }
     MediaSimProcess(const MediaSimProcess&) = delete;
     MediaSimProcess& operator=(const MediaSimProcess&) = delete;
 
-    bool ready() const { return ready_; }
-    platform::Process& process() { return process_; }
+    bool ready() const { return m_ready; }
+    platform::Process& process() { return m_process; }
 
     // The simulator re-reads its script when the text changes.
-    void setScript(const nlohmann::json& script) { writeFile(scriptPath_, script.dump(2)); }
+    void setScript(const nlohmann::json& script) { writeFile(m_scriptPath, script.dump(2)); }
 
     std::vector<nlohmann::json> log() const {
         std::vector<nlohmann::json> lines;
-        std::ifstream in(logPath_);
+        std::ifstream in(m_logPath);
         std::string line;
         while (std::getline(in, line)) {
             auto parsed = nlohmann::json::parse(line, nullptr, false);
@@ -73,16 +73,16 @@ public:
         return out;
     }
     nlohmann::json state() const {
-        auto parsed = nlohmann::json::parse(readFile(statePath_), nullptr, false);
+        auto parsed = nlohmann::json::parse(readFile(m_statePath), nullptr, false);
         return parsed.is_discarded() ? nlohmann::json() : parsed;
     }
 
 private:
-    std::filesystem::path scriptPath_;
-    std::filesystem::path logPath_;
-    std::filesystem::path statePath_;
-    platform::Process process_;
-    bool ready_ = false;
+    std::filesystem::path m_scriptPath;
+    std::filesystem::path m_logPath;
+    std::filesystem::path m_statePath;
+    platform::Process m_process;
+    bool m_ready = false;
 };
 
 // A companion with one 1920x1080 input at 30 fps.

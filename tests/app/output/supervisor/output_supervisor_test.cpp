@@ -33,21 +33,21 @@ struct FakeCompanion {
 
 class FakeLink final : public tovask::SupervisorMediaLink {
 public:
-    explicit FakeLink(FakeCompanion& companion) : companion_(companion) {}
+    explicit FakeLink(FakeCompanion& companion) : m_companion(companion) {}
     json call(std::string_view operation, const json& params) override {
-        companion_.calls.push_back({std::string(operation), params});
+        m_companion.calls.push_back({std::string(operation), params});
         if (operation == "msapi.GetVideoParameter") {
-            const auto& c = *companion_.canvas;
+            const auto& c = *m_companion.canvas;
             return {{"video", {{"outputSize", {{"x", c.width}, {"y", c.height}}}, {"fps", c.fps}}}};
         }
-        if (operation == "msapi.SpoutOutput.StopSpoutOutputStream" && companion_.failStop) {
+        if (operation == "msapi.SpoutOutput.StopSpoutOutputStream" && m_companion.failStop) {
             throw std::runtime_error("stop refused");
         }
         return json::object();
     }
 
 private:
-    FakeCompanion& companion_;
+    FakeCompanion& m_companion;
 };
 
 struct Harness {
