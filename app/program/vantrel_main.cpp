@@ -17,6 +17,8 @@
 #include "app/recording/recording_commands.h"
 #include "app/recording/recording_status.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
+#include "app/window/application_theme.h"
+#include "app/window/main_window.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -41,33 +43,13 @@ tovask::HeadlessModes headlessModes() {
     return modes;
 }
 
-// Stand-in for the main window until it exists: a plain window that comes to
-// the front when a second start asks for it.
-class MainWindow : public QWidget {
-public:
-    MainWindow(bool startHidden, uint64_t startTick) : m_startTick(startTick) {
-        setWindowTitle(QString::fromUtf8(tovask::kApplicationName.data(),
-                                         static_cast<qsizetype>(tovask::kApplicationName.size())));
-        resize(960, 640);
-        if (!startHidden) show();
-    }
-
-    void bringToFront() {
-        showNormal();
-        raise();
-        activateWindow();
-        update();
-    }
-
-private:
-    uint64_t m_startTick;
-};
-
-// Set by tests: every activation appends a line to this file, so a test can see it.
-void reportActivationForTests() {
+// Set by tests: every activation appends a line to this file, so a test can
+// see it: "activated visible" once the window shows.
+void reportActivationForTests(const QWidget* window) {
     const auto marker = platform::testSwitch("VANTREL_TEST_ACTIVATION_MARKER");
     if (!marker || marker->empty()) return;
-    std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary | std::ios::app) << "activated\n";
+    std::ofstream(platform::pathFromUtf8(*marker), std::ios::binary | std::ios::app)
+        << (window->isVisible() ? "activated visible\n" : "activated\n");
 }
 
 int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
@@ -86,15 +68,24 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
 
     int exitCode = 0;
     {
-        // The window's high-DPI preparation goes here, before the application object exists.
+        tovask::ui::prepareApplicationHighDpi();
         auto app = std::make_unique<QApplication>(argc, argv);
-        // ... and its start-up theme here, right after it.
+        try {
+            tovask::ui::initializeApplicationTheme();
+        } catch (const std::exception& error) {
+            platform::showErrorMessage("Vantrel", error.what());
+            platform::uninitializeComApartment();
+            return 1;
+        }
         QCoreApplication::setApplicationName(QString::fromUtf8(tovask::kApplicationName.data()));
         QCoreApplication::setOrganizationName(QString::fromUtf8(tovask::kOrganizationName.data()));
         QGuiApplication::setQuitOnLastWindowClosed(false);
 
-        auto window = std::make_unique<MainWindow>(startHidden, startTick);
-        QPointer<MainWindow> target = window.get();
+        tovask::ui::MainWindowOptions options;
+        options.startHidden = startHidden;
+        options.startTick = startTick;
+        std::unique_ptr<QWidget> window = tovask::ui::createMainWindow(options);
+        QPointer<QWidget> target = window.get();
         platform::ActivationListener listener;
         try {
             listener = platform::ActivationListener::listen(tovask::kActivationMessageName, [target] {
@@ -102,8 +93,8 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
                     qApp,
                     [target] {
                         if (!target) return;
-                        target->bringToFront();
-                        reportActivationForTests();
+                        tovask::ui::showAndActivateMainWindow(target);
+                        reportActivationForTests(target);
                     },
                     Qt::QueuedConnection);
             });

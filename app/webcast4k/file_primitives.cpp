@@ -45,6 +45,34 @@ fs::path withSuffix(const fs::path& path, const std::string& suffix) {
     return out;
 }
 
+// The user's text for each stage a replacement can fail in.
+struct ReplaceFailureTexts {
+    std::string openTemporary;
+    std::string writeTemporary;
+    std::string commitReplace;
+};
+
+// A failed write removes its temporary file too, so a full disk has its
+// space back for the rollback that follows.
+void replaceThrough(const fs::path& path, std::string_view bytes, const fs::path& temporary,
+                    const ReplaceFailureTexts& texts) {
+    // A temporary name that already is a link would redirect the write.
+    refuseLink(temporary);
+    try {
+        platform::replaceFileContents(path, bytes, temporary);
+    } catch (const platform::ReplaceFileError& error) {
+        switch (error.stage()) {
+            case platform::ReplaceStage::OpenTemporary:
+                throw std::runtime_error(texts.openTemporary);
+            case platform::ReplaceStage::WriteTemporary:
+                throw std::runtime_error(texts.writeTemporary);
+            case platform::ReplaceStage::CommitReplace:
+                break;
+        }
+        throw std::runtime_error(texts.commitReplace);
+    }
+}
+
 }  // namespace
 
 fs::path jsonTemporaryPath(const fs::path& target) {
@@ -106,21 +134,8 @@ void writeJsonAtomically(const fs::path& path, const nlohmann::json& value) {
     const fs::path temporary = jsonTemporaryPath(path);
     // Serialise first: a text that is not valid UTF-8 is refused before any file exists.
     const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";
-    // A temporary name that already is a link would redirect the write.
-    refuseLink(temporary);
-    try {
-        platform::replaceFileContents(path, text, temporary);
-    } catch (const platform::ReplaceFileError& error) {
-        switch (error.stage()) {
-            case platform::ReplaceStage::OpenTemporary:
-                throw std::runtime_error("无法写入 JSON: " + pathText(temporary));
-            case platform::ReplaceStage::WriteTemporary:
-                throw std::runtime_error("无法完整保存配置文件");
-            case platform::ReplaceStage::CommitReplace:
-                break;
-        }
-        throw std::runtime_error("无法原子替换 JSON 文件");
-    }
+    replaceThrough(path, text, temporary,
+                   {"无法写入 JSON: " + pathText(temporary), "无法完整保存配置文件", "无法原子替换 JSON 文件"});
 }
 
 void replaceResourceFile(const fs::path& path, std::string_view bytes) {
@@ -131,23 +146,9 @@ void replaceResourceFile(const fs::path& path, std::string_view bytes) {
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
     const fs::path temporary = resourceTemporaryPath(path);
-    // A temporary name that already is a link would redirect the write.
-    refuseLink(temporary);
-    // A failed write removes its temporary file too, so a full disk has its
-    // space back for the rollback that follows.
-    try {
-        platform::replaceFileContents(path, bytes, temporary);
-    } catch (const platform::ReplaceFileError& error) {
-        switch (error.stage()) {
-            case platform::ReplaceStage::OpenTemporary:
-                throw std::runtime_error("无法创建临时文件: " + pathText(temporary));
-            case platform::ReplaceStage::WriteTemporary:
-                throw std::runtime_error("无法完整写入临时文件: " + pathText(temporary));
-            case platform::ReplaceStage::CommitReplace:
-                break;
-        }
-        throw std::runtime_error("无法替换 Webcast Mate 资源文件: " + pathText(path));
-    }
+    replaceThrough(path, bytes, temporary,
+                   {"无法创建临时文件: " + pathText(temporary), "无法完整写入临时文件: " + pathText(temporary),
+                    "无法替换 Webcast Mate 资源文件: " + pathText(path)});
 }
 
 std::wstring decodeUtf8(std::string_view bytes) {

@@ -45,8 +45,8 @@ Version 1.1, reproduced below with the original copyright notice.
 """
 
 
-def fetch_package(workdir):
-    subprocess.run(["npm", "pack", PACKAGE, "--silent"], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+def fetch_package(workdir, package=PACKAGE):
+    subprocess.run(["npm", "pack", package, "--silent"], cwd=workdir, check=True, stdout=subprocess.DEVNULL)
     archive = next(name for name in os.listdir(workdir) if name.endswith(".tgz"))
     with tarfile.open(os.path.join(workdir, archive)) as tar:
         members = [m for m in tar.getmembers() if m.isfile() and ".." not in m.name and not m.name.startswith("/")]
@@ -84,25 +84,34 @@ def generate(source, output):
         target = os.path.join(output, target_name)
         font.save(target)
         print(f"{target}: {family} {style}, {os.path.getsize(target)} bytes")
-    with open(os.path.join(source, "LICENSE.txt"), encoding="utf-8") as licence:
+    write_licence(os.path.join(source, "LICENSE.txt"), os.path.join(output, "OFL.txt"), LICENCE_HEADER)
+
+
+def write_licence(source_file, target_file, header):
+    with open(source_file, encoding="utf-8") as licence:
         text = licence.read()
-    with open(os.path.join(output, "OFL.txt"), "w", encoding="utf-8") as out:
-        out.write(LICENCE_HEADER + text)
+    with open(target_file, "w", encoding="utf-8") as out:
+        out.write(header + text)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--source", help="an extracted inter-ui package folder")
+def run(description, package, generate_faces, package_label, default_output):
+    """Command line shared by the font scripts: --source or a fetched package, --output."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--source", help=f"an extracted {package_label} package folder")
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--output", default=os.path.normpath(os.path.join(here, "..", "..", "res", "fonts")))
+    parser.add_argument("--output", default=os.path.normpath(os.path.join(here, "..", "..", *default_output)))
     args = parser.parse_args()
 
     if args.source:
-        generate(args.source, args.output)
+        generate_faces(args.source, args.output)
     else:
         with tempfile.TemporaryDirectory() as workdir:
-            generate(fetch_package(workdir), args.output)
+            generate_faces(fetch_package(workdir, package), args.output)
     return 0
+
+
+def main():
+    return run(__doc__.splitlines()[0], PACKAGE, generate, "inter-ui", ("res", "fonts"))
 
 
 if __name__ == "__main__":

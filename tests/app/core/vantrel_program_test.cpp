@@ -133,5 +133,7 @@ TEST(VantrelProgram, SecondStartActivatesTheRunningInstanceAndExitsZero) {
     });
     EXPECT_TRUE(everyExitZero);
     ASSERT_TRUE(activated);
+    EXPECT_NE(testsupport::readFile(marker).find("activated visible"), std::string::npos)
+        << "the window started hidden must show";
     EXPECT_TRUE(first.process.running()) << "activation only brings the window forward";
 }

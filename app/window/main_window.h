@@ -1,0 +1,37 @@
+#pragma once
+
+// The one window of vantrel: sidebar, four pages, tray icon and menu. It
+// closes only to the tray; the tray's exit entry ends the application.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tovask::ui {
+
+struct MainWindowOptions {
+    bool startHidden = false;
+    // Capture mode: where the diagnostics of the first paint go. Never used by the program's own start.
+    std::optional<std::wstring> capturePath;
+    // platform::tickCountMs() taken first thing in main.
+    uint64_t startTick = 0;
+    int initialInspectionDelayMs = 0;
+    // Preview mode: pages only, showing the recording page with these naming rules.
+    std::optional<nlohmann::json> previewNamingConfig;
+};
+
+// Page indexes of showMainWindowPage.
+enum MainWindowPage { OutputPage = 0, Local4KPage = 1, SettingsPage = 2, RecordingPage = 3 };
+
+// Builds the main window; main and the tests construct it the same way.
+std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options);
+
+// Shows the window normal, raised and active (a second start of the program, the tray icon).
+void showAndActivateMainWindow(QWidget* window);
+// Switches to a page as its sidebar button does; an unknown index does nothing.
+void showMainWindowPage(QWidget* window, int pageIndex);
+
+}  // namespace tovask::ui

@@ -1,0 +1,327 @@
+#include "app/window/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/app_paths.h"
+#include "app/core/app_settings.h"
+#include "app/core/auto_start.h"
+#include "app/window/button.h"
+#include "kit/basicinput/check_box.h"
+#include "kit/basicinput/combo_box.h"
+#include "kit/textfields/number_box.h"
+#include "tests/support/test_env.h"
+#include "window_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fluent::basicinput::ComboBox;
+
+// The window in an isolated per-user folder, as vantrel builds it.
+struct WindowFixture : ::testing::Test {
+    testsupport::TestEnvironment env;
+    std::unique_ptr<QWidget> window;
+
+    void SetUp() override { windowtest::useApplicationTheme(); }
+
+    QWidget* open(bool hidden = false) {
+        tovask::ui::MainWindowOptions options;
+        options.startHidden = hidden;
+        window = tovask::ui::createMainWindow(options);
+        return window.get();
+    }
+
+    QList<tovask::ui::Button*> sidebarButtons() const {
+        QList<tovask::ui::Button*> buttons;
+        auto* sidebar = window->findChild<QFrame*>(QStringLiteral("sidebar"));
+        for (int i = 0; sidebar && i < sidebar->layout()->count(); ++i)
+            if (auto* button = qobject_cast<tovask::ui::Button*>(sidebar->layout()->itemAt(i)->widget()))
+                buttons << button;
+        return buttons;
+    }
+    QStackedWidget* stack() const { return window->findChild<QStackedWidget*>(); }
+    QLabel* labelWithRole(const char* role) const {
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->property("role").toString() == QLatin1String(role)) return label;
+        return nullptr;
+    }
+    // The combo box whose first item has this text.
+    ComboBox* combo(const QString& firstItem) const {
+        for (auto* box : window->findChildren<ComboBox*>())
+            if (box->itemText(0) == firstItem) return box;
+        return nullptr;
+    }
+    ComboBox* offlineTimeoutCombo() const { return combo(QStringLiteral("1 分钟后停止")); }
+    ComboBox* startModeCombo() const { return combo(QStringLiteral("手动启动")); }
+    ComboBox* recordingModeCombo() const { return combo(QStringLiteral("跟随开播和结束")); }
+    fluent::textfields::NumberBox* intervalBox() const { return window->findChild<fluent::textfields::NumberBox*>(); }
+    fluent::textfields::LineEdit* installRootEdit() const {
+        for (auto* edit : window->findChildren<fluent::textfields::LineEdit*>())
+            if (!qobject_cast<fluent::textfields::NumberBox*>(edit)) return edit;
+        return nullptr;
+    }
+    QAction* trayAction(const QString& text) const {
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("trayMenu"));
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    QLabel* autoStartPill() const {
+        auto* check = window->findChild<fluent::basicinput::CheckBox*>();
+        // The pill sits in the header row of the check box's card.
+        for (auto* pill : check->parentWidget()->findChildren<QLabel*>(QStringLiteral("statusPill"))) return pill;
+        return nullptr;
+    }
+    std::string settingsFileBytes() const {
+        const fs::path path = tovask::settingsPath();
+        return fs::exists(path) ? testsupport::readFile(path) : std::string();
+    }
+};
+
+TEST_F(WindowFixture, SizeFrameAndStartState) {
+    open();
+    // 800 x 600 offscreen screen: both the minimum and the size are the screen less 40 x 48.
+    ASSERT_EQ(window->screen()->availableGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(window->minimumSize(), QSize(760, 552));
+    EXPECT_EQ(window->size(), QSize(760, 552));
+    EXPECT_EQ(window->objectName(), QStringLiteral("appWindow"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel"));
+    EXPECT_TRUE(window->isVisible());
+
+    QList<int> order;
+    for (auto* button : sidebarButtons()) order << button->property("pageIndex").toInt();
+    EXPECT_EQ(order, (QList<int>{0, 1, 3, 2}));
+    EXPECT_TRUE(sidebarButtons().first()->isChecked());
+    EXPECT_TRUE(sidebarButtons().first()->property("active").toBool());
+    EXPECT_EQ(stack()->currentIndex(), 0);
+    EXPECT_EQ(labelWithRole("pageTitle")->text(), QStringLiteral("Loomcam 主画布输出"));
+
+    auto* headerPill = window->findChild<QLabel*>(QStringLiteral("statusPill"));
+    EXPECT_EQ(headerPill->text(), QStringLiteral("正在准备"));
+    EXPECT_EQ(headerPill->property("state").toString(), QStringLiteral("waiting"));
+    const QStringList scrollNames = {QStringLiteral("vcamPageScroll"), QStringLiteral("local4kPageScroll"),
+                                     QStringLiteral("settingsPageScroll"), QStringLiteral("recordingPageScroll")};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stack()->widget(i)->objectName(), scrollNames[i]);
+    // Primary actions wait for the first refresh; the update offer stays hidden.
+    for (auto* primary : window->findChildren<tovask::ui::Button*>(QStringLiteral("primary"))) {
+        if (primary->text() == QStringLiteral("启动 Loomcam 主画布输出") ||
+            primary->text() == QStringLiteral("启用本地 4K 画布选项")) {
+            EXPECT_FALSE(primary->isEnabled()) << primary->text().toStdString();
+        }
+        if (primary->text() == QStringLiteral("查看更新")) {
+            EXPECT_FALSE(primary->isVisibleTo(window.get()));
+        }
+    }
+    EXPECT_FALSE(trayAction(QStringLiteral("启动 Loomcam 主画布输出"))->isEnabled());
+}
+
+TEST_F(WindowFixture, PageSwitchMovesTheSingleActiveMarkAndTheHeader) {
+    open();
+    const struct {
+        int button;
+        int stackIndex;
+        const char* title;
+    } cases[] = {{2, 3, "分段录制"}, {3, 2, "设置与诊断"}, {1, 1, "本地 4K 画布选项"}, {0, 0, "Loomcam 主画布输出"}};
+    for (const auto& c : cases) {
+        QTest::mouseClick(sidebarButtons()[c.button], Qt::LeftButton);
+        EXPECT_EQ(stack()->currentIndex(), c.stackIndex);
+        EXPECT_EQ(labelWithRole("pageTitle")->text(), QString::fromUtf8(c.title));
+        int active = 0;
+        for (auto* button : sidebarButtons()) active += button->property("active").toBool() ? 1 : 0;
+        EXPECT_EQ(active, 1);
+        EXPECT_TRUE(sidebarButtons()[c.button]->property("active").toBool());
+        EXPECT_TRUE(sidebarButtons()[c.button]->isChecked());
+    }
+    // An index no button carries changes nothing.
+    tovask::ui::showMainWindowPage(window.get(), 4);
+    EXPECT_EQ(stack()->currentIndex(), 0);
+    tovask::ui::showMainWindowPage(window.get(), 2);
+    EXPECT_EQ(stack()->currentIndex(), 2);
+    EXPECT_TRUE(sidebarButtons()[3]->property("active").toBool());
+}
+
+TEST_F(WindowFixture, StatePillColourFollowsItsStateAtOnce) {
+    open();
+    QLabel* pill = autoStartPill();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->property("state").toString(), QStringLiteral("neutral"));
+    EXPECT_EQ(pill->palette().color(QPalette::WindowText), QColor("#C3C3CB"));
+    window->findChild<fluent::basicinput::CheckBox*>()->setChecked(true);
+    EXPECT_EQ(pill->text(), QStringLiteral("已开启"));
+    EXPECT_EQ(pill->property("state").toString(), QStringLiteral("success"));
+    EXPECT_EQ(pill->palette().color(QPalette::WindowText), QColor("#77E4B7"));
+}
+
+TEST_F(WindowFixture, ClosingHidesIntoTheTrayAndActivationBringsItBack) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    auto* tray = window->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Vantrel"));
+
+    window->showMinimized();
+    tovask::ui::showAndActivateMainWindow(window.get());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+
+    // Single and double click on the icon bring it back; the context click only opens the menu.
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context}) {
+        window->hide();
+        emit tray->activated(reason);
+        EXPECT_EQ(window->isVisible(), reason != QSystemTrayIcon::Context) << int(reason);
+    }
+}
+
+TEST_F(WindowFixture, HiddenStartAndTrayEntries) {
+    open(/*hidden=*/true);
+    EXPECT_FALSE(window->isVisible());
+
+    trayAction(QStringLiteral("打开Vantrel"))->trigger();
+    EXPECT_TRUE(window->isVisible());
+
+    window->hide();
+    trayAction(QStringLiteral("分段录制设置"))->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 3);
+
+    window->hide();
+    trayAction(QStringLiteral("检查软件更新"))->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 3);  // the current page stays
+
+    // Log-on start: the tray entry and the settings page follow each other.
+    QAction* autoStart = trayAction(QStringLiteral("登录 Windows 后自动启动"));
+    auto* check = window->findChild<fluent::basicinput::CheckBox*>();
+    ASSERT_TRUE(autoStart && check);
+    EXPECT_FALSE(autoStart->isChecked());
+    QSignalSpy checkToggles(check, &QAbstractButton::toggled);
+    autoStart->trigger();
+    EXPECT_TRUE(tovask::isAutoStartEnabled());
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(checkToggles.count(), 0) << "the check box is set with its signals blocked";
+    EXPECT_EQ(autoStartPill()->text(), QStringLiteral("已开启"));
+    check->setChecked(false);
+    EXPECT_FALSE(tovask::isAutoStartEnabled());
+    EXPECT_FALSE(autoStart->isChecked());
+
+    // Quitting without a live output asks no question and takes the icon away.
+    auto* tray = window->findChild<QSystemTrayIcon*>();
+    trayAction(QStringLiteral("退出"))->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(tray->isVisible());
+}
+
+TEST_F(WindowFixture, TrayOutputEntryWithoutAUsableInstanceShowsTheOutputPage) {
+    open(/*hidden=*/true);
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    // Before any installation probe no instance counts as usable: nothing starts, the user sees why.
+    QAction* output = trayAction(QStringLiteral("启动 Loomcam 主画布输出"));
+    output->setEnabled(true);
+    output->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(WindowFixture, SettingsFillTheControlsWithoutBeingWrittenBack) {
+    fs::create_directories(tovask::appDataDirectory());
+    const std::string stored =
+        R"({"instance":3,"offlineTimeoutSeconds":120,"vcamFollowWebcast":true,"recordingIntervalMinutes":42,)"
+        R"("recordingFollowLive":false})";
+    testsupport::writeFile(tovask::settingsPath(), stored);
+    open();
+    EXPECT_EQ(offlineTimeoutCombo()->currentIndex(), 1);  // 120 s is not offered: the recommended 300 s
+    EXPECT_EQ(startModeCombo()->currentIndex(), 1);
+    EXPECT_EQ(recordingModeCombo()->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(intervalBox()->value(), 42.0);
+    QTest::qWait(0);  // the deferred first refresh
+    EXPECT_EQ(settingsFileBytes(), stored) << "loading wrote the settings back";
+
+    // The next save writes 300 and keeps the instance although the list holds no number yet.
+    recordingModeCombo()->setCurrentIndex(0);
+    const tovask::AppSettings saved = tovask::loadSettings();
+    EXPECT_EQ(saved.offlineTimeoutSeconds, 300);
+    EXPECT_EQ(saved.instance, 3);
+    EXPECT_TRUE(saved.recordingFollowLive);
+}
+
+TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
+    open();
+    offlineTimeoutCombo()->setCurrentIndex(2);
+    EXPECT_EQ(tovask::loadSettings().offlineTimeoutSeconds, 900);
+    startModeCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(tovask::loadSettings().vcamFollowWebcast);
+    recordingModeCombo()->setCurrentIndex(1);
+    EXPECT_FALSE(tovask::loadSettings().recordingFollowLive);
+    EXPECT_FALSE(intervalBox()->acceptsExpression());
+    EXPECT_EQ(intervalBox()->displayPrecision(), 0);
+    intervalBox()->setValue(500);
+    EXPECT_EQ(tovask::loadSettings().recordingIntervalMinutes, 180);
+    intervalBox()->setValue(2.5);  // rounded half away from zero
+    EXPECT_DOUBLE_EQ(intervalBox()->value(), 3.0);
+    EXPECT_EQ(tovask::loadSettings().recordingIntervalMinutes, 3);
+    const fs::path root = env.root() / "webcast" / "webcast_mate";
+    const QString typed =
+        QString::fromStdString((env.root() / "webcast").string()) + QStringLiteral("//./webcast_mate");
+    installRootEdit()->setText(QStringLiteral("  ") + typed + QStringLiteral("  "));
+    emit installRootEdit()->editingFinished();
+    EXPECT_EQ(installRootEdit()->text(), typed);  // trimmed; the stored path is the folded one
+    EXPECT_EQ(fs::path(tovask::loadSettings().webcastInstallRoot), root);
+
+    window.reset();
+    open();
+    EXPECT_EQ(offlineTimeoutCombo()->currentIndex(), 2);
+    EXPECT_EQ(startModeCombo()->currentIndex(), 1);
+    EXPECT_EQ(recordingModeCombo()->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(intervalBox()->value(), 3.0);
+    EXPECT_EQ(installRootEdit()->text(), QString::fromStdString(root.string()));
+}
+
+TEST_F(WindowFixture, PreviewModeBuildsThePagesOnly) {
+    tovask::ui::MainWindowOptions options;
+    options.previewNamingConfig = nlohmann::json{{"enabled", true}};
+    window = tovask::ui::createMainWindow(options);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stack()->currentIndex(), 3);
+    EXPECT_EQ(window->findChild<QSystemTrayIcon*>(), nullptr);
+    QTest::qWait(0);
+    EXPECT_FALSE(fs::exists(tovask::settingsPath()));
+}
+
+TEST_F(WindowFixture, FailedSettingsWriteIsShownAndLogged) {
+    open();
+    auto* error = window->findChild<QLabel*>(QStringLiteral("settingsSaveError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisibleTo(window.get()));
+    // A folder where the file belongs makes every write fail, also for root.
+    fs::create_directories(tovask::settingsPath());
+    offlineTimeoutCombo()->setCurrentIndex(0);
+    EXPECT_TRUE(error->isVisibleTo(window.get()));
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_NE(testsupport::readFile(tovask::userEventLogPath()).find("设置保存失败"), std::string::npos);
+
+    // The next write that succeeds takes the line away.
+    fs::remove_all(tovask::settingsPath());
+    recordingModeCombo()->setCurrentIndex(1);
+    EXPECT_FALSE(error->isVisibleTo(window.get()));
+    EXPECT_EQ(tovask::loadSettings().offlineTimeoutSeconds, 60);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// window-shot: renders the main window's four pages (dark, the only theme the
+// application has) and its output-exit dialog to PNG, built exactly as vantrel
+// builds them. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
+// tray host) or offscreen.
+//
+//   window-shot [--out DIR]
+//
+// Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
+// DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
+// DIR/window_naming-editor-dark.png, DIR/window_naming-editor-drag-dark.png and
+// DIR/window_naming-editor-error-dark.png. The
+// per-user folders point at a fresh temporary folder, so the shots never read
+// or write the user's settings. Exit codes: 0 written, 1 a file could not be
+// written or MiSans is not the font in use, 2 bad arguments.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "app/core/app_settings.h"
+#include "app/recording/naming/naming_config.h"
+#include "app/window/application_theme.h"
+#include "app/window/main_window.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_editor.h"
+#include "app/window/output_exit_dialog.h"
+#include "kit/core/motion_policy.h"
+
+namespace {
+
+struct Page {
+    int index;
+    const char* name;
+};
+// In sidebar order.
+constexpr Page kPages[] = {{tovask::ui::OutputPage, "output"},
+                           {tovask::ui::Local4KPage, "local-4k"},
+                           {tovask::ui::RecordingPage, "recording"},
+                           {tovask::ui::SettingsPage, "settings"}};
+
+// Lets layouts, polish and deferred work settle before a grab.
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+bool save(QWidget* widget, const QString& outDir, const QString& stem) {
+    settle();
+    const QString file = QDir(outDir).filePath(stem + QStringLiteral("-dark.png"));
+    if (!widget->grab().toImage().save(file, "PNG")) {
+        std::fprintf(stderr, "window-shot: could not write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+void isolateUserFolders(const QTemporaryDir& root) {
+    for (const char* name : {"VANTREL_LOCAL_APPDATA", "VANTREL_ROAMING_APPDATA", "VANTREL_REGISTRY_DIR",
+                             "VANTREL_RUNTIME_DIR", "VANTREL_TEMP", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, QDir(root.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
+    qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString outDir = QStringLiteral(".");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            outDir = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: window-shot [--out DIR]\n");
+            return 2;
+        }
+    }
+    QTemporaryDir userRoot;
+    if (!userRoot.isValid()) return 1;
+    isolateUserFolders(userRoot);
+    qputenv("SKIP_VISUAL_TEST", "1");
+
+    // As vantrel's main does: settings without naming rules start from the defaults.
+    tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
+    tovask::ui::prepareApplicationHighDpi();
+    QApplication app(argc, argv);
+    tovask::ui::initializeApplicationTheme();
+    fluent::MotionPolicy::instance()->setMode(fluent::MotionPolicy::Mode::Disabled);
+    const QFontInfo used(QApplication::font());
+    std::printf("font: %s (%d px); platform: %s; tray: %s\n", qPrintable(used.family()), used.pixelSize(),
+                qPrintable(QGuiApplication::platformName()),
+                QSystemTrayIcon::isSystemTrayAvailable() ? "available" : "none");
+    if (used.family() != QLatin1String("MiSans")) {
+        std::fprintf(stderr, "window-shot: the application font is %s, not MiSans\n", qPrintable(used.family()));
+        return 1;
+    }
+    if (!QDir().mkpath(outDir)) return 1;
+
+    std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
+    window->show();
+    settle();
+    std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
+                window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());
+    bool ok = true;
+    for (const Page& page : kPages) {
+        tovask::ui::showMainWindowPage(window.get(), page.index);
+        ok = save(window.get(), outDir, QStringLiteral("window_") + QString::fromLatin1(page.name)) && ok;
+    }
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
+
+    if (auto* menu = window->findChild<QMenu*>(QStringLiteral("trayMenu"))) {
+        menu->popup(window->mapToGlobal(QPoint(240, 120)));
+        ok = save(menu, outDir, QStringLiteral("window_tray-menu")) && ok;
+        menu->hide();
+    }
+
+    tovask::ui::OutputExitDialog dialog(window.get());
+    dialog.show();
+    ok = save(&dialog, outDir, QStringLiteral("window_exit-dialog")) && ok;
+    dialog.hide();
+
+    // The naming dialog over the recording page, then its editor with the
+    // fixed contents and the advanced settings open and a date chip selected.
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    auto* naming = new tovask::materials::NamingDialog(tovask::materials::defaultNamingConfig(), window.get());
+    naming->open();
+    ok = save(window.get(), outDir, QStringLiteral("window_naming-dialog")) && ok;
+    if (auto* toggle = naming->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle")))
+        toggle->setChecked(true);
+    if (auto* toggle = naming->findChild<QAbstractButton*>(QStringLiteral("namingFixedToggle")))
+        toggle->setChecked(true);
+    if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) tags->setCurrentRow(2);
+    naming->editor()->adjustSize();
+    ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor")) && ok;
+    // A chip dragged towards the end: the insertion marker and the floating chip.
+    if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) {
+        QWidget* viewport = tags->viewport();
+        const QRect first = tags->visualItemRect(tags->item(0));
+        const QRect target = tags->visualItemRect(tags->item(3));
+        const QPoint start = first.center() - QPoint(20, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        for (const QPoint& point : {start + QPoint(0, 12), QPoint(target.left() + 30, target.center().y() + 8)}) {
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-drag")) && ok;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(tags, &escape);
+    }
+    // A project objection shown under the project field.
+    naming->editor()->showValidationError(QStringLiteral("项目：请填写项目名称，或移除“项目”标签。"));
+    ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-error")) && ok;
+    naming->done(0);
+    delete naming;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Shoots the main window on a virtual X display with a tray host, the way a
+# user's desktop shows it, and checks that vantrel itself opens at 860 x 720.
+#
+#   tools/window-shot/run_under_xvfb.sh [BUILD_DIR] [OUT_DIR]
+#
+# Needs the Debian packages xvfb, trayer and x11-utils (scripts/deps.txt).
+set -eu
+build=${1:-build}
+out=${2:-/tmp/window-shots}
+display=:${WINDOW_SHOT_DISPLAY:-97}
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+tray=
+vantrel=
+scratch=$(mktemp -d)
+cleanup() {
+    [ -n "$vantrel" ] && kill "$vantrel" 2>/dev/null || true
+    [ -n "$tray" ] && kill "$tray" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+tray=$!
+
+"$build/bin/window-shot" --out "$out"
+
+# vantrel itself, in its own per-user folder, measured from the outside.
+VANTREL_LOCAL_APPDATA=$scratch/local VANTREL_ROAMING_APPDATA=$scratch/roaming VANTREL_REGISTRY_DIR=$scratch/registry \
+VANTREL_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config VANTREL_OBJECT_NAMESPACE=window-shot-$$ \
+    "$build/bin/vantrel" &
+vantrel=$!
+geometry=
+for _ in $(seq 100); do
+    # The tray icon's window carries the same name: take the largest that is no icon.
+    geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Vantrel":/ {
+        for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) {
+            split($i, g, /[x+]/); if (g[1] >= 100 && g[1] * g[2] > best) { best = g[1] * g[2]; size = g[1] "x" g[2] } } }
+        END { print size }')
+    [ -n "$geometry" ] && break
+    sleep 0.1
+done
+echo "vantrel window: ${geometry:-not found}"
+[ "$geometry" = "860x720" ]
