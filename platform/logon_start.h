@@ -11,9 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace platform {
 
-// Throws SystemError on failure.
+// A setLogonStart that could not open or create the place of the entry (the Run
+// key; on Linux the autostart folder), as against one that failed to write it.
+class LogonStartPlaceError : public SystemError {
+public:
+    using SystemError::SystemError;
+};
+
+// Throws LogonStartPlaceError or, when the entry itself cannot be written, SystemError.
 void setLogonStart(std::string_view entryName, const std::filesystem::path& program,
                    const std::vector<std::string>& arguments);
 // False when there was no entry.

@@ -26,7 +26,14 @@ struct LaunchRequest {
     std::filesystem::path program;
     std::vector<std::string> arguments;      // UTF-8, quoted with quoteArgument on Windows
     std::filesystem::path workingDirectory;  // empty: the program's folder
-    bool hidden = true;                      // SW_HIDE + CREATE_NO_WINDOW
+    // SW_HIDE + CREATE_NO_WINDOW. A hidden child has no console of its own to
+    // share, so a Ctrl+C or a closed terminal of the caller never reaches it; on
+    // Linux it starts in a session of its own for the same reason.
+    bool hidden = true;
+    // Without it the child's standard input, output and error are the null
+    // device, as a launch without handle inheritance gives: a caller whose
+    // output is captured (out=$(vantrel ...)) is not held open by the child.
+    bool inheritStandardStreams = false;
 };
 
 class Process final : public Waitable {
@@ -45,6 +52,10 @@ public:
     // OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION).
     // Invalid when no such process is alive.
     static Process open(uint32_t pid);
+    // The same, telling why an open failed: err::kInvalidParameter (87) only
+    // when no such process runs; any other error (access denied) means the
+    // process may well run.
+    static Process open(uint32_t pid, uint32_t& openError);
 
     bool valid() const noexcept;
     explicit operator bool() const noexcept { return valid(); }

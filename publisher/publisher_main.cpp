@@ -38,6 +38,8 @@ constexpr char kDetailConnectFailed[] = "Could not open the Spout D3D11 texture"
 constexpr char kDetailSpoutFailed[] = "SpoutLibrary initialization failed";
 
 std::atomic<bool> gRunning{true};
+// Set once the safe-exit proof has been written (or given up).
+std::atomic<bool> gFinished{false};
 
 bool signaled(const platform::Event& e) {
     return e.valid() && e.wait(0) == platform::WaitStatus::Signaled;
@@ -266,13 +268,22 @@ private:
 
 int publisherMain(const std::vector<std::string>& args) {
     silenceConsole();
+    // Every stop signal, log-off and shut-down (SIGTERM) included, ends the run
+    // the orderly way: the default action would end the process without its
+    // safe-exit proof and keep the session from ever being released.
     platform::setConsoleStopHandler([](platform::ConsoleSignal signal) {
-        if (signal == platform::ConsoleSignal::Interrupt || signal == platform::ConsoleSignal::Break ||
-            signal == platform::ConsoleSignal::Close) {
-            gRunning.store(false, std::memory_order_relaxed);
-            return true;
+        gRunning.store(false, std::memory_order_relaxed);
+        // A closed console, log-off and shut-down end the process once the
+        // handler returns: hold it until the proof is written, within the
+        // few seconds the system grants.
+        if (signal == platform::ConsoleSignal::Close || signal == platform::ConsoleSignal::Logoff ||
+            signal == platform::ConsoleSignal::Shutdown) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
+            while (!gFinished.load() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
-        return false;
+        return true;
     });
 
     bool numbersValid = false;
@@ -294,6 +305,7 @@ int publisherMain(const std::vector<std::string>& args) {
     // Last, on every way out: the safe-exit proof. When it cannot be written
     // the run cannot be proven safe, so a clean run reports failure.
     if (!writeProofBounded(options) && code == kExitOk) code = kExitBadArguments;
+    gFinished.store(true);
     return code;
 }
 

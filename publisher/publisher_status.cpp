@@ -83,7 +83,10 @@ void writePublisherStatus(const std::string& path, const std::string& state, uin
         }
         // Written whole to a temporary file and moved over the old one, so a
         // reader finds the previous or the new document, never a partial one.
-        platform::replaceFileContents(file, doc.dump(2, ' ', false, handler) + "\n");
+        // The temporary name is one the stop knows, so it can remove what a
+        // killed publisher left.
+        platform::replaceFileContents(file, doc.dump(2, ' ', false, handler) + "\n",
+                                      platform::pathFromUtf8(statusTemporaryPath(path, platform::currentProcessId())));
         lastWrittenText() = compact;
     } catch (...) {
     }

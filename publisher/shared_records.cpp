@@ -141,9 +141,10 @@ bool writeSafeExitProof(const std::string& path, const std::string& session) {
     proof.creationTime = creation;
     for (std::size_t i = 0; i < session.size(); ++i) proof.session[i] = uint16_t(uint8_t(session[i]));
     try {
-        // Written whole to a temporary file and moved over the path.
+        // Written whole to the pending file and moved over the path.
         platform::replaceFileContents(platform::pathFromUtf8(path),
-                                      std::string_view(reinterpret_cast<const char*>(&proof), sizeof proof));
+                                      std::string_view(reinterpret_cast<const char*>(&proof), sizeof proof),
+                                      platform::pathFromUtf8(proofPendingPath(path)));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -36,6 +36,8 @@ void setAutoStart(bool enabled) {
         const auto program = modulePath();
         try {
             platform::setLogonStart(kAutoStartEntryName, program, {"--hidden"});
+        } catch (const platform::LogonStartPlaceError&) {
+            throw std::runtime_error("Could not update Windows startup setting");
         } catch (const std::exception&) {
             throw std::runtime_error("Could not write Windows startup setting");
         }

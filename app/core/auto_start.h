@@ -24,8 +24,9 @@ std::string expectedAutoStartCommand();
 // Whether the log-on start is on for this program at its current path. Never
 // throws: any problem reads as off.
 bool isAutoStartEnabled() noexcept;
-// Switches it and removes the legacy entry. Throws
-// std::runtime_error("Could not write Windows startup setting") when the entry
+// Switches it and removes the legacy entry. Throws std::runtime_error
+// "Could not update Windows startup setting" when the entry's place cannot be
+// opened or created, "Could not write Windows startup setting" when the entry
 // cannot be written; a failed removal shows only in the read-back.
 void setAutoStart(bool enabled);
 

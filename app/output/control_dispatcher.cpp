@@ -39,15 +39,25 @@ nlohmann::json recoverNaming(const ControlArguments& arguments, const ControlCom
     return {{"warning", controlWideToUtf8(warning)}};
 }
 
+bool isStrictlyBelow(const std::filesystem::path& relative) {
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
 // The control children run elevated and write where these options point, so a
-// path is taken only inside the per-user folder and never through a link.
+// path is taken only inside the per-user folder and never through a link below
+// it. The folder itself is resolved once: it may well sit behind a link (a home
+// on another disk), which is the user's own setup, not an attack.
 bool isPermittedControlPath(const std::filesystem::path& path) {
     if (!path.is_absolute()) return false;
-    const std::filesystem::path base = appDataDirectory().lexically_normal();
-    const std::filesystem::path relative = path.lexically_normal().lexically_relative(base);
-    if (relative.empty() || relative == "." || *relative.begin() == "..") return false;
-    std::filesystem::path walk = base;
-    if (platform::isLinkOrReparsePoint(walk)) return false;
+    const std::filesystem::path named = appDataDirectory().lexically_normal();
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(named, ec).lexically_normal();
+    if (ec || resolved.empty()) return false;
+    const std::filesystem::path normal = path.lexically_normal();
+    std::filesystem::path relative = normal.lexically_relative(named);
+    if (!isStrictlyBelow(relative)) relative = normal.lexically_relative(resolved);
+    if (!isStrictlyBelow(relative)) return false;
+    std::filesystem::path walk = resolved;
     for (const auto& part : relative) {
         walk /= part;
         if (platform::isLinkOrReparsePoint(walk)) return false;

@@ -17,8 +17,10 @@
 #include "app/webcast4k/installation_discovery.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/errors.h"
 #include "platform/kernel_objects.h"
 #include "platform/strings.h"
+#include "publisher/records/loomcam_records.h"
 
 namespace tovask {
 namespace fs = std::filesystem;
@@ -27,6 +29,7 @@ namespace {
 constexpr uint32_t kProcessStopWaitMs = 8000;
 constexpr uint32_t kLegacyStopWaitMs = 20000;
 
+const wchar_t* const kEndedWithoutCleanExit = L"画面输出组件未能正常退出；已确认它已结束，输出会话随之释放。";
 const char* const kOccupiedSuffix = " 已被其他画面来源占用";
 const char* const kWaitingForSafeRelease =
     "输出仍在等待安全释放，当前会话已保留。请勿强制结束输出进程或重新启动另一份输出。";
@@ -103,38 +106,112 @@ void storeRecordQuietly(const OutputStartOptions& options, const nlohmann::json&
     }
 }
 
+// The "state" of a status document; empty for one that is not an object or
+// whose state is not a string: such a document only means "keep waiting".
+std::string statusState(const nlohmann::json& document) {
+    if (!document.is_object()) return {};
+    const auto it = document.find("state");
+    return it != document.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 int32_t signedMember(const nlohmann::json& document, const char* key) {
     const auto it = document.find(key);
     if (it == document.end() || !it->is_number()) return 0;
     return it->get<int32_t>();
 }
 
+// Whether Webcast Mate may still run the session's Spout output because the
+// supervisor did not end with its own successful stop: it was killed while
+// online, or its stop failed. `certain` tells whether the supervisor's last
+// word shows an output it started (a failure of our stop then counts).
+bool spoutOutputMayBeLeft(const std::optional<nlohmann::json>& status, bool& certain) {
+    certain = false;
+    if (!status || !status->is_object()) return true;
+    const auto stateIt = status->find("state");
+    const auto errorIt = status->find("error");
+    const std::string state = stateIt != status->end() && stateIt->is_string() ? stateIt->get<std::string>() : "";
+    const bool failed = errorIt != status->end() && errorIt->is_string() && !errorIt->get<std::string>().empty();
+    if (state == kSupervisorStopped && !failed) return false;
+    certain = state == kSupervisorOnline || (state == kSupervisorStopped && failed);
+    return true;
+}
+
+// Has Webcast Mate stop the session's Spout output, as the supervisor would
+// have: the stop command run as an elevated child of `program` (empty: the
+// running program). Empty on success, else the error text of the child.
+std::wstring stopSpoutOutput(const std::string& spoutName, const fs::path& program) {
+    const fs::path resultPath = appDataDirectory() / L"native-control-stop.json";
+    const std::vector<std::wstring> arguments = {L"--control",    L"stop",
+                                                 L"--spout-name", utf8ToWide(spoutName),
+                                                 L"--result",     utf8ToWide(platform::pathToUtf8(resultPath))};
+    try {
+        uint32_t code = 0;
+        if (program.empty()) {
+            code = runElevatedAndWait(arguments, kLegacyStopWaitMs);
+        } else {
+            platform::LaunchRequest request;
+            request.program = program;
+            for (const auto& argument : arguments) request.arguments.push_back(narrow(argument));
+            const platform::Process child = platform::Process::launchElevated(request);
+            if (child.wait(kLegacyStopWaitMs) != platform::WaitStatus::Signaled) {
+                throw std::runtime_error("Child process timed out");
+            }
+            code = child.exitCode().value_or(1);
+        }
+        // The result is only read here: it would otherwise be left among the session's files.
+        const std::wstring error =
+            code != 0 ? readControlResultError(resultPath, L"MediaSDK stop or restore failed") : std::wstring();
+        removeQuietly(resultPath);
+        return error;
+    } catch (const std::exception& failure) {
+        return userFacingErrorText(utf8ToWide(failure.what()));
+    }
+}
+
+std::optional<nlohmann::json> readSupervisorStatusQuietly() {
+    try {
+        return readJsonFile(supervisorStatusPath());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// What a publisher killed while writing leaves: its pending proof and its
+// status file's temporary.
+void removeLeftTemporaries(const nlohmann::json& record) noexcept {
+    try {
+        const std::string proof = record.value("safeExitProofPath", std::string());
+        if (!proof.empty()) removeQuietly(platform::pathFromUtf8(loomcam::proofPendingPath(proof)));
+        const uint32_t publisherPid = record.value("publisherPid", uint32_t(0));
+        if (publisherPid != 0) {
+            removeQuietly(platform::pathFromUtf8(
+                loomcam::statusTemporaryPath(platform::pathToUtf8(publisherStatusPath()), publisherPid)));
+        }
+    } catch (...) {
+    }
+}
+
 // The start's clean-up after a failure from the first record write on: stop
 // what this start launched, and remove the session's files only when both
 // processes are proven gone and the stored record is still ours.
 void cleanUpFailedStart(const nlohmann::json& record, const platform::Process* publisher,
-                        const platform::Process* supervisor) noexcept {
+                        const platform::Process* supervisor, const fs::path& controlProgram) noexcept {
     try {
         if (!signalOutputStop(record, publisher, supervisor)) return;
+        // A supervisor that died before its own stop leaves Webcast Mate's
+        // output running; nobody else would ever stop it.
+        bool certain = false;
+        if (spoutOutputMayBeLeft(readSupervisorStatusQuietly(), certain)) {
+            stopSpoutOutput(record.value("spoutName", std::string()), controlProgram);
+        }
         if (readJsonFile(outputSessionRecordPath()) != record) return;
         removeSafeExitProof(record);
         removeQuietly(outputSessionRecordPath());
         removeQuietly(supervisorStatusPath());
         removeQuietly(publisherStatusPath());
+        removeLeftTemporaries(record);
     } catch (...) {
     }
-}
-
-// Whether the publisher, known to have ended, ended safely. Records of the
-// current schema need the proof. Records written before the proof existed can
-// never show one; for them a publisher that is provably gone is enough, so
-// such a session can still be released instead of being kept for ever.
-bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) {
-    if (record.value("schema", int64_t(0)) >= kOutputSessionSchema) {
-        return verifySafeExitProof(record, pid, creationTime);
-    }
-    if (pid == 0) return !record.value("publisherLaunchPending", false);
-    return true;
 }
 
 bool stopSessionProcess(const nlohmann::json& record, const platform::Process* handle, const std::string& idKey,
@@ -145,12 +222,16 @@ bool stopSessionProcess(const nlohmann::json& record, const platform::Process* h
         return publisher ? publisherEndedSafely(record, id, time) : true;
     };
     platform::Process opened;
+    uint32_t openError = 0;
     if (!handle) {
         if (pid == 0) return publisher ? endedSafely(0, 0) : true;
-        opened = platform::Process::open(pid);
+        opened = platform::Process::open(pid, openError);
     }
     const uint64_t recordedTime = record.value(timeKey, uint64_t(0));
-    if (!handle && !opened) return endedSafely(pid, recordedTime);  // no such process
+    if (!handle && !opened) {
+        // Only "no such process" says it ended; access denied says nothing.
+        return openError == platform::err::kInvalidParameter && endedSafely(pid, recordedTime);
+    }
     const platform::Process& process = handle ? *handle : opened;
     uint32_t id = pid;
     uint64_t time = recordedTime;
@@ -166,6 +247,30 @@ bool stopSessionProcess(const nlohmann::json& record, const platform::Process* h
     }
     if (process.wait(kProcessStopWaitMs) != platform::WaitStatus::Signaled) return false;
     return endedSafely(id, time);
+}
+
+// A publisher whose proof can never appear (killed, or its launch cut short
+// before its id was stored) is taken as gone only when that is certain: its
+// recorded process no longer runs, or, with no id stored, nobody holds its
+// session's publisher events any more; and its instance's producer lease is free.
+bool publisherProvablyGone(const nlohmann::json& record) {
+    const uint32_t pid = record.value("publisherPid", uint32_t(0));
+    if (pid == 0) {
+        if (!record.value("publisherLaunchPending", false)) return false;
+        for (const char* key : {"publisherStopEventName", "userStopEventName"}) {
+            const std::string name = record.value(key, std::string());
+            if (name.empty()) return false;
+            try {
+                if (platform::Event::open(name, platform::ObjectAccess::Synchronize)) return false;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+    } else {
+        const uint64_t creationTime = record.value("publisherCreationTime", uint64_t(0));
+        if (creationTime == 0 || platform::isSameProcessAlive({pid, creationTime})) return false;
+    }
+    return isProducerLeaseFree(record);
 }
 
 }  // namespace
@@ -339,12 +444,12 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
             }
             try {
                 supervisorDocument = readJsonFile(supervisorStatus);
-                if (supervisorDocument->value("state", std::string()) == "online") break;
+                if (statusState(*supervisorDocument) == "online") break;
             } catch (const std::exception&) {
             }
             std::this_thread::sleep_for(options.pollInterval);
         }
-        if (!supervisorDocument || supervisorDocument->value("state", std::string()) != "online") {
+        if (!supervisorDocument || statusState(*supervisorDocument) != "online") {
             throw std::runtime_error("等待 Webcast Mate 当前画布超时，请确认主画面已经出现");
         }
         const int32_t width = signedMember(*supervisorDocument, "width");
@@ -410,7 +515,7 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
                 std::this_thread::sleep_for(options.pollInterval);
                 continue;
             }
-            if (status.value("state", std::string()) == "instance-occupied") {
+            if (statusState(status) == "instance-occupied") {
                 throw std::runtime_error(occupiedText(settings.instance));
             }
             if (signedMember(status, "healthSchema") == 1) {
@@ -426,13 +531,19 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         if (verdict != StartupHealthVerdict::Ready && verdict != StartupHealthVerdict::ReadyLowThroughput) {
             throw std::runtime_error("尚未确认首帧输出，请检查 Webcast Mate 负载后重试");
         }
+        // A supervisor that died meanwhile can no longer stop Webcast Mate's
+        // output: this start has failed, whatever the frames say.
+        if (supervisor.process.wait(0) == platform::WaitStatus::Signaled) {
+            throw std::runtime_error("Webcast Mate 画面读取组件意外退出");
+        }
         record["startupLowThroughput"] = verdict == StartupHealthVerdict::ReadyLowThroughput;
         record["phase"] = "running";
         storeRecord(options, record);
         appendUserEvent(L"主画布输出已启动：" + std::to_wstring(width) + L" × " + std::to_wstring(height) + L"，" +
                         std::to_wstring(fps) + L" fps，Loomcam " + std::to_wstring(settings.instance));
     } catch (...) {
-        cleanUpFailedStart(record, publisher ? &publisher->process : nullptr, &supervisor.process);
+        cleanUpFailedStart(record, publisher ? &publisher->process : nullptr, &supervisor.process,
+                           options.supervisorProgram);
         throw;
     }
 }
@@ -492,17 +603,38 @@ void stopMainCanvasOutput() {
     }
 
     setNamedEvent(record.value("userStopEventName", std::string()));
-    const bool stopped = signalOutputStop(record, nullptr, nullptr);
+    bool stopped = signalOutputStop(record, nullptr, nullptr);
+    // A publisher that can never prove its exit but is certainly gone does not
+    // keep the session for ever: the supervisor is stopped and the session released.
+    bool endedWithoutProof = false;
+    if (!stopped && schema >= kOutputSessionSchema && publisherProvablyGone(record)) {
+        setNamedEvent(record.value("stopEventName", std::string()));
+        stopped = !record.contains("supervisorPid") ||
+                  stopSessionProcess(record, nullptr, "supervisorPid", "supervisorCreationTime");
+        endedWithoutProof = stopped;
+    }
     const bool safelyEnded = stopped && !isRecordedProcessAlive(record, "publisherPid", "publisherCreationTime") &&
                              !isRecordedProcessAlive(record, "supervisorPid", "supervisorCreationTime");
-    if (schema >= 4) {
-        try {
-            const nlohmann::json status = readJsonFile(supervisorStatusPath());
-            const std::string supervisorError = status.value("error", std::string());
-            if (!supervisorError.empty() && error.empty()) error = utf8ToWide(supervisorError);
-        } catch (...) {
+    const std::optional<nlohmann::json> supervisorStatus =
+        schema >= 3 ? readSupervisorStatusQuietly() : std::optional<nlohmann::json>();
+    std::wstring supervisorError;
+    if (schema >= 4 && supervisorStatus && supervisorStatus->is_object()) {
+        const auto it = supervisorStatus->find("error");
+        if (it != supervisorStatus->end() && it->is_string()) supervisorError = utf8ToWide(it->get<std::string>());
+    }
+    // A supervisor that did not end with its own successful Spout stop (killed,
+    // gave up, or its stop failed) may leave Webcast Mate's output running: send
+    // the stop here. Its success replaces the supervisor's stale error.
+    bool certain = false;
+    if (safelyEnded && schema >= 3 && !spoutName.empty() && spoutOutputMayBeLeft(supervisorStatus, certain)) {
+        const std::wstring ownError = stopSpoutOutput(spoutName, {});
+        if (ownError.empty()) {
+            supervisorError.clear();
+        } else if (certain && supervisorError.empty()) {
+            supervisorError = ownError;
         }
     }
+    if (!supervisorError.empty() && error.empty()) error = supervisorError;
     if (!safelyEnded) {
         error = utf8ToWide(kWaitingForSafeRelease);
     } else if (!error.empty() && isWebcastMateRunning()) {
@@ -525,6 +657,8 @@ void stopMainCanvasOutput() {
     }
     removeQuietly(supervisorStatusPath());
     removeQuietly(publisherStatusPath());
+    removeLeftTemporaries(record);
+    if (endedWithoutProof) appendUserEvent(kEndedWithoutCleanExit);
     appendUserEvent(L"主画布输出已停止，Loomcam 实例已经释放。");
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/app_paths.h"
 #include "app/core/json_files.h"
 #include "app/core/text.h"
+#include "platform/errors.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "platform/strings.h"
@@ -87,6 +88,34 @@ bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t cr
     }
 }
 
+bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept {
+    try {
+        if (record.value("schema", int64_t(0)) >= kOutputSessionSchema) {
+            return verifySafeExitProof(record, pid, creationTime);
+        }
+        if (pid == 0) return !record.value("publisherLaunchPending", false);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isProducerLeaseFree(const nlohmann::json& record) noexcept {
+    try {
+        const int64_t instance = record.value("instance", int64_t(0));
+        if (instance < 1 || instance > 4) return false;
+        const platform::Mutex lease =
+            platform::Mutex::create(loomcam::producerLeaseName(static_cast<uint32_t>(instance - 1)), false);
+        if (!lease) return false;
+        const auto status = lease.wait(0);
+        if (status != platform::WaitStatus::Signaled && status != platform::WaitStatus::Abandoned) return false;
+        lease.release();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void removeSafeExitProof(const nlohmann::json& record) noexcept {
     try {
         const std::string pathText = record.value("safeExitProofPath", std::string());
@@ -108,12 +137,17 @@ SessionProcessState sessionProcessState(const nlohmann::json& record, std::strin
         // How a process that has ended counts: the publisher only with its proof.
         auto ended = [&](uint32_t id, uint64_t time) {
             if (!publisher) return SessionProcessState::Finished;
-            return verifySafeExitProof(record, id, time) ? SessionProcessState::Finished
-                                                         : SessionProcessState::Unproven;
+            return publisherEndedSafely(record, id, time) ? SessionProcessState::Finished
+                                                          : SessionProcessState::Unproven;
         };
         if (pid == 0) return ended(0, 0);
-        const platform::Process process = platform::Process::open(pid);
-        if (!process) return ended(pid, recordedTime);
+        uint32_t openError = 0;
+        const platform::Process process = platform::Process::open(pid, openError);
+        if (!process) {
+            // Only "no such process" says it ended; access denied says nothing.
+            return openError == platform::err::kInvalidParameter ? ended(pid, recordedTime)
+                                                                 : SessionProcessState::Unproven;
+        }
         if (recordedTime == 0) return SessionProcessState::Unproven;
         const uint64_t actualTime = process.creationTime();
         if (actualTime == 0) return SessionProcessState::Unproven;

@@ -41,6 +41,13 @@ bool isRecordedProcessAlive(const nlohmann::json& record, const std::string& idK
 // Whether the record's publisher is proven to have ended safely through its
 // proof file. False for every record below schema 5.
 bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept;
+// Whether the record's publisher, known to have ended, ended safely: with its
+// proof for records of the current schema; records written before the proof
+// existed can never show one, so for them a publisher that is gone is enough.
+bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept;
+// Whether the producer lease of the record's instance can be taken now (it is
+// taken and given back at once): no publisher feeds that instance.
+bool isProducerLeaseFree(const nlohmann::json& record) noexcept;
 void removeSafeExitProof(const nlohmann::json& record) noexcept;
 // idKey/timeKey: "supervisorPid"/"supervisorCreationTime" or "publisherPid"/"publisherCreationTime".
 SessionProcessState sessionProcessState(const nlohmann::json& record, std::string_view idKey,

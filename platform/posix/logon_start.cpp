@@ -82,7 +82,10 @@ void setLogonStart(std::string_view entryName, const std::filesystem::path& prog
     const auto path = logonStartEntryPath(entryName);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) posix::throwErrno("setLogonStart create_directories", ec.value());
+    if (ec) {
+        const uint32_t code = posix::win32FromErrno(ec.value());
+        throw LogonStartPlaceError("setLogonStart create_directories: " + std::to_string(code), code);
+    }
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + singleLine(entryName) + "\n";
     entry += "Exec=" + logonStartCommand(program, arguments) + "\n";

@@ -257,6 +257,11 @@ Process Process::launch(const LaunchRequest& request) {
     // Only the standard streams are inherited, as without bInheritHandles,
     // whatever other code opened without close-on-exec.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!request.inheritStandardStreams) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     // The child starts with default signal handling and nothing blocked,
     // whatever this process has set up for itself.
     sigset_t none, defaults;
@@ -265,7 +270,9 @@ Process Process::launch(const LaunchRequest& request) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (request.hidden) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
@@ -297,15 +304,25 @@ Process Process::launchElevated(const LaunchRequest& request) {
 }
 
 Process Process::open(uint32_t pid) {
+    uint32_t ignored = 0;
+    return open(pid, ignored);
+}
+
+Process Process::open(uint32_t pid, uint32_t& openError) {
     Process process;
+    openError = err::kInvalidParameter;
     if (pid == 0) return process;
     const auto before = readStat(pid);
     if (!before || !aliveState(before->state)) return process;
     UniqueFd fd(pidfdOpen(static_cast<pid_t>(pid)));
-    if (!fd && errno != ENOSYS) return process;
+    if (!fd && errno != ENOSYS) {
+        if (errno != ESRCH) openError = posix::win32FromErrno(errno);
+        return process;
+    }
     // The id may have been reused between the two reads: trust it only when unchanged.
     const auto after = readStat(pid);
     if (!after || after->startTicks != before->startTicks || !aliveState(after->state)) return process;
+    openError = err::kSuccess;
     process.m_impl = std::make_unique<Impl>();
     process.m_impl->pid = pid;
     process.m_impl->creationTime = creationTimeFrom(*after);

@@ -1,7 +1,12 @@
 #include "platform/logon_start.h"
 
+#include <windows.h>
+
+#include <string>
+
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "platform/win32/win32_util.h"
 
 namespace platform {
 namespace {
@@ -16,7 +21,17 @@ std::string logonStartCommand(const std::filesystem::path& program, const std::v
 
 void setLogonStart(std::string_view entryName, const std::filesystem::path& program,
                    const std::vector<std::string>& arguments) {
-    writeRegistryValue(RegistryHive::CurrentUser, kRunKey, entryName, logonStartCommand(program, arguments));
+    HKEY key = nullptr;
+    LSTATUS rc = ::RegCreateKeyExW(HKEY_CURRENT_USER, win32::wide(kRunKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        throw LogonStartPlaceError("RegCreateKeyEx: " + std::to_string(rc), static_cast<uint32_t>(rc));
+    }
+    const std::wstring data = win32::wide(logonStartCommand(program, arguments));
+    rc = ::RegSetValueExW(key, win32::wide(entryName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) win32::throwCode("RegSetValueEx", static_cast<uint32_t>(rc));
 }
 
 bool removeLogonStart(std::string_view entryName) {

@@ -25,13 +25,29 @@ bool hasEnded(HANDLE process) {
 }
 
 // A live process opened for waiting and querying (and ending, where allowed).
-UniqueHandle openLive(uint32_t pid) {
+// `error` is ERROR_INVALID_PARAMETER when no such process runs (an ended one
+// still held open by someone counts as none), else OpenProcess's own error.
+UniqueHandle openLive(uint32_t pid, DWORD& error) {
+    error = ERROR_INVALID_PARAMETER;
     if (pid == 0) return {};
     HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
     if (!h) h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!h) {
+        error = ::GetLastError();
+        return {};
+    }
     UniqueHandle handle(h);
-    if (handle && hasEnded(handle.get())) handle.reset();
+    if (hasEnded(handle.get())) {
+        handle.reset();
+        return handle;
+    }
+    error = ERROR_SUCCESS;
     return handle;
+}
+
+UniqueHandle openLive(uint32_t pid) {
+    DWORD ignored = 0;
+    return openLive(pid, ignored);
 }
 
 std::wstring workingDirectoryFor(const LaunchRequest& request, const std::filesystem::path& program) {
@@ -62,9 +78,16 @@ Process Process::launch(const LaunchRequest& request) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
     }
+    if (request.inheritStandardStreams) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION info{};
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (request.hidden ? CREATE_NO_WINDOW : 0);
-    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    const BOOL inherit = request.inheritStandardStreams ? TRUE : FALSE;
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, inherit, flags, nullptr,
                           folder.c_str(), &startup, &info)) {
         throwLastError("CreateProcess failed");
     }
@@ -109,8 +132,15 @@ Process Process::launchElevated(const LaunchRequest& request) {
 }
 
 Process Process::open(uint32_t pid) {
+    uint32_t ignored = 0;
+    return open(pid, ignored);
+}
+
+Process Process::open(uint32_t pid, uint32_t& openError) {
     Process process;
-    UniqueHandle handle = openLive(pid);
+    DWORD error = 0;
+    UniqueHandle handle = openLive(pid, error);
+    openError = error;
     if (!handle) return process;
     process.m_impl = std::make_unique<Impl>();
     process.m_identity = {pid, creationTimeOf(handle.get())};

@@ -258,6 +258,14 @@ inline std::string consumerRequestName(uint32_t instanceIndex) {
 inline std::string producerLeaseName(uint32_t instanceIndex) {
     return instancePrefix(instanceIndex) + ".ProducerLease.v3";
 }
+// Where the publisher writes before it moves a file into place; fixed names,
+// so a stop can remove what a killed publisher left behind.
+inline std::string statusTemporaryPath(const std::string& statusPath, uint32_t processId) {
+    return statusPath + "." + std::to_string(processId) + ".tmp";
+}
+inline std::string proofPendingPath(const std::string& proofPath) {
+    return proofPath + ".pending";
+}
 inline std::string pendingBeaconName(uint32_t processId, uint64_t creationTime) {
     return "Local\\Tovask.Vevevi.Pending.v1." + std::to_string(processId) + "." + std::to_string(creationTime);
 }

@@ -117,6 +117,43 @@ TEST(Process, ChildrenInheritOnlyTheStandardStreams) {
 #endif
 }
 
+// A hidden child holds none of the caller's standard streams (a caller whose
+// output is captured is not kept waiting by it) and leads a session of its own
+// (a Ctrl+C on the caller's terminal does not reach it).
+TEST(Process, HiddenChildrenGetNullStreamsAndASessionOfTheirOwn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "CREATE_NO_WINDOW children have neither the caller's handles nor its console";
+#else
+    testsupport::TestEnvironment env;
+    struct Case {
+        bool hidden;
+        bool inherit;
+        const char* stream;
+        const char* session;
+    };
+    const std::string self = fs::read_symlink("/proc/self/fd/1").string();
+    for (const Case& c :
+         {Case{true, false, "/dev/null", "own-session"}, Case{false, true, nullptr, "shared-session"}}) {
+        SCOPED_TRACE(c.hidden);
+        const auto file = env.temp() / (c.hidden ? "hidden" : "shown");
+        platform::LaunchRequest request;
+        request.program = testsupport::program("platform_test_child");
+        request.arguments = {"streams", file.string()};
+        request.hidden = c.hidden;
+        request.inheritStandardStreams = c.inherit;
+        platformtest::Child child(platform::Process::launch(request));
+        ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+        std::istringstream lines(testsupport::readFile(file));
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);) got.push_back(line);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[1], c.stream ? std::string(c.stream) : self);
+        EXPECT_EQ(got[2], c.stream ? std::string(c.stream) : fs::read_symlink("/proc/self/fd/2").string());
+        EXPECT_EQ(got[3], c.session);
+    }
+#endif
+}
+
 TEST(Process, CurrentProcessKnowsItself) {
     const auto self = platform::Process::open(platform::currentProcessId());
     ASSERT_TRUE(self);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include "platform/console_stop.h"
 #include "platform/kernel_objects.h"
@@ -16,18 +21,24 @@ using pubtest::Session;
 using namespace loomcam;
 
 TEST(PublisherEndToEnd, EachStopEndsThePublisherWithAValidProof) {
-    const char* ways[] = {"publisher-stop", "upstream-stop", "console"};
-    for (const char* way : ways) {
+    // SIGTERM is what log-off, shut-down and a plain `kill` send.
+    std::vector<std::string> ways = {"publisher-stop", "upstream-stop", "console"};
+#ifndef _WIN32
+    ways.insert(ways.end(), {"SIGTERM", "SIGHUP"});
+#endif
+    for (const std::string& way : ways) {
         SCOPED_TRACE(way);
         Session s;
         s.startSender();
         s.startPublisher();
         ASSERT_TRUE(pubtest::waitForState(s.status, "online"));
-        if (std::string(way) == "publisher-stop") s.publisherStop.set();
-        if (std::string(way) == "upstream-stop") s.upstreamStop.set();
-        if (std::string(way) == "console") {
-            ASSERT_TRUE(platform::sendConsoleStop(s.publisher.process.pid()));
-        }
+        if (way == "publisher-stop") s.publisherStop.set();
+        if (way == "upstream-stop") s.upstreamStop.set();
+        if (way == "console") ASSERT_TRUE(platform::sendConsoleStop(s.publisher.process.pid()));
+#ifndef _WIN32
+        if (way == "SIGTERM") ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGTERM), 0);
+        if (way == "SIGHUP") ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGHUP), 0);
+#endif
         EXPECT_EQ(s.publisher.waitExit(8000), 0u);
         EXPECT_EQ(pubtest::stateOf(s.status), "stopped");
         s.expectProof();

@@ -46,6 +46,8 @@ platform::Process start(const fs::path& path, const std::vector<std::string>& ar
     platform::LaunchRequest request;
     request.program = path;
     request.arguments = arguments;
+    // What the programs print is part of the demonstration.
+    request.inheritStandardStreams = true;
     return platform::Process::launch(request);
 }
 

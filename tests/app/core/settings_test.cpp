@@ -52,6 +52,11 @@ TEST(AppSettings, ReadingRulesAndClamping) {
         {R"({"recordingIntervalMinutes": 500})", with([](auto& s) { s.recordingIntervalMinutes = 180; })},
         // A wrongly typed key ends the reading: earlier keys keep their values, later ones their defaults.
         {R"({"instance": "2", "offlineTimeoutSeconds": 60})", d},
+        // So does a number no int can hold.
+        {R"({"instance": 1e300, "offlineTimeoutSeconds": 60})", d},
+        {R"({"instance": 2, "offlineTimeoutSeconds": 4294967296, "vcamFollowWebcast": true})",
+         with([](auto& s) { s.instance = 2; })},
+        {R"({"recordingIntervalMinutes": -1e20})", d},
         {R"({"instance": 3, "offlineTimeoutSeconds": 60, "vcamFollowWebcast": "yes", "recordingIntervalMinutes": 9})",
          with([](auto& s) {
              s.instance = 3;

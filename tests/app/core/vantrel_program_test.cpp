@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,36 @@ TEST(AutoStart, SwitchingAndReadingBackInProcess) {
     tovask::setAutoStart(false);
     EXPECT_FALSE(tovask::isAutoStartEnabled());
     EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName), std::nullopt);
+}
+
+// The two failures have their own texts: the entry's place cannot be made, or
+// the entry cannot be written there.
+TEST(AutoStart, FailuresNameTheirStage) {
+    testsupport::TestEnvironment env;
+    const fs::path config = env.home() / ".config";
+    fs::create_directories(config);
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"autostart folder is a file", [&] { testsupport::writeFile(config / "autostart", "x"); },
+         "Could not update Windows startup setting"},
+        {"entry is a folder", [&] { fs::create_directories(config / "autostart" / "vantrel.desktop" / "x"); },
+         "Could not write Windows startup setting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config / "autostart");
+        c.breakIt();
+        try {
+            tovask::setAutoStart(true);
+            ADD_FAILURE() << "the entry was written";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.expected);
+        }
+    }
 }
 
 TEST(VantrelProgram, SetAutoStartWritesAndRemovesTheEntry) {

@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "platform/activation.h"
 #include "platform/console_stop.h"
@@ -77,6 +80,18 @@ int main(int argc, char** rawArgv) {
             for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
                 list += entry.path().filename().string() + "\n";
             }
+#endif
+            writeFile(file, list);
+        } else if (action == "streams") {  // streams <file>: where 0, 1, 2 lead, then "own-session" or "shared-session"
+            const std::string file = operand();
+            std::string list;
+#ifndef _WIN32
+            for (int fd = 0; fd < 3; ++fd) {
+                std::error_code ec;
+                const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+                list += (ec ? std::string("closed") : target.string()) + "\n";
+            }
+            list += ::getsid(0) == ::getpid() ? "own-session\n" : "shared-session\n";
 #endif
             writeFile(file, list);
         } else if (action == "open") {  // open <file>: keeps the file open for reading

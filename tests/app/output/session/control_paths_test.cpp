@@ -52,3 +52,32 @@ TEST(ControlPaths, OnlyInsideThePerUserFolderAndNeverThroughALink) {
         EXPECT_FALSE(fs::exists(env.temp() / "result.json"));
     }
 }
+
+// A per-user folder that itself sits behind a link (a home on another disk) is
+// the user's own setup: paths in it are taken, links below it still are not.
+TEST(ControlPaths, PerUserFolderBehindALinkIsResolvedOnce) {
+    testsupport::TestEnvironment env;
+    const fs::path real = env.root() / "other-disk";
+    fs::create_directories(real);
+    fs::create_directories(env.temp());
+    fs::create_directory_symlink(real, env.root() / "linked-appdata");
+    env.setEnv("VANTREL_LOCAL_APPDATA", platform::pathToUtf8(env.root() / "linked-appdata"));
+    const fs::path user = tovask::appDataDirectory();
+    fs::create_directories(user);
+    fs::create_directory_symlink(env.temp(), user / "linked");
+    auto wide = [](const fs::path& path) { return platform::utf8ToWideChecked(platform::pathToUtf8(path)).value(); };
+    const std::string refused = "Control path outside the per-user folder or through a link: ";
+    const fs::path result = user / "result.json";
+    for (const auto& [backup, permitted] :
+         std::vector<std::pair<fs::path, bool>>{{user / "backup.json", true},
+                                                {fs::weakly_canonical(user) / "backup.json", true},
+                                                {user / "linked" / "backup.json", false}}) {
+        SCOPED_TRACE(backup.string());
+        fs::remove(result);
+        EXPECT_EQ(tovask::dispatchControlCommand({L"vantrel", L"--control", L"stop", L"--spout-name", L"S", L"--backup",
+                                                  wide(backup), L"--result", wide(result)}),
+                  1);
+        const std::string error = tovask::readJsonFile(result).value("error", "");
+        EXPECT_EQ(error.rfind(refused, 0) == 0, !permitted) << error;
+    }
+}

@@ -6,6 +6,8 @@
 // under whatever name the supervisor asks the simulator to publish (as Webcast
 // Mate does). Every child ends with the fixture.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -57,6 +59,19 @@ inline void installCamera() {
     }
 }
 
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Processes of this test's namespace with this image name.
+inline bool anyRunning(const std::string& image) {
+    return !platform::findProcessesByImageName(image + platform::executableSuffix()).empty();
+}
+
+inline bool alive(const nlohmann::json& record, const char* idKey, const char* timeKey) {
+    return platform::isSameProcessAlive({record.value(idKey, 0u), record.value(timeKey, uint64_t(0))});
+}
+
 class OutputChain {
 public:
     explicit OutputChain(bool startMediaService = true) {
@@ -88,8 +103,15 @@ public:
     fs::path supervisorStatus() const { return userFolder() / "native-supervisor-status.json"; }
     fs::path publisherStatus() const { return userFolder() / "native-publisher-status.json"; }
     fs::path userEvents() const { return userFolder() / "user-events.log"; }
+    // The stored record; nullopt while there is none or it cannot be read.
     std::optional<nlohmann::json> readRecord() const {
-        auto parsed = nlohmann::json::parse(testsupport::readFile(record()), nullptr, false);
+        std::string text;
+        try {
+            text = testsupport::readFile(record());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
         if (parsed.is_discarded()) return std::nullopt;
         return parsed;
     }
@@ -103,6 +125,16 @@ public:
         }
         return names;
     }
+
+    // No session file is left and none of our processes runs.
+    void expectNothingLeft() const {
+        EXPECT_TRUE(leftovers().empty()) << testing::PrintToString(leftovers());
+        EXPECT_TRUE(testsupport::waitUntil([] {
+            return !anyRunning("vantrel") && !anyRunning("loomcam-spout-publisher");
+        })) << "a supervisor or publisher is still running";
+    }
+    // Webcast Mate's Spout outputs, as the media-service simulator holds them.
+    nlohmann::json spoutOutputs() const { return media->state().value("spoutOutputs", nlohmann::json::object()); }
 
     testsupport::TestEnvironment env;
     fakewebcast::FakeWebcastInstallation install;

@@ -121,8 +121,24 @@ TEST(SessionRecord, ProcessStates) {
          {{"supervisorPid", self}},
          "supervisorPid",
          SessionProcessState::Unproven},
+        // Records from before the proof existed can never show one: a publisher
+        // that is gone is enough, as it is for the stop that releases them.
         {"schema 4 publisher that ended",
          {{"schema", 4},
+          {"publisherPid", ended.process.pid()},
+          {"publisherCreationTime", ended.process.creationTime()},
+          {"publisherLaunchPending", false}},
+         "publisherPid",
+         SessionProcessState::Finished},
+        {"schema 4 publisher still running",
+         {{"schema", 4},
+          {"publisherPid", running.process.pid()},
+          {"publisherCreationTime", running.process.creationTime()},
+          {"publisherLaunchPending", false}},
+         "publisherPid",
+         SessionProcessState::Running},
+        {"schema 5 publisher that ended without its proof",
+         {{"schema", 5},
           {"publisherPid", ended.process.pid()},
           {"publisherCreationTime", ended.process.creationTime()},
           {"publisherLaunchPending", false}},
@@ -423,4 +439,35 @@ TEST(OutputStart, UnrecordedSupervisorIsStopped) {
         return platform::findProcessesByImageName(std::string("vantrel") + platform::executableSuffix()).empty();
     })) << "the supervisor runs on";
     EXPECT_FALSE(fs::exists(chain.record()));
+}
+
+// A supervisor status that is not an object, or whose state is not a string,
+// only keeps the start waiting: it ends with the wait's own text.
+TEST(OutputStart, MalformedSupervisorStatusKeepsTheStartWaiting) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    // A stand-in supervisor that writes the document, lives a little and ends.
+    const fs::path supervisor = chain.env.temp() / "bad-supervisor";
+    testsupport::writeFile(supervisor,
+                           "#!/bin/sh\n"
+                           "[ \"$2\" = supervise ] || exit 1\n"
+                           "while [ $# -gt 0 ]; do [ \"$1\" = --status ] && status=$2; shift; done\n"
+                           "printf '%s' \"$BAD_STATUS\" > \"$status\"\n"
+                           "exec sleep 3\n");
+    fs::permissions(supervisor, fs::perms::owner_all);
+    tovask::OutputStartOptions options;
+    options.supervisorProgram = supervisor;
+    options.programFolder = testsupport::binDir();
+    options.startupWait = std::chrono::milliseconds(1500);
+    for (const char* document : {"[1, 2]", "\"online\"", R"({"state": 5})", R"({"state": null, "width": 1920})"}) {
+        SCOPED_TRACE(document);
+        chain.env.setEnv("BAD_STATUS", document);
+        try {
+            tovask::startMainCanvasOutput(tovask::AppSettings{}, options);
+            ADD_FAILURE() << "the start went through";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "等待 Webcast Mate 当前画布超时，请确认主画面已经出现");
+        }
+        EXPECT_FALSE(fs::exists(chain.record())) << "the clean-up released the session";
+    }
 }

@@ -2,9 +2,11 @@
 // processes: supervisor, media-service simulator, Spout sender, publisher, probe.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstring>
 
+#include "app/output/main_canvas_output.h"
 #include "platform/kernel_objects.h"
 #include "publisher/records/loomcam_records.h"
 #include "tests/app/output/session/output_chain.h"
@@ -16,19 +18,7 @@ namespace {
 constexpr char kStartFailedLine[] = "主画布输出启动失败，请打开主界面查看提示。";
 constexpr char kStopFailedLine[] = "主画布输出停止失败，请打开主界面重试。";
 constexpr char kStopKeptLine[] = "停止主画布输出未完成，已保留恢复状态。请在界面中重试。";
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Processes of this test's namespace with this image name.
-bool anyRunning(const std::string& image) {
-    return !platform::findProcessesByImageName(image + platform::executableSuffix()).empty();
-}
-
-bool alive(const nlohmann::json& record, const char* idKey, const char* timeKey) {
-    return platform::isSameProcessAlive({record.value(idKey, 0u), record.value(timeKey, uint64_t(0))});
-}
+constexpr char kEndedWithoutCleanExitLine[] = "画面输出组件未能正常退出；已确认它已结束，输出会话随之释放。";
 
 // A folder holding a copy of vantrel and, as asked, the console programs.
 fs::path programFolder(const fs::path& folder, bool publisher, bool publisherExecutable) {
@@ -44,12 +34,6 @@ fs::path programFolder(const fs::path& folder, bool publisher, bool publisherExe
         }
     }
     return folder / ("vantrel" + suffix);
-}
-
-void expectNothingLeft(OutputChain& chain) {
-    EXPECT_TRUE(chain.leftovers().empty()) << testing::PrintToString(chain.leftovers());
-    EXPECT_TRUE(testsupport::waitUntil([] { return !anyRunning("vantrel") && !anyRunning("loomcam-spout-publisher"); }))
-        << "a supervisor or publisher is still running";
 }
 
 }  // namespace
@@ -79,7 +63,7 @@ TEST(OutputSession, StartsFeedsTheCameraAndStopsWithoutATrace) {
     ASSERT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
     EXPECT_FALSE(alive(*record, "publisherPid", "publisherCreationTime"));
     EXPECT_FALSE(alive(*record, "supervisorPid", "supervisorCreationTime"));
-    expectNothingLeft(chain);
+    chain.expectNothingLeft();
     EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), "主画布输出已停止，Loomcam 实例已经释放。"));
 
     const std::string spoutName = (*record)["spoutName"];
@@ -114,7 +98,7 @@ TEST(OutputSession, RefusedStartsLeaveNothingBehind) {
 
         EXPECT_EQ(runVantrel({"--start-output"}, program), 1u);
         EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStartFailedLine));
-        expectNothingLeft(chain);
+        chain.expectNothingLeft();
         if (chain.media) {
             EXPECT_TRUE(chain.media->requests("msapi.SpoutOutput.StartSpoutOutputStream").empty());
         }
@@ -141,27 +125,34 @@ TEST(OutputSession, FailedStartsCleanUpAfterThemselves) {
 
         EXPECT_EQ(runVantrel({"--start-output"}, program), 1u);
         EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStartFailedLine));
-        expectNothingLeft(chain);
+        chain.expectNothingLeft();
         EXPECT_TRUE(chain.media->state().value("spoutOutputs", nlohmann::json::object()).empty());
     }
 }
 
-// A publisher that cannot prove its safe exit keeps the session: the
-// supervisor keeps running and every file stays, for a later stop.
-TEST(OutputSession, UnprovenPublisherKeepsTheSession) {
-    enum class Case { PublisherKilled, ProofCannotBeWritten };
-    for (Case c : {Case::PublisherKilled, Case::ProofCannotBeWritten}) {
+// A publisher that cannot prove its safe exit keeps the session while it may
+// still feed the camera: its process still runs (stopped, here), or it is gone
+// but another process holds its instance's producer lease. The supervisor then
+// keeps running and every file stays; once the reason is gone, a stop releases
+// the session and says it ended without a clean exit.
+TEST(OutputSession, UnprovenPublisherKeepsTheSessionWhileItMayRun) {
+    enum class Case { PublisherStopped, LeaseHeldElsewhere };
+    for (Case c : {Case::PublisherStopped, Case::LeaseHeldElsewhere}) {
         SCOPED_TRACE(int(c));
         OutputChain chain;
         ASSERT_TRUE(chain.media->ready());
         ASSERT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(chain.userEvents());
         const nlohmann::json record = *chain.readRecord();
-        if (c == Case::PublisherKilled) {
-            platform::Process publisher = platform::Process::open(record["publisherPid"]);
-            ASSERT_TRUE(publisher.terminate());
-            ASSERT_EQ(publisher.wait(10000), platform::WaitStatus::Signaled);
+        const auto publisherPid = static_cast<pid_t>(record["publisherPid"].get<uint32_t>());
+        platform::Mutex lease;
+        if (c == Case::PublisherStopped) {
+            ASSERT_EQ(::kill(publisherPid, SIGSTOP), 0);
         } else {
-            fs::create_directories(platform::pathFromUtf8(record["safeExitProofPath"].get<std::string>()));
+            ASSERT_EQ(::kill(publisherPid, SIGKILL), 0);
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return !alive(record, "publisherPid", "publisherCreationTime"); }));
+            lease = platform::Mutex::create(loomcam::producerLeaseName(1), true);
+            ASSERT_NE(lease.wait(0), platform::WaitStatus::Timeout);
         }
 
         EXPECT_EQ(runVantrel({"--stop-output"}), 1u);
@@ -173,9 +164,17 @@ TEST(OutputSession, UnprovenPublisherKeepsTheSession) {
         EXPECT_TRUE(alive(record, "supervisorPid", "supervisorCreationTime")) << "its stop event was not set";
         EXPECT_EQ(runVantrel({"--start-output"}), 1u) << "the kept record blocks a new start";
 
-        // End the kept supervisor by hand.
-        platform::Event::open(record["stopEventName"].get<std::string>()).set();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !alive(record, "supervisorPid", "supervisorCreationTime"); }));
+        if (c == Case::PublisherStopped) {
+            ASSERT_EQ(::kill(publisherPid, SIGCONT), 0);
+        } else {
+            lease.release();
+            lease.close();
+        }
+        EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+        EXPECT_EQ(contains(testsupport::readFile(chain.userEvents()), kEndedWithoutCleanExitLine),
+                  c == Case::LeaseHeldElsewhere);
+        chain.expectNothingLeft();
+        EXPECT_TRUE(chain.spoutOutputs().empty());
     }
 }
 
@@ -214,4 +213,92 @@ TEST(OutputSession, StopReleasesEarlierRecordsWhoseProcessesAreGone) {
             EXPECT_FALSE(fs::exists(record["parameterBackupPath"].get<std::string>()));
         }
     }
+}
+
+// A caller that captures the start's output (out=$(vantrel --start-output))
+// gets it back as soon as the start ends: the session's background children
+// hold none of its streams.
+TEST(OutputSession, CapturedStartReturnsWhenTheStartDoes) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    const fs::path done = chain.env.temp() / "start-returned";
+    OwnedProcess shell =
+        launch("/bin/sh", {"-c", "out=$(\"$0\" --start-output); echo $? > \"$1\"",
+                           platform::pathToUtf8(testsupport::program("vantrel")), platform::pathToUtf8(done)});
+    EXPECT_EQ(shell.waitExit(60000), 0u) << "the captured start never returned";
+    EXPECT_EQ(testsupport::readFile(done), "0\n") << testsupport::readFile(chain.userEvents());
+    const auto record = chain.readRecord();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(alive(*record, "supervisorPid", "supervisorCreationTime"));
+    EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    chain.expectNothingLeft();
+}
+
+// A per-user folder behind a symbolic link (a home on another disk) runs the
+// output like any other.
+TEST(OutputSession, PerUserFolderBehindALinkWorks) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    const fs::path real = chain.env.root() / "other-disk";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, chain.env.root() / "linked-appdata");
+    chain.env.setEnv("VANTREL_LOCAL_APPDATA", platform::pathToUtf8(chain.env.root() / "linked-appdata"));
+    const fs::path user = chain.env.root() / "linked-appdata" / "Tovask" / "Vantrel";
+
+    ASSERT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(user / "user-events.log");
+    EXPECT_TRUE(fs::exists(real / "Tovask" / "Vantrel" / "spout-bridge-state.json"));
+    EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(user / "user-events.log");
+    EXPECT_FALSE(fs::exists(user / "spout-bridge-state.json"));
+    EXPECT_TRUE(chain.spoutOutputs().empty());
+}
+
+// A start cut short between its record writes leaves a record with a pending
+// publisher launch and no publisher id. Once nobody holds the session's
+// publisher events any more, no publisher of it can run: a stop releases it.
+TEST(OutputSession, StopReleasesARecordWithAPendingLaunch) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    tovask::OutputStartOptions options;
+    options.supervisorProgram = testsupport::program("vantrel");
+    options.programFolder = testsupport::binDir();
+    int writes = 0;
+    options.storeRecord = [&](const nlohmann::json& record) {
+        if (++writes == 3) throw std::runtime_error("disk full");
+        testsupport::writeFile(chain.record(), record.dump());
+    };
+    EXPECT_THROW(tovask::startMainCanvasOutput(tovask::AppSettings{}, options), std::runtime_error);
+    const auto stored = chain.readRecord();
+    ASSERT_TRUE(stored) << "the clean-up found the stored record changed and kept it";
+    EXPECT_EQ((*stored)["publisherLaunchPending"], true);
+    EXPECT_EQ((*stored)["publisherPid"], 0);
+
+    EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kEndedWithoutCleanExitLine));
+    chain.expectNothingLeft();
+    EXPECT_TRUE(chain.spoutOutputs().empty());
+    EXPECT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    EXPECT_EQ(runVantrel({"--stop-output"}), 0u);
+}
+
+// A Spout stop that timed out while Webcast Mate runs keeps the session; the
+// retry that then stops the output succeeds, whatever error the supervisor
+// left behind.
+TEST(OutputSession, RetryAfterATimedOutSpoutStopSucceeds) {
+    OutputChain chain;
+    ASSERT_TRUE(chain.media->ready());
+    ASSERT_EQ(runVantrel({"--start-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    nlohmann::json script = testsupport::defaultMediaScript();
+    // The supervisor's stop and the stop's own attempt both go unanswered.
+    script["faults"] = {
+        {{"operation", "msapi.SpoutOutput.StopSpoutOutputStream"}, {"action", "no-answer"}, {"times", 2}}};
+    chain.media->setScript(script);
+
+    EXPECT_EQ(runVantrel({"--stop-output"}), 1u);
+    EXPECT_TRUE(contains(testsupport::readFile(chain.userEvents()), kStopKeptLine));
+    EXPECT_TRUE(fs::exists(chain.record()));
+    EXPECT_FALSE(chain.spoutOutputs().empty());
+
+    EXPECT_EQ(runVantrel({"--stop-output"}), 0u) << testsupport::readFile(chain.userEvents());
+    chain.expectNothingLeft();
+    EXPECT_TRUE(chain.spoutOutputs().empty());
 }
