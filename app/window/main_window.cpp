@@ -48,6 +48,8 @@
 #include "app/output/vcam_installation.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/recording/naming/naming_validation.h"
+#include "app/updates/release_identity.h"
+#include "app/updates/update_service.h"
 #include "app/webcast4k/inspection.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
@@ -58,6 +60,7 @@
 #include "app/window/output_exit_dialog.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combo_box.h"
+#include "kit/dialogs_flyouts/dialog.h"
 #include "kit/layout/card.h"
 #include "kit/navigation/navigation_view.h"
 #include "kit/navigation/stack_content_host.h"
@@ -110,6 +113,11 @@ std::wstring normalizedRootPath(const std::wstring& text) {
     return path.make_preferred().lexically_normal().wstring();
 }
 
+UpdateDialogHooks& updateDialogHooks() {
+    static UpdateDialogHooks hooks;
+    return hooks;
+}
+
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -123,6 +131,7 @@ public:
 
     void showPage(int pageIndex);
     void showAndActivate();
+    updates::Service* updateService() const { return m_updateService; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -169,6 +178,8 @@ private:
     void onTick();
     void refreshUi();
     void openUpdateDialog();
+    void createUpdateService();
+    void onUpdateStateChanged();
     void openVcamInstallPage();
     void onOutputButtonClicked();
     void onTrayOutputTriggered();
@@ -179,7 +190,8 @@ private:
     void bringToFront();
 
     QIcon m_windowIcon;
-
+    updates::Service* m_updateService = nullptr;
+    QPointer<fluent::dialogs_flyouts::Dialog> m_updateDialog;
     QLabel* m_updateStatusLabel = nullptr;
     Button* m_checkUpdateButton = nullptr;
     Button* m_viewUpdateButton = nullptr;
@@ -291,6 +303,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
 
     loadSettingsIntoControls();
     createTrayIcon();
+    createUpdateService();
 
     setStatePill(m_headerStatePill, QStringLiteral("正在准备"), QStringLiteral("waiting"));
     setStatePill(m_local4kStatePill, QStringLiteral("正在检查"), QStringLiteral("waiting"));
@@ -306,7 +319,48 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
     QTimer::singleShot(0, this, [this] { refreshUi(); });
 }
 
-QtExtensionWindow::~QtExtensionWindow() = default;
+QtExtensionWindow::~QtExtensionWindow() {
+    delete m_updateDialog.data();
+    if (m_updateService) {
+        // The service's last notifications must not reach a half-destroyed window.
+        m_updateService->onStateChanged = nullptr;
+        m_updateService->onOfferWithdrawn = nullptr;
+        delete m_updateService;
+        m_updateService = nullptr;
+    }
+}
+
+void QtExtensionWindow::createUpdateService() {
+    m_updateService = new updates::Service(fromWide(appDataDirectory().wstring()), this);
+    m_updateService->canInstall = [this] {
+        return !m_busy && !m_recordingOperationBusy && !m_recordingProcess && !isOutputSessionLive() &&
+               !isProcessRunning(L"loomcam-spout-publisher.exe");
+    };
+    m_updateService->onInstallerLaunched = [this] {
+        if (m_trayIcon) m_trayIcon->hide();
+        QCoreApplication::quit();
+    };
+    m_updateService->onOfferWithdrawn = [this] {
+        if (m_updateDialog) m_updateDialog->reject();
+    };
+    m_updateService->onStateChanged = [this] { onUpdateStateChanged(); };
+    QTimer::singleShot(2000, m_updateService, [service = m_updateService] { service->check(false); });
+}
+
+void QtExtensionWindow::onUpdateStateChanged() {
+    const updates::Service& service = *m_updateService;
+    if (m_updateStatusLabel) m_updateStatusLabel->setText(service.message);
+    if (m_checkUpdateButton) {
+        const bool working = service.state == QLatin1String("checking") ||
+                             service.state == QLatin1String("downloading") ||
+                             service.state == QLatin1String("installing");
+        m_checkUpdateButton->setEnabled(!working);
+    }
+    if (m_viewUpdateButton) m_viewUpdateButton->setVisible(updates::isNewerRelease(service.offer));
+    if (m_updateDialog && updateDialogHooks().refresh) updateDialogHooks().refresh(m_updateDialog);
+    if (service.promptPending && isVisible() && !isMinimized() && !m_busy && !QApplication::activeModalWidget())
+        openUpdateDialog();
+}
 
 void QtExtensionWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
@@ -338,10 +392,20 @@ void QtExtensionWindow::bringToFront() {
 void QtExtensionWindow::showAndActivate() {
     bringToFront();
     update();
+    if (m_updateService && m_updateService->promptPending) QTimer::singleShot(0, this, [this] { openUpdateDialog(); });
 }
 
 void QtExtensionWindow::openUpdateDialog() {
-    // The update service is owned here once it exists; without it there is no offer to show.
+    if (!m_updateService || !updates::isNewerRelease(m_updateService->offer) || !isVisible() || isMinimized()) return;
+    m_updateService->promptPending = false;
+    if (m_updateDialog) {
+        m_updateDialog->show();
+        return;
+    }
+    if (!updateDialogHooks().create) return;
+    m_updateDialog = updateDialogHooks().create(m_updateService, this);
+    m_updateDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_updateDialog->open();
 }
 
 // ---------------------------------------------------------------------------
@@ -674,9 +738,6 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     updateButtons->addWidget(m_viewUpdateButton);
     updateButtons->addStretch();
     updateLayout->addLayout(updateButtons);
-    // Until this build carries the update service there is nothing to check or announce.
-    m_checkUpdateButton->setEnabled(false);
-    m_updateStatusLabel->hide();
 
     auto* behaviour = makeCard();
     auto* behaviourLayout = cardLayout(behaviour, 16);
@@ -698,6 +759,9 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     auto* summaryButton = new Button(QStringLiteral("打开用户诊断摘要"));
     diagnosticsLayout->addWidget(summaryButton, 0, Qt::AlignLeft);
 
+    connect(m_checkUpdateButton, &QAbstractButton::clicked, this, [this] {
+        if (m_updateService) m_updateService->check(true);
+    });
     connect(m_viewUpdateButton, &QAbstractButton::clicked, this, [this] { openUpdateDialog(); });
     connect(m_autoStartCheck, &QAbstractButton::toggled, this, [this](bool checked) { onAutoStartToggled(checked); });
     connect(summaryButton, &QAbstractButton::clicked, this, [] {
@@ -895,7 +959,10 @@ void QtExtensionWindow::createTrayIcon() {
         showPage(RecordingPage);
         bringToFront();
     });
-    connect(update, &QAction::triggered, this, [this] { showAndActivate(); });
+    connect(update, &QAction::triggered, this, [this] {
+        showAndActivate();
+        if (m_updateService) m_updateService->check(true);
+    });
     connect(m_trayAutoStartAction, &QAction::toggled, this, [this](bool checked) { onTrayAutoStartToggled(checked); });
     connect(quit, &QAction::triggered, this, [this] { exitApplication(); });
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -1219,6 +1286,15 @@ void QtExtensionWindow::exitApplication() {
 }
 
 }  // namespace
+
+void setUpdateDialogHooks(UpdateDialogHooks hooks) {
+    updateDialogHooks() = std::move(hooks);
+}
+
+updates::Service* mainWindowUpdateServiceForTesting(QWidget* window) {
+    auto* main = dynamic_cast<QtExtensionWindow*>(window);
+    return main ? main->updateService() : nullptr;
+}
 
 std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options) {
     return std::make_unique<QtExtensionWindow>(options.startHidden, options.capturePath, options.startTick,

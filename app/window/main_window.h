@@ -5,10 +5,19 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+namespace fluent::dialogs_flyouts {
+class Dialog;
+}
+
+namespace tovask::updates {
+class Service;
+}
 
 namespace tovask::ui {
 
@@ -31,6 +40,17 @@ std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options);
 
 // Shows the window normal, raised and active (a second start of the program, the tray icon).
 void showAndActivateMainWindow(QWidget* window);
+// The update dialog sits in a library above this one, so the program hands the
+// window the means to build and refresh it before the first window exists.
+struct UpdateDialogHooks {
+    std::function<fluent::dialogs_flyouts::Dialog*(updates::Service* service, QWidget* parent)> create;
+    std::function<void(fluent::dialogs_flyouts::Dialog* dialog)> refresh;
+};
+void setUpdateDialogHooks(UpdateDialogHooks hooks);
+
+// The window's update service; null in preview mode.
+updates::Service* mainWindowUpdateServiceForTesting(QWidget* window);
+
 // Switches to a page as its sidebar button does; an unknown index does nothing.
 void showMainWindowPage(QWidget* window, int pageIndex);
 
