@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <tuple>
 #include <utility>
 
 #include "app/core/app_paths.h"
@@ -181,6 +182,7 @@ private:
 
     // Background reads and status displays.
     void refreshAutomaticAccount();
+    void refreshCompanionProcesses();
     void refreshRecordingStatus();
     void reconcileQtState();
     void onReconcileFinished(bool ok, bool offlineTimeoutSeen);
@@ -272,6 +274,12 @@ private:
     std::future<materials::AccountObservation> m_accountFuture;
     std::future<vcam::Installation> m_installationFuture;
     platform::Event m_recordingStopEvent;
+    // The companion's processes, read on a thread: a process-list snapshot
+    // takes longer than a tick may spend. Unknown counts as Webcast Mate running,
+    // so that nothing that needs it closed is offered blind.
+    std::future<std::pair<bool, bool>> m_companionFuture;
+    bool m_mediaServiceRunning = false;
+    bool m_webcastMateRunning = true;
     QPointer<QWidget> m_namingEditButton;
 };
 
@@ -1093,7 +1101,7 @@ void QtExtensionWindow::onTick() {
 void QtExtensionWindow::followStart() {
     if (m_capturePath || m_busy) return;
     const AppSettings settings = currentSettings();
-    if (!isProcessRunning(kMediaServiceImage)) {
+    if (!m_mediaServiceRunning) {
         m_followArmed = true;
         return;
     }
@@ -1107,6 +1115,7 @@ void QtExtensionWindow::followStart() {
 
 void QtExtensionWindow::refreshUi() {
     if (!m_previewMode) {
+        refreshCompanionProcesses();
         refreshAutomaticAccount();
         refreshRecordingStatus();
         if (!m_capturePath) reconcileQtState();
@@ -1123,7 +1132,7 @@ void QtExtensionWindow::refreshUi() {
     facts.nowMs = static_cast<uint64_t>(std::max<int64_t>(0, platform::wallClockMs()));
     if (!m_previewMode) {
         facts.live = isOutputSessionLive(&facts.record);
-        facts.companionRunning = isProcessRunning(kMediaServiceImage);
+        facts.companionRunning = m_mediaServiceRunning;
         if (facts.live && !m_busy) {
             facts.supervisorStatus = tryReadJsonFile(supervisorStatusPath());
             facts.publisherStatus = tryReadJsonFile(publisherStatusPath());
@@ -1172,6 +1181,20 @@ void QtExtensionWindow::refreshUi() {
 
 // ---------------------------------------------------------------------------
 // Background reads
+
+void QtExtensionWindow::refreshCompanionProcesses() {
+    if (isFinished(m_companionFuture)) {
+        try {
+            std::tie(m_mediaServiceRunning, m_webcastMateRunning) = m_companionFuture.get();
+        } catch (...) {
+            // Both stay as they were; the next read follows at once.
+        }
+    }
+    if (!m_companionFuture.valid())
+        m_companionFuture = std::async(std::launch::async, [] {
+            return std::make_pair(isProcessRunning(kMediaServiceImage), isWebcastMateRunning());
+        });
+}
 
 void QtExtensionWindow::refreshAutomaticAccount() {
     if (isFinished(m_accountFuture)) {
@@ -1358,7 +1381,7 @@ void QtExtensionWindow::refresh4KPage() {
                 .arg(m_inspectionAvailable ? QStringLiteral("无法读取") : QStringLiteral("正在检查")));
         m_versionLabel->setToolTip(QString());
     }
-    const bool companionRunning = isWebcastMateRunning();
+    const bool companionRunning = m_webcastMateRunning;
     if (companionRunning)
         setStatePill(m_companionClosedPill, QStringLiteral("必须完全关闭 Webcast Mate"), QStringLiteral("error"));
     else
