@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QMenu>
 #include <QScreen>
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
     window->show();
+    // A few ticks, so the pages show what the background reads found rather than their start-up texts.
+    QElapsedTimer ticks;
+    ticks.start();
+    while (ticks.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
     std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
                 window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());
