@@ -23,32 +23,14 @@
 #include "platform/strings.h"
 #include "publisher/records/loomcam_records.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
+#include "tests/app/window/refresh_stand_ins.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-void installCamera() {
-    using platform::RegistryHive;
-    auto write = [](RegistryHive hive, std::string_view key, std::string_view name, const platform::RegistryValue& v) {
-        platform::writeRegistryValue(hive, key, name, v, platform::RegistryView::Force64);
-    };
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "EnabledMask", uint32_t{15});
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "VisibleMask", uint32_t{15});
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "InstanceCount", uint32_t{4});
-    const std::string server = platform::pathToUtf8(platform::modulePath());
-    for (const auto classId : tovask::vcam::kInstanceClassIds) {
-        write(RegistryHive::ClassesRoot, tovask::vcam::serverKeyPath(classId), "", server);
-        write(RegistryHive::ClassesRoot, tovask::vcam::deviceKeyPath(classId), "CLSID", std::string(classId));
-    }
-}
-
-void writeJson(const std::filesystem::path& path, const nlohmann::json& value) {
-    testsupport::writeFile(path, value.dump());
-}
-
 void BM_WindowTick(benchmark::State& state) {
     testsupport::TestEnvironment env;
-    installCamera();
+    windowtest::installCamera(15);
     testsupport::MediaSimProcess media(env.temp() / "media", testsupport::defaultMediaScript());
     if (!media.ready()) {
         state.SkipWithError("media service stand-in did not start");
@@ -61,32 +43,20 @@ void BM_WindowTick(benchmark::State& state) {
 
     const uint32_t publisherPid = 4242;
     const uint64_t publisherTime = 99;
-    auto beaconMapping =
-        platform::FileMapping::create(loomcam::pendingBeaconName(publisherPid, publisherTime), loomcam::kBeaconSize);
-    auto& beacon = *reinterpret_cast<loomcam::PendingBeacon*>(beaconMapping.data());
-    beacon.magic = loomcam::kBeaconMagic;
-    beacon.version = loomcam::kBeaconVersion;
-    beacon.size = loomcam::kBeaconSize;
-    beacon.processId = publisherPid;
-    beacon.creationTime = publisherTime;
-    beacon.sequence = 2;
-    writeJson(tovask::outputSessionRecordPath(), {{"schema", 5},
-                                                  {"supervisorPid", supervisor.pid()},
-                                                  {"supervisorCreationTime", supervisor.creationTime()},
-                                                  {"publisherPid", publisherPid},
-                                                  {"publisherCreationTime", publisherTime},
-                                                  {"publisherLaunchPending", false}});
-    writeJson(tovask::supervisorStatusPath(), {{"state", "running"}});
-    writeJson(tovask::publisherStatusPath(), {{"state", "running"},
-                                              {"width", 1920},
-                                              {"height", 1080},
-                                              {"fps", 60},
-                                              {"connected", true},
-                                              {"confirmedFrame", true},
-                                              {"recentSuccessfulFps", 60.0},
-                                              {"lastFrameAgeMs", 16}});
-    writeJson(tovask::appDataDirectory() / "segmented-recording-status.json",
-              {{"pid", 1}, {"state", "recording"}, {"segments", 3}, {"remainingSeconds", 305}});
+    const platform::FileMapping beacon = windowtest::quietBeacon(publisherPid, publisherTime);
+    windowtest::writeJson(tovask::outputSessionRecordPath(),
+                          windowtest::sessionRecord(supervisor, publisherPid, publisherTime));
+    windowtest::writeJson(tovask::supervisorStatusPath(), {{"state", "running"}});
+    windowtest::writeJson(tovask::publisherStatusPath(), {{"state", "running"},
+                                                          {"width", 1920},
+                                                          {"height", 1080},
+                                                          {"fps", 60},
+                                                          {"connected", true},
+                                                          {"confirmedFrame", true},
+                                                          {"recentSuccessfulFps", 60.0},
+                                                          {"lastFrameAgeMs", 16}});
+    windowtest::writeJson(tovask::appDataDirectory() / "segmented-recording-status.json",
+                          {{"pid", 1}, {"state", "recording"}, {"segments", 3}, {"remainingSeconds", 305}});
 
     {
         auto window = tovask::ui::createMainWindow({});

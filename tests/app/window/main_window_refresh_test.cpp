@@ -23,30 +23,19 @@
 #include "platform/kernel_objects.h"
 #include "platform/registry.h"
 #include "publisher/records/loomcam_records.h"
+#include "refresh_stand_ins.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
 #include "tests/support/test_env.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
+using windowtest::installCamera;
+using windowtest::quietBeacon;
+using windowtest::sessionRecord;
+using windowtest::writeJson;
 
 namespace {
-
-// Instances 2 and 4 of the virtual camera enabled and registered.
-void installCamera(uint32_t enabledMask) {
-    using platform::RegistryHive;
-    auto write = [](RegistryHive hive, std::string_view key, std::string_view name, const platform::RegistryValue& v) {
-        platform::writeRegistryValue(hive, key, name, v, platform::RegistryView::Force64);
-    };
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "EnabledMask", enabledMask);
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "VisibleMask", uint32_t{15});
-    write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "InstanceCount", uint32_t{4});
-    const std::string server = platform::pathToUtf8(platform::modulePath());
-    for (const auto classId : tovask::vcam::kInstanceClassIds) {
-        write(RegistryHive::ClassesRoot, tovask::vcam::serverKeyPath(classId), "", server);
-        write(RegistryHive::ClassesRoot, tovask::vcam::deviceKeyPath(classId), "CLSID", std::string(classId));
-    }
-}
 
 platform::Process launchSleeper() {
     platform::LaunchRequest request;
@@ -65,24 +54,6 @@ struct Sleeper {
         }
     }
 };
-
-// A publisher beacon that reads "nothing pending" (kind 0, even sequence).
-platform::FileMapping quietBeacon(uint32_t pid, uint64_t creationTime) {
-    auto mapping = platform::FileMapping::create(loomcam::pendingBeaconName(pid, creationTime), loomcam::kBeaconSize);
-    auto& beacon = *reinterpret_cast<loomcam::PendingBeacon*>(mapping.data());
-    beacon.magic = loomcam::kBeaconMagic;
-    beacon.version = loomcam::kBeaconVersion;
-    beacon.size = loomcam::kBeaconSize;
-    beacon.processId = pid;
-    beacon.creationTime = creationTime;
-    beacon.pendingKind = loomcam::kPendingNone;
-    beacon.sequence = 2;
-    return mapping;
-}
-
-void writeJson(const fs::path& path, const nlohmann::json& value) {
-    testsupport::writeFile(path, value.dump());
-}
 
 uint64_t nowMs() {
     return static_cast<uint64_t>(platform::wallClockMs());
@@ -169,15 +140,8 @@ TEST_F(RefreshFixture, StatusRowsFollowTheFiles) {
     const uint32_t publisherPid = 4242;
     const uint64_t publisherTime = 99;
     const platform::FileMapping beacon = quietBeacon(publisherPid, publisherTime);
-    const nlohmann::json record = {{"schema", 5},
-                                   {"supervisorPid", supervisor.process.pid()},
-                                   {"supervisorCreationTime", supervisor.process.creationTime()},
-                                   {"publisherPid", publisherPid},
-                                   {"publisherCreationTime", publisherTime},
-                                   {"publisherLaunchPending", false},
-                                   {"outputWidth", 1920},
-                                   {"outputHeight", 1080},
-                                   {"fps", 60}};
+    nlohmann::json record = sessionRecord(supervisor.process, publisherPid, publisherTime);
+    record.update({{"outputWidth", 1920}, {"outputHeight", 1080}, {"fps", 60}});
     writeJson(tovask::outputSessionRecordPath(), record);
     // Began 64.1 s ago: "3 分 55 秒" shows for a whole second, starting within a second.
     writeJson(tovask::supervisorStatusPath(),
@@ -212,13 +176,7 @@ TEST_F(RefreshFixture, ReconciliationRemovesADeadSessionOnly) {
     installCamera(0b1111);
     open();
     Sleeper live;
-    const nlohmann::json liveRecord = {{"schema", 5},
-                                       {"supervisorPid", live.process.pid()},
-                                       {"supervisorCreationTime", live.process.creationTime()},
-                                       {"publisherPid", 0},
-                                       {"publisherCreationTime", 0},
-                                       {"publisherLaunchPending", false}};
-    writeJson(tovask::outputSessionRecordPath(), liveRecord);
+    writeJson(tovask::outputSessionRecordPath(), sessionRecord(live.process, 0, 0));
     writeJson(tovask::supervisorStatusPath(), {{"state", "running"}});
     // No publisher was recorded, so its safe state cannot be read.
     QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("无法确认输出安全状态"), "waiting"), kTwoTicks);
@@ -310,12 +268,7 @@ TEST_F(RefreshFixture, DestroyedWhileBackgroundWorkRuns) {
     for (int turns = 0; turns < 6; ++turns) {
         SCOPED_TRACE(turns);
         Sleeper ended;
-        const nlohmann::json record = {{"schema", 5},
-                                       {"supervisorPid", ended.process.pid()},
-                                       {"supervisorCreationTime", ended.process.creationTime()},
-                                       {"publisherPid", 0},
-                                       {"publisherCreationTime", 0},
-                                       {"publisherLaunchPending", false}};
+        const nlohmann::json record = sessionRecord(ended.process, 0, 0);
         ended.stop();
         writeJson(tovask::outputSessionRecordPath(), record);
         // The inspection waits before it looks, so it is surely still running.
