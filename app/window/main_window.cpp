@@ -111,9 +111,7 @@ const std::array<PageHeader, 4>& pageHeaders() {
 
 // Forward slashes and backslashes alike, repeated separators and "."/".." folded.
 std::wstring normalizedRootPath(const std::wstring& text) {
-    if (text.empty()) return {};
-    std::filesystem::path path(text);
-    return path.make_preferred().lexically_normal().wstring();
+    return normalizeInstallRootText(text, kNativePathStyle).root;
 }
 
 void repolish(QWidget* widget) {
@@ -981,9 +979,9 @@ void QtExtensionWindow::onRecordingIntervalChanged(double minutes) {
 }
 
 void QtExtensionWindow::applyWebcastRootField() {
-    const QString text = QDir::toNativeSeparators(m_installRootEdit->text().trimmed());
-    m_installRootEdit->setText(text);
-    m_webcastInstallRoot = normalizedRootPath(text.toStdWString());
+    const InstallRootText typed = normalizeInstallRootText(m_installRootEdit->text().toStdWString(), kNativePathStyle);
+    m_installRootEdit->setText(fromWide(typed.fieldText));
+    m_webcastInstallRoot = typed.root;
     m_versionDirectory.clear();
     ++m_inspectionGeneration;
     m_inspectionAvailable = false;
