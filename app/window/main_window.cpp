@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -59,6 +60,9 @@
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
 #include "app/window/menu.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_editor.h"
+#include "app/window/naming_summary.h"
 #include "app/window/output_exit_dialog.h"
 #include "app/window/window_state_display.h"
 #include "kit/basicinput/check_box.h"
@@ -150,6 +154,10 @@ private:
     QScrollArea* buildRecordingPage();
     void switchPage(int pageIndex);
     void showRecordingNotes();
+    void refreshNamingSummary();
+    void editRecordingNaming();
+    void saveRecordingNaming(materials::NamingDialog* dialog);
+    void retryUnfinishedNaming(materials::NamingDialog* dialog);
 
     // Tray and settings.
     void createTrayIcon();
@@ -209,6 +217,9 @@ private:
     QLabel* m_recordingDetailLabel = nullptr;
     QLabel* m_recordingSegmentsLabel = nullptr;
     Button* m_recordingButton = nullptr;
+    materials::NamingSummary* m_namingSummary = nullptr;
+    // The open naming dialog's editor, for the tick's account updates.
+    QPointer<materials::NamingEditor> m_namingEditor;
     materials::NamingConfig m_namingConfig = materials::defaultNamingConfig();
     QString m_accountProcessKey;
     QString m_accountName;
@@ -278,7 +289,6 @@ private:
     std::future<std::pair<bool, bool>> m_companionFuture;
     bool m_mediaServiceRunning = false;
     bool m_webcastMateRunning = true;
-    QPointer<QWidget> m_namingEditButton;
 };
 
 // ---------------------------------------------------------------------------
@@ -311,6 +321,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
     if (previewNamingConfig) {
         m_previewMode = true;
         m_namingConfig = *previewNamingConfig;
+        refreshNamingSummary();
         showPage(RecordingPage);
         return;
     }
@@ -762,6 +773,8 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     m_recordingModeCombo->addItems({QStringLiteral("跟随开播和结束"), QStringLiteral("立即开始录制")});
     layout->addLayout(makeSettingRow(QStringLiteral("启动方式"), QStringLiteral("不执行开始直播或结束直播操作"),
                                      m_recordingModeCombo));
+    m_namingSummary = new materials::NamingSummary;
+    layout->addWidget(m_namingSummary);
     m_recordingDetailLabel =
         makeLabel(QStringLiteral("按设定时长自动分段，无需录制快捷键或确认弹窗。"), QStringLiteral("secondary"));
     layout->addWidget(m_recordingDetailLabel);
@@ -797,7 +810,90 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
             [this](double minutes) { onRecordingIntervalChanged(minutes); });
     connect(m_recordingModeCombo, &QComboBox::currentIndexChanged, this, [this] { saveControlSettings(); });
     connect(more, &QAbstractButton::clicked, this, [this] { showRecordingNotes(); });
+    connect(m_namingSummary->editButton(), &QAbstractButton::clicked, this, [this] { editRecordingNaming(); });
     return scroll;
+}
+
+void QtExtensionWindow::refreshNamingSummary() {
+    const bool waitingForAccount =
+        !m_previewMode && materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty();
+    m_namingSummary->refresh(m_namingConfig, waitingForAccount ? m_accountStatus : QString());
+}
+
+void QtExtensionWindow::editRecordingNaming() {
+    if (m_busy || m_recordingOperationBusy || m_recordingProcess) return;
+    QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
+    m_namingEditor = dialog->editor();
+    m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
+    connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
+    connect(dialog->retryButton(), &QAbstractButton::clicked, dialog,
+            [this, dialog] { retryUnfinishedNaming(dialog); });
+    dialog->exec();
+    m_namingEditor = nullptr;
+    delete dialog;
+}
+
+// The recovery runs elevated on a thread of its own; its message goes to the
+// editor and the button comes back, each only while it still exists.
+void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
+    QPointer<materials::NamingEditor> editor = dialog->editor();
+    QPointer<QAbstractButton> button = dialog->retryButton();
+    button->setEnabled(false);
+    const std::filesystem::path resultFile = appDataDirectory() / (L"naming-recovery-" + newOperationId() + L".json");
+    const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
+    QThread* thread = QThread::create([editor, button, resultFile, journalRoot] {
+        QString message;
+        try {
+            StartedProcess child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root",
+                                                   journalRoot.wstring(), L"--result", resultFile.wstring()});
+            if (child.process.wait(30000) != platform::WaitStatus::Signaled) {
+                message = QStringLiteral("素材整理仍在进行，请稍后查看结果");
+            } else {
+                const nlohmann::json result = readJsonFile(resultFile);
+                if (result.value("ok", false)) {
+                    message = QString::fromStdString(result.at("data").value("warning", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。");
+                } else {
+                    message = QString::fromStdString(result.value("error", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("素材整理失败，请稍后重试");
+                }
+            }
+        } catch (...) {
+            message = QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
+        }
+        if (!editor) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [editor, button, message] {
+                if (editor) editor->showValidationError(message);
+                if (button) button->setEnabled(true);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void QtExtensionWindow::saveRecordingNaming(materials::NamingDialog* dialog) {
+    materials::NamingEditor* editor = dialog->editor();
+    const materials::NamingConfig edited = editor->config();
+    const std::string error = materials::validateNamingConfig(edited);
+    if (!error.empty()) {
+        editor->showValidationError(QString::fromStdString(error));
+        return;
+    }
+    const materials::NamingConfig kept = m_namingConfig;
+    m_namingConfig = edited;
+    try {
+        saveSettings(currentSettings());
+    } catch (...) {
+        m_namingConfig = kept;
+        editor->showValidationError(QStringLiteral("设置未保存，请检查权限后重试。"));
+        return;
+    }
+    m_lastAppliedAccount.reset();
+    refreshNamingSummary();
+    dialog->accept();
 }
 
 void QtExtensionWindow::showRecordingNotes() {
@@ -865,6 +961,7 @@ void QtExtensionWindow::loadSettingsIntoControls() {
     } catch (...) {
         // Rules that cannot be normalised keep what was assigned.
     }
+    refreshNamingSummary();
     if (!settings.webcastInstallRoot.empty()) m_webcastInstallRoot = normalizedRootPath(settings.webcastInstallRoot);
     m_installRootEdit->setText(m_webcastInstallRoot.empty() ? QString()
                                                             : QDir::toNativeSeparators(fromWide(m_webcastInstallRoot)));
@@ -1215,6 +1312,7 @@ void QtExtensionWindow::refreshAutomaticAccount() {
         const std::string held = m_accountName.isEmpty() ? std::string() : m_accountProcessKey.toStdString();
         m_accountFuture = std::async(std::launch::async, [held] { return materials::readAccountObservation(held); });
     }
+    if (m_namingEditor) m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
     if (m_recordingOperationBusy || m_recordingProcess) return;
     try {
         if (materials::automaticAccountSource(m_namingConfig) &&
@@ -1225,6 +1323,7 @@ void QtExtensionWindow::refreshAutomaticAccount() {
     } catch (...) {
         // Left as it was; the next tick tries again.
     }
+    refreshNamingSummary();
 }
 
 void QtExtensionWindow::refreshVcamInstallation() {
@@ -1455,7 +1554,7 @@ void QtExtensionWindow::refreshRecordingStatus() {
                                               : QStringLiteral("等待账号名称"));
     m_recordingIntervalBox->setEnabled(!alive);
     m_recordingModeCombo->setEnabled(!alive);
-    if (m_namingEditButton) m_namingEditButton->setEnabled(!alive && !m_recordingOperationBusy);
+    if (m_namingSummary) m_namingSummary->editButton()->setEnabled(!alive && !m_recordingOperationBusy);
 }
 
 void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {

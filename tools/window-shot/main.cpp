@@ -5,17 +5,23 @@
 //
 //   window-shot [--out DIR]
 //
-// Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png and
-// DIR/window_exit-dialog-dark.png. The
+// Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
+// DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
+// DIR/window_naming-editor-dark.png, DIR/window_naming-editor-drag-dark.png and
+// DIR/window_naming-editor-error-dark.png. The
 // per-user folders point at a fresh temporary folder, so the shots never read
 // or write the user's settings. Exit codes: 0 written, 1 a file could not be
 // written or MiSans is not the font in use, 2 bad arguments.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -23,8 +29,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/core/app_settings.h"
+#include "app/recording/naming/naming_config.h"
 #include "app/window/application_theme.h"
 #include "app/window/main_window.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_editor.h"
 #include "app/window/output_exit_dialog.h"
 #include "kit/core/motion_policy.h"
 
@@ -81,6 +91,8 @@ int main(int argc, char** argv) {
     isolateUserFolders(userRoot);
     qputenv("SKIP_VISUAL_TEST", "1");
 
+    // As vantrel's main does: settings without naming rules start from the defaults.
+    tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
     tovask::ui::prepareApplicationHighDpi();
     QApplication app(argc, argv);
     tovask::ui::initializeApplicationTheme();
@@ -121,5 +133,42 @@ int main(int argc, char** argv) {
     dialog.show();
     ok = save(&dialog, outDir, QStringLiteral("window_exit-dialog")) && ok;
     dialog.hide();
+
+    // The naming dialog over the recording page, then its editor with the
+    // fixed contents and the advanced settings open and a date chip selected.
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    auto* naming = new tovask::materials::NamingDialog(tovask::materials::defaultNamingConfig(), window.get());
+    naming->open();
+    ok = save(window.get(), outDir, QStringLiteral("window_naming-dialog")) && ok;
+    if (auto* toggle = naming->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle")))
+        toggle->setChecked(true);
+    if (auto* toggle = naming->findChild<QAbstractButton*>(QStringLiteral("namingFixedToggle")))
+        toggle->setChecked(true);
+    if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) tags->setCurrentRow(2);
+    naming->editor()->adjustSize();
+    ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor")) && ok;
+    // A chip dragged towards the end: the insertion marker and the floating chip.
+    if (auto* tags = naming->findChild<QListWidget*>(QStringLiteral("namingTags"))) {
+        QWidget* viewport = tags->viewport();
+        const QRect first = tags->visualItemRect(tags->item(0));
+        const QRect target = tags->visualItemRect(tags->item(3));
+        const QPoint start = first.center() - QPoint(20, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        for (const QPoint& point : {start + QPoint(0, 12), QPoint(target.left() + 30, target.center().y() + 8)}) {
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-drag")) && ok;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(tags, &escape);
+    }
+    // A project objection shown under the project field.
+    naming->editor()->showValidationError(QStringLiteral("项目：请填写项目名称，或移除“项目”标签。"));
+    ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-error")) && ok;
+    naming->done(0);
+    delete naming;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,73 @@
+#include "app/updates/dialog/release_video.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+
+namespace tovask::updates {
+
+Video::Video(double aspect, QWidget* parent) : QWidget(parent), m_aspect(aspect) {
+    setObjectName(QStringLiteral("releaseVideo"));
+    setMinimumHeight(120);
+    setProperty("playbackGeneration", QVariant::fromValue<quint64>(0));
+    hide();
+}
+
+Video::~Video() {
+    stop();
+    onError = nullptr;
+    onStopped = nullptr;
+}
+
+void Video::setPlayerFactoryForTesting(std::function<std::unique_ptr<VideoPlayer>()> factory) {
+    m_factory = std::move(factory);
+}
+
+bool Video::play(const QString& path) {
+    stop();
+    m_player = m_factory ? m_factory() : createVideoPlayer();
+    if (!m_player) return false;
+    const quint64 generation = m_generation;
+    const QPointer<Video> self(this);
+    m_player->sink = [self, generation](VideoPlayer::Event event) {
+        if (self && self->property("playbackGeneration").toULongLong() == generation) self->handle(event);
+    };
+    if (!m_player->play(path, this)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void Video::stop() {
+    ++m_generation;
+    setProperty("playbackGeneration", QVariant::fromValue<quint64>(m_generation));
+    if (m_player) {
+        m_player->sink = nullptr;
+        m_player->stop();
+        m_player.reset();
+    }
+}
+
+void Video::pause() {
+    if (m_player) m_player->pause();
+}
+
+void Video::resume() {
+    if (m_player) m_player->resume();
+}
+
+void Video::handle(VideoPlayer::Event event) {
+    // The hooks may stop or delete this widget: copies are called.
+    const auto stopped = onStopped;
+    const auto failed = onError;
+    if (stopped) stopped();
+    if (event == VideoPlayer::Event::Failed && failed) failed();
+}
+
+void Video::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setFixedHeight(std::max(1, static_cast<int>(width() * m_aspect)));
+    if (m_player) m_player->fitToSurface();
+}
+
+}  // namespace tovask::updates

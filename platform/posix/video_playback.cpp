@@ -1,0 +1,17 @@
+#include "platform/video_playback.h"
+
+namespace platform {
+
+struct NativeVideoPlayer::Impl {};
+
+std::unique_ptr<NativeVideoPlayer> NativeVideoPlayer::start(const std::filesystem::path&, void*, EventHandler) {
+    return nullptr;
+}
+
+NativeVideoPlayer::NativeVideoPlayer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NativeVideoPlayer::~NativeVideoPlayer() = default;
+void NativeVideoPlayer::pause() {}
+void NativeVideoPlayer::resume() {}
+void NativeVideoPlayer::fitToParent() {}
+
+}  // namespace platform

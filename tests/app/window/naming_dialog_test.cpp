@@ -1,0 +1,182 @@
+#include "app/window/naming_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/core/app_settings.h"
+#include "app/window/button.h"
+#include "app/window/main_window.h"
+#include "app/window/naming_editor.h"
+#include "app/window/naming_summary.h"
+#include "kit/basicinput/check_box.h"
+#include "kit/textfields/line_edit.h"
+#include "naming_test_support.h"
+#include "tests/support/test_env.h"
+#include "window_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using tovask::materials::NamingDialog;
+using tovask::materials::NamingSummary;
+
+struct DialogFixture : ::testing::Test {
+    void SetUp() override { windowtest::useApplicationTheme(); }
+};
+
+TEST_F(DialogFixture, FitsItsHostLessTwelvePixelsAroundAndAtMostItsFullSize) {
+    struct Case {
+        QSize host;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{700, 500}, {12, 12, 676, 476}},
+        {{2000, 1200}, {610, 290, 780, 620}},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        host.resize(c.host);
+        host.show();
+        auto* dialog = new NamingDialog(tovask::materials::defaultNamingConfig(), &host);
+        dialog->open();
+        EXPECT_EQ(dialog->geometry(), c.expected) << c.host.width();
+        dialog->done(0);
+    }
+}
+
+TEST_F(DialogFixture, FollowsItsHostWhileShownAndNeverComputesBelowOnePixel) {
+    QWidget host;
+    host.resize(700, 500);
+    host.show();
+    auto* dialog = new NamingDialog(tovask::materials::defaultNamingConfig(), &host);
+    dialog->open();
+    host.resize(900, 700);
+    EXPECT_EQ(dialog->geometry(), QRect(12, 12, 780, 620).translated(48, 28));
+    dialog->setMinimumSize(0, 0);
+    host.resize(20, 20);
+    EXPECT_EQ(dialog->size(), QSize(1, 1).expandedTo(dialog->minimumSize()));
+    dialog->done(0);
+}
+
+TEST_F(DialogFixture, HoldsTheEditorRetryButtonAndTheSaveAndCancelButtons) {
+    QWidget host;
+    host.resize(800, 600);
+    NamingDialog dialog(tovask::materials::defaultNamingConfig(), &host);
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("namingDialog"));
+    EXPECT_EQ(dialog.editor()->parentWidget()->parentWidget()->objectName(), QStringLiteral("namingScroll"));
+    // The retry button belongs to the advanced panel, visible only with it.
+    EXPECT_EQ(dialog.retryButton()->parentWidget()->objectName(), QStringLiteral("namingAdvanced"));
+    const QList<QAbstractButton*> buttons = dialog.buttonBox()->buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(dialog.buttonBox()->buttonRole(buttons[0]) == QDialogButtonBox::AcceptRole ? buttons[0]->objectName()
+                                                                                         : buttons[1]->objectName(),
+              QStringLiteral("saveNaming"));
+}
+
+TEST_F(DialogFixture, SummaryShowsTheSampleNameAndTheNote) {
+    NamingSummary summary;
+    EXPECT_EQ(summary.previewLabel()->text(), QStringLiteral("2026-10-02-22-01-22.mp4"));
+    EXPECT_EQ(summary.noteLabel()->text(), QStringLiteral("Webcast Mate 默认命名 · 自定义未启用"));
+    EXPECT_EQ(summary.previewLabel()->toolTip(),
+              QStringLiteral("默认文件名示例；实际日期、时间和扩展名由 Webcast Mate 决定。"));
+    EXPECT_EQ(summary.editButton()->objectName(), QStringLiteral("editNamingRule"));
+
+    json custom = tovask::materials::defaultNamingConfig();
+    custom["enabled"] = true;
+    custom["profiles"] = json::array({{{"id", "p1"}, {"project", "品牌A"}, {"account", ""}}});
+    custom["selectedProfile"] = "p1";
+    summary.refresh(custom, QStringLiteral("等待 Webcast Mate 更新账号名称"));
+    EXPECT_EQ(summary.previewLabel()->text(), QStringLiteral("等待账号名称"));
+    EXPECT_EQ(summary.noteLabel()->text(),
+              QStringLiteral("等待 Webcast Mate 更新账号名称 · 规则可保存，读取账号名称后才能录制。"));
+    EXPECT_FALSE(summary.noteLabel()->isHidden());
+
+    summary.refresh(json::array(), QString());
+    EXPECT_EQ(summary.previewLabel()->text(), QStringLiteral("请检查素材命名设置"));
+    EXPECT_EQ(summary.noteLabel()->text(), QStringLiteral("无法预览当前规则"));
+}
+
+// The recording page's button opens the dialog; what the user saves is checked first.
+struct WindowNamingFixture : ::testing::Test {
+    testsupport::TestEnvironment env;
+    std::unique_ptr<QWidget> window;
+
+    void SetUp() override {
+        windowtest::useApplicationTheme();
+        tovask::setNamingDefaultsProvider(&tovask::materials::defaultNamingConfig);
+        tovask::ui::MainWindowOptions options;
+        options.startHidden = true;
+        window = tovask::ui::createMainWindow(options);
+        window->show();
+        tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    }
+    void TearDown() override { tovask::setNamingDefaultsProvider(nullptr); }
+
+    NamingSummary* summary() const { return namingtest::findWidget<NamingSummary>(window.get()); }
+    NamingDialog* dialog() const { return namingtest::findWidget<NamingDialog>(window.get()); }
+    QPushButton* dialogButton(QDialogButtonBox::ButtonRole role) const {
+        for (QAbstractButton* button : dialog()->buttonBox()->buttons())
+            if (dialog()->buttonBox()->buttonRole(button) == role) return qobject_cast<QPushButton*>(button);
+        return nullptr;
+    }
+    // Runs `inside` once the modal dialog is up, then opens it from the summary.
+    void editNaming(std::function<void()> inside) {
+        QTimer::singleShot(0, window.get(), [this, inside] {
+            ASSERT_NE(dialog(), nullptr);
+            ASSERT_TRUE(dialog()->isVisible());
+            inside();
+            if (dialog() && dialog()->isVisible()) dialog()->reject();
+        });
+        QTest::mouseClick(summary()->editButton(), Qt::LeftButton);
+    }
+};
+
+TEST_F(WindowNamingFixture, AnInvalidRuleIsNotSavedAndTheOldRuleStays) {
+    editNaming([this] {
+        dialog()->findChild<QCheckBox*>(QStringLiteral("namingEnabled"))->setChecked(true);
+        QTest::mouseClick(dialogButton(QDialogButtonBox::AcceptRole), Qt::LeftButton);
+        EXPECT_TRUE(dialog()->isVisible());
+        auto* error = dialog()->findChild<QLabel*>(QStringLiteral("namingProjectError"));
+        EXPECT_TRUE(error->text().startsWith(QStringLiteral("项目：")));
+        EXPECT_TRUE(error->isVisible());
+        QTest::mouseClick(dialogButton(QDialogButtonBox::RejectRole), Qt::LeftButton);
+        EXPECT_FALSE(dialog()->isVisible());
+    });
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(summary()->previewLabel()->text(), QStringLiteral("2026-10-02-22-01-22.mp4"));
+    EXPECT_FALSE(tovask::loadSettings().recordingNaming.value("enabled", false));
+}
+
+TEST_F(WindowNamingFixture, AValidRuleIsSavedShownAndTheDialogCloses) {
+    editNaming([this] {
+        dialog()->findChild<QCheckBox*>(QStringLiteral("namingEnabled"))->setChecked(true);
+        dialog()->findChild<QLineEdit*>(QStringLiteral("namingProject"))->setText(QStringLiteral("品牌A"));
+        QTest::mouseClick(dialogButton(QDialogButtonBox::AcceptRole), Qt::LeftButton);
+        EXPECT_FALSE(dialog()->isVisible());
+    });
+    const json saved = tovask::loadSettings().recordingNaming;
+    EXPECT_TRUE(saved.value("enabled", false));
+    EXPECT_NE(saved.dump().find("品牌A"), std::string::npos);
+    EXPECT_NE(summary()->previewLabel()->text(), QStringLiteral("2026-10-02-22-01-22.mp4"));
+}
+
+TEST_F(WindowNamingFixture, RetryReportsARefusedRecoveryInTheEditorAndComesBack) {
+    env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
+    editNaming([this] {
+        QAbstractButton* retry = dialog()->retryButton();
+        retry->click();
+        EXPECT_FALSE(retry->isEnabled());
+        QTRY_VERIFY(retry->isEnabled());
+        EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("namingError"))->text(),
+                  QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。"));
+    });
+}
+
+}  // namespace
