@@ -19,6 +19,16 @@ namespace tovask::updates {
 class Service;
 }
 
+class QString;
+
+namespace platform {
+class Event;
+}
+
+namespace tovask {
+struct StartedProcess;
+}
+
 namespace tovask::ui {
 
 struct MainWindowOptions {
@@ -53,5 +63,14 @@ updates::Service* mainWindowUpdateServiceForTesting(QWidget* window);
 
 // Switches to a page as its sidebar button does; an unknown index does nothing.
 void showMainWindowPage(QWidget* window, int pageIndex);
+// UI capture only: one second from now, shows the window, saves it to the
+// image (format by suffix) and quits the application.
+void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath);
+
+// Threads started by any main window that have not finished yet.
+int runningMainWindowWorkersForTesting();
+// Makes the window follow a recording supervisor as if it had launched it.
+void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
+                                        platform::Event&& stopEvent);
 
 }  // namespace tovask::ui
