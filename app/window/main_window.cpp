@@ -128,6 +128,8 @@ public:
 
     void showPage(int pageIndex);
     void showAndActivate();
+    void setLocal4kTargetForTesting(const std::wstring& installRoot, const std::wstring& versionDirectory,
+                                    int inspectionState);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -343,6 +345,14 @@ void QtExtensionWindow::bringToFront() {
     showNormal();
     raise();
     activateWindow();
+}
+
+void QtExtensionWindow::setLocal4kTargetForTesting(const std::wstring& installRoot,
+                                                   const std::wstring& versionDirectory, int inspectionState) {
+    m_webcastInstallRoot = installRoot;
+    m_versionDirectory = versionDirectory;
+    m_inspection.state = inspectionState;
+    m_local4kActionButton->setEnabled(true);
 }
 
 void QtExtensionWindow::showAndActivate() {
@@ -1425,6 +1435,12 @@ std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options) {
 
 void showAndActivateMainWindow(QWidget* window) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->showAndActivate();
+}
+
+void setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot, const std::wstring& versionDirectory,
+                                int inspectionState) {
+    if (auto* main = dynamic_cast<QtExtensionWindow*>(window))
+        main->setLocal4kTargetForTesting(installRoot, versionDirectory, inspectionState);
 }
 
 void showMainWindowPage(QWidget* window, int pageIndex) {

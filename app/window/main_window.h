@@ -34,4 +34,9 @@ void showAndActivateMainWindow(QWidget* window);
 // Switches to a page as its sidebar button does; an unknown index does nothing.
 void showMainWindowPage(QWidget* window, int pageIndex);
 
+// Test hook: the local 4K page as an inspection that found this version folder
+// in this state would leave it.
+void setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot, const std::wstring& versionDirectory,
+                                int inspectionState);
+
 }  // namespace tovask::ui
