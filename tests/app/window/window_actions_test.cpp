@@ -232,10 +232,10 @@ struct Local4kOperation : WindowActions {
     }
     // A click on the action button with the page as an inspection in `state` left it.
     void clickAction(int state) {
-        tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), (root / "1.2.3").wstring(), state);
-        for (auto* button : window->findChildren<tovask::ui::Button*>())
-            if (button->text() == QStringLiteral("启用本地 4K 画布选项")) return button->click();
-        FAIL() << "no action button";
+        QAbstractButton* button =
+            tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), (root / "1.2.3").wstring(), state);
+        ASSERT_NE(button, nullptr);
+        button->click();
     }
 };
 
@@ -257,10 +257,9 @@ TEST_F(Local4kOperation, EscapeCancelsAndRestoreIsOfferedForEveryOtherState) {
 }
 
 TEST_F(Local4kOperation, WithoutAVersionFolderNothingIsAsked) {
-    tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), L"", 1);
+    QAbstractButton* button = tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), L"", 1);
     auto box = answerNextBox(QStringLiteral("OK"));
-    for (auto* button : window->findChildren<tovask::ui::Button*>())
-        if (button->text() == QStringLiteral("启用本地 4K 画布选项")) button->click();
+    button->click();
     EXPECT_EQ(box->title, QStringLiteral("无法执行"));
     EXPECT_EQ(box->text, QStringLiteral("请先选择有效的 Webcast Mate webcast_mate 安装目录。"));
 }
