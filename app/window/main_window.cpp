@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -78,6 +79,7 @@
 #include "kit/textfields/number_box.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"
+#include "platform/process.h"
 
 namespace tovask::ui {
 
@@ -140,6 +142,8 @@ public:
     void showPage(int pageIndex);
     void showAndActivate();
     updates::Service* updateService() const { return m_updateService; }
+    QAbstractButton* setLocal4kTargetForTesting(const std::wstring& installRoot, const std::wstring& versionDirectory,
+                                                int inspectionState);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -167,6 +171,9 @@ private:
     void editRecordingNaming();
     void saveRecordingNaming(materials::NamingDialog* dialog);
     void retryUnfinishedNaming(materials::NamingDialog* dialog);
+    void toggleRecording();
+    void finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error);
+    void begin4KOperation();
 
     // Tray and settings.
     void createTrayIcon();
@@ -745,6 +752,7 @@ QWidget* QtExtensionWindow::buildLocal4kPage() {
 
     connect(m_installRootEdit, &QLineEdit::editingFinished, this, [this] { applyWebcastRootField(); });
     connect(m_browseRootButton, &QAbstractButton::clicked, this, [this] { browseInstallRoot(); });
+    connect(m_local4kActionButton, &QAbstractButton::clicked, this, [this] { begin4KOperation(); });
     return pageColumn({card});
 }
 
@@ -846,8 +854,6 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     layout->addWidget(m_recordingSegmentsLabel);
     m_recordingButton = new Button(QStringLiteral("启用分段录制"));
     m_recordingButton->setObjectName(QStringLiteral("primary"));
-    // Starting a recording arrives with the recording actions; until then the button offers nothing.
-    m_recordingButton->setEnabled(false);
     layout->addWidget(m_recordingButton);
 
     auto* notes = makeCard();
@@ -874,6 +880,7 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
             [this](double minutes) { onRecordingIntervalChanged(minutes); });
     connect(m_recordingModeCombo, &QComboBox::currentIndexChanged, this, [this] { saveControlSettings(); });
     connect(more, &QAbstractButton::clicked, this, [this] { showRecordingNotes(); });
+    connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { toggleRecording(); });
     connect(m_namingSummary->editButton(), &QAbstractButton::clicked, this, [this] { editRecordingNaming(); });
     return scroll;
 }
@@ -885,7 +892,7 @@ void QtExtensionWindow::refreshNamingSummary() {
 }
 
 void QtExtensionWindow::editRecordingNaming() {
-    if (m_busy || m_recordingOperationBusy || m_recordingProcess) return;
+    if (m_recordingOperationBusy || m_recordingProcess) return;
     QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
     m_namingEditor = dialog->editor();
     m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
@@ -1774,6 +1781,11 @@ void QtExtensionWindow::deliverOutcome(bool ok, const QString& message, bool qui
 
 void QtExtensionWindow::exitApplication() {
     if (m_recordingOperationBusy || m_recordingProcess) {
+        try {
+            if (m_recordingStopEvent.valid()) m_recordingStopEvent.set();
+        } catch (...) {
+            // The box below still tells the user; the supervisor ends with this process anyway.
+        }
         QMessageBox::information(
             this, QStringLiteral("正在结束录制"),
             QStringLiteral("正在停止分段并等待文件保存。任务结束后即可退出；已保存的录像会保留。"));
@@ -1799,6 +1811,179 @@ void QtExtensionWindow::exitApplication() {
         true);
 }
 
+// ---------------------------------------------------------------------------
+// Recording launch and stop
+
+void QtExtensionWindow::toggleRecording() {
+    if (m_recordingOperationBusy) return;
+    if (m_recordingProcess) {
+        try {
+            if (m_recordingStopEvent.valid()) m_recordingStopEvent.set();
+        } catch (...) {
+            // The supervisor also ends with this process; the refresh shows what happened.
+        }
+        m_recordingButton->setEnabled(false);
+        m_recordingButton->setText(QStringLiteral("正在停止并保存…"));
+        return;
+    }
+    if (materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("等待账号名称"), m_accountStatus);
+        return;
+    }
+    if (const std::string readiness = materials::namingReadinessError(m_namingConfig); !readiness.empty()) {
+        QMessageBox::warning(this, QStringLiteral("请检查素材命名设置"), QString::fromStdString(readiness));
+        return;
+    }
+
+    const std::filesystem::path statusFile = appDataDirectory() / L"segmented-recording-status.json";
+    traceRecordingStatusEvent(statusFile, "recording_launch_requested", "", 0);
+    // The stop event and the request file are named by separate ids, so knowing
+    // one name never lets anyone guess the other.
+    const std::string stopEventName = "Local\\Tovask.RecordingStop." + wideToUtf8(newOperationId());
+    m_recordingStopEvent.close();
+    try {
+        m_recordingStopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
+    } catch (...) {
+        m_recordingStopEvent.close();
+    }
+    if (!m_recordingStopEvent.valid()) {
+        QMessageBox::critical(this, QStringLiteral("无法启动"), QStringLiteral("无法建立录制控制，请重试"));
+        return;
+    }
+
+    m_recordingOperationBusy = true;
+    m_recordingButton->setEnabled(false);
+    m_recordingIntervalBox->setEnabled(false);
+    m_recordingModeCombo->setEnabled(false);
+    m_namingSummary->editButton()->setEnabled(false);
+    m_recordingButton->setText(QStringLiteral("正在启动…"));
+    m_recordingSupervisorPid = 0;
+    m_recordingDetailLabel->setText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。"));
+
+    const int intervalSeconds = static_cast<int>(std::trunc(m_recordingIntervalBox->value())) * 60;
+    const bool followLive = m_recordingModeCombo->currentIndex() == 0;
+    const std::filesystem::path requestFile = appDataDirectory() / (L"recording-naming-" + newOperationId() + L".json");
+    const std::vector<std::wstring> arguments = {L"--control",          L"recording-supervise",
+                                                 L"--status",           statusFile.wstring(),
+                                                 L"--stop-event",       utf8ToWide(stopEventName),
+                                                 L"--parent-pid",       std::to_wstring(platform::currentProcessId()),
+                                                 L"--interval-seconds", std::to_wstring(intervalSeconds),
+                                                 L"--follow-live",      followLive ? L"1" : L"0",
+                                                 L"--naming-request",   requestFile.wstring()};
+    const materials::NamingConfig naming = m_namingConfig;
+    const std::string accountKey = m_accountProcessKey.toStdString();
+    QPointer<QtExtensionWindow> self(this);
+    QThread* thread = QThread::create([self, arguments, naming, requestFile, accountKey] {
+        std::shared_ptr<StartedProcess> process;
+        QString error;
+        if (materials::needsAutomaticAccount(naming) && materials::observeWebcastMateProcess().key != accountKey) {
+            error = QStringLiteral("Webcast Mate 已重新启动，正在更新账号名称，请稍后重试。");
+        } else {
+            try {
+                writeJsonFile(requestFile, naming);
+                process = std::make_shared<StartedProcess>(launchElevated(arguments));
+            } catch (...) {
+                error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, process, error] {
+                if (self) self->finishRecordingLaunch(process, error);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error) {
+    m_recordingOperationBusy = false;
+    if (error.isEmpty()) {
+        m_recordingProcess = std::move(process);
+        m_recordingSupervisorPid = m_recordingProcess->processId;
+    } else {
+        m_recordingDetailLabel->setText(error);
+        m_recordingStopEvent.close();
+    }
+    refreshRecordingStatus();
+}
+
+// ---------------------------------------------------------------------------
+// Local 4K canvas operation
+
+QAbstractButton* QtExtensionWindow::setLocal4kTargetForTesting(const std::wstring& installRoot,
+                                                               const std::wstring& versionDirectory,
+                                                               int inspectionState) {
+    m_webcastInstallRoot = installRoot;
+    m_versionDirectory = versionDirectory;
+    m_inspection.state = inspectionState;
+    // Results of inspections already under way are dropped, and none is due for a while.
+    ++m_inspectionGeneration;
+    m_inspectionAvailable = true;
+    m_lastInspectionResultNs = steadyNowNs();
+    m_local4kActionButton->setEnabled(true);
+    return m_local4kActionButton;
+}
+
+void QtExtensionWindow::begin4KOperation() {
+    if (m_webcastInstallRoot.empty() || m_versionDirectory.empty()) {
+        QMessageBox::warning(this, QStringLiteral("无法执行"),
+                             QStringLiteral("请先选择有效的 Webcast Mate webcast_mate 安装目录。"));
+        return;
+    }
+    if (isWebcastMateRunning()) {
+        QMessageBox::warning(this, QStringLiteral("无法执行"), QStringLiteral("请先完全退出 Webcast Mate，再重试。"));
+        return;
+    }
+    const bool enable = m_inspection.state == 1;
+    QMessageBox confirm(QMessageBox::Warning,
+                        enable ? QStringLiteral("启用本地 4K 画布选项") : QStringLiteral("恢复官方分辨率选项"),
+                        enable ? QStringLiteral("即将为当前 Webcast Mate 版本加入 3840 × 2160 本地画布选项。\n\n"
+                                                "操作前会逐文件保存原始副本；此功能仅供本地预览和虚拟摄像机使用，"
+                                                "请勿用于官方推流。是否继续？")
+                               : QStringLiteral("即将使用逐文件原始备份恢复当前版本的官方分辨率选项。是否继续？"),
+                        QMessageBox::NoButton, this);
+    QPushButton* proceed = confirm.addButton(QStringLiteral("继续"), QMessageBox::AcceptRole);
+    QPushButton* cancel = confirm.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    confirm.setDefaultButton(cancel);
+    confirm.setEscapeButton(cancel);
+    confirm.exec();
+    if (confirm.clickedButton() != proceed) return;
+
+    // An earlier run's result must never decide this one.
+    const std::filesystem::path resultFile = appDataDirectory() / L"webcast-4k-control-result.json";
+    std::error_code ignored;
+    std::filesystem::remove(resultFile, ignored);
+    const std::vector<std::wstring> arguments = {L"--webcast-4k-config",
+                                                 enable ? L"enable" : L"restore",
+                                                 L"--webcast-install-root",
+                                                 m_webcastInstallRoot,
+                                                 L"--backup-root",
+                                                 webcast4kBackupDirectory().wstring(),
+                                                 L"--result",
+                                                 resultFile.wstring()};
+    runAsync(
+        enable ? QStringLiteral("正在启用本地 4K 选项") : QStringLiteral("正在恢复官方分辨率选项"),
+        [arguments, resultFile] {
+            const uint32_t exitCode = runElevatedAndWait(arguments, 60000);
+            nlohmann::json result = nlohmann::json::object();
+            try {
+                result = readJsonFile(resultFile);
+            } catch (...) {
+                // No readable result: the operation failed below.
+            }
+            if (!result.is_object()) result = nlohmann::json::object();
+            if (exitCode == 0 && result.value("success", false)) {
+                const QString message = QString::fromStdString(result.value("message", std::string()));
+                return message.isEmpty() ? QStringLiteral("操作已经完成") : message;
+            }
+            const std::string error = result.value("error", std::string());
+            throw std::runtime_error(error.empty() ? std::string("4K 配置执行器未成功完成") : error);
+        },
+        false);
+}
+
 }  // namespace
 
 void setUpdateDialogHooks(UpdateDialogHooks hooks) {
@@ -1817,6 +2002,12 @@ std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options) {
 
 void showAndActivateMainWindow(QWidget* window) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->showAndActivate();
+}
+
+QAbstractButton* setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot,
+                                            const std::wstring& versionDirectory, int inspectionState) {
+    auto* main = dynamic_cast<QtExtensionWindow*>(window);
+    return main ? main->setLocal4kTargetForTesting(installRoot, versionDirectory, inspectionState) : nullptr;
 }
 
 void showMainWindowPage(QWidget* window, int pageIndex) {

@@ -3,6 +3,7 @@
 // The one window of vantrel: sidebar, four pages, tray icon and menu. It
 // closes only to the tray; the tray's exit entry ends the application.
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -72,5 +73,10 @@ int runningMainWindowWorkersForTesting();
 // Makes the window follow a recording supervisor as if it had launched it.
 void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
                                         platform::Event&& stopEvent);
+
+// Test hook: the local 4K page as an inspection that found this version folder
+// in this state would leave it; returns the page's action button.
+QAbstractButton* setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot,
+                                            const std::wstring& versionDirectory, int inspectionState);
 
 }  // namespace tovask::ui
