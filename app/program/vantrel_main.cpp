@@ -16,6 +16,7 @@
 #include "app/recording/naming/naming_config.h"
 #include "app/recording/recording_commands.h"
 #include "app/recording/recording_status.h"
+#include "app/updates/dialog/update_dialog.h"
 #include "app/webcast4k/webcast4k_config_mode.h"
 #include "app/window/application_theme.h"
 #include "app/window/main_window.h"
@@ -81,6 +82,7 @@ int runMainWindow(int argc, char** argv, bool startHidden, uint64_t startTick) {
         QCoreApplication::setOrganizationName(QString::fromUtf8(tovask::kOrganizationName.data()));
         QGuiApplication::setQuitOnLastWindowClosed(false);
 
+        tovask::updates::installMainWindowUpdateDialog();
         tovask::ui::MainWindowOptions options;
         options.startHidden = startHidden;
         options.startTick = startTick;

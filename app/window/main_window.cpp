@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -28,10 +29,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <tuple>
 #include <utility>
 
 #include "app/core/app_paths.h"
@@ -46,9 +51,15 @@
 #include "app/output/main_canvas_output.h"
 #include "app/output/output_session.h"
 #include "app/output/vcam_installation.h"
+#include "app/output/vcam_occupancy.h"
+#include "app/recording/naming/account_observation.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/recording/naming/naming_validation.h"
+#include "app/recording/recording_status.h"
+#include "app/updates/release_identity.h"
+#include "app/updates/update_service.h"
 #include "app/webcast4k/inspection.h"
+#include "app/webcast4k/installation_discovery.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
 #include "app/window/menu.h"
@@ -56,8 +67,10 @@
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
 #include "app/window/output_exit_dialog.h"
+#include "app/window/window_state_display.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
+#include "kit/dialogs_flyouts/dialog.h"
 #include "kit/layout/card.h"
 #include "kit/navigation/navigation_view.h"
 #include "kit/navigation/stack_content_host.h"
@@ -65,6 +78,8 @@
 #include "kit/textfields/line_edit.h"
 #include "kit/textfields/number_box.h"
 #include "platform/clock.h"
+#include "platform/kernel_objects.h"
+#include "platform/process.h"
 
 namespace tovask::ui {
 
@@ -105,9 +120,12 @@ const std::array<PageHeader, 4>& pageHeaders() {
 
 // Forward slashes and backslashes alike, repeated separators and "."/".." folded.
 std::wstring normalizedRootPath(const std::wstring& text) {
-    if (text.empty()) return {};
-    std::filesystem::path path(text);
-    return path.make_preferred().lexically_normal().wstring();
+    return normalizeInstallRootText(text, kNativePathStyle).root;
+}
+
+UpdateDialogHooks& updateDialogHooks() {
+    static UpdateDialogHooks hooks;
+    return hooks;
 }
 
 void repolish(QWidget* widget) {
@@ -123,6 +141,9 @@ public:
 
     void showPage(int pageIndex);
     void showAndActivate();
+    updates::Service* updateService() const { return m_updateService; }
+    QAbstractButton* setLocal4kTargetForTesting(const std::wstring& installRoot, const std::wstring& versionDirectory,
+                                                int inspectionState);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -150,6 +171,9 @@ private:
     void editRecordingNaming();
     void saveRecordingNaming(materials::NamingDialog* dialog);
     void retryUnfinishedNaming(materials::NamingDialog* dialog);
+    void toggleRecording();
+    void finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error);
+    void begin4KOperation();
 
     // Tray and settings.
     void createTrayIcon();
@@ -169,6 +193,8 @@ private:
     void onTick();
     void refreshUi();
     void openUpdateDialog();
+    void createUpdateService();
+    void onUpdateStateChanged();
     void openVcamInstallPage();
     void onOutputButtonClicked();
     void onTrayOutputTriggered();
@@ -178,8 +204,29 @@ private:
     void exitApplication();
     void bringToFront();
 
-    QIcon m_windowIcon;
+    // Background reads and status displays.
+    void refreshAutomaticAccount();
+    void refreshCompanionProcesses();
+    void refreshRecordingStatus();
+    void reconcileQtState();
+    void onReconcileFinished(bool ok, bool offlineTimeoutSeen);
+    void refreshVcamInstallation();
+    void applyVcamInstallation(const vcam::Installation& installation);
+    void request4KInspection();
+    void apply4KInspection(uint64_t generation, const std::wstring& root, const std::wstring& versionDirectory,
+                           const webcast4k::Inspection& inspection);
+    void refresh4KPage();
+    void followStart();
+    void writeCaptureDiagnostics();
 
+public:
+    void captureWindowScreenshot(const QString& imagePath);
+    void adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent);
+
+private:
+    QIcon m_windowIcon;
+    updates::Service* m_updateService = nullptr;
+    QPointer<fluent::dialogs_flyouts::Dialog> m_updateDialog;
     QLabel* m_updateStatusLabel = nullptr;
     Button* m_checkUpdateButton = nullptr;
     Button* m_viewUpdateButton = nullptr;
@@ -252,6 +299,15 @@ private:
     int64_t m_initialInspectionDoneMs = 0;
     int m_uiHeartbeatCount = 0;
     int m_initialInspectionDelayMs = 0;
+    std::future<materials::AccountObservation> m_accountFuture;
+    std::future<vcam::Installation> m_installationFuture;
+    platform::Event m_recordingStopEvent;
+    // The companion's processes, read on a thread: a process-list snapshot
+    // takes longer than a tick may spend. Unknown counts as Webcast Mate running,
+    // so that nothing that needs it closed is offered blind.
+    std::future<std::pair<bool, bool>> m_companionFuture;
+    bool m_mediaServiceRunning = false;
+    bool m_webcastMateRunning = true;
 };
 
 // ---------------------------------------------------------------------------
@@ -291,6 +347,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
 
     loadSettingsIntoControls();
     createTrayIcon();
+    createUpdateService();
 
     setStatePill(m_headerStatePill, QStringLiteral("正在准备"), QStringLiteral("waiting"));
     setStatePill(m_local4kStatePill, QStringLiteral("正在检查"), QStringLiteral("waiting"));
@@ -299,6 +356,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
     if (m_trayOutputAction) m_trayOutputAction->setEnabled(false);
 
     m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("tickTimer"));
     connect(m_tickTimer, &QTimer::timeout, this, [this] { onTick(); });
     m_tickTimer->start(1000);
 
@@ -306,12 +364,55 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
     QTimer::singleShot(0, this, [this] { refreshUi(); });
 }
 
-QtExtensionWindow::~QtExtensionWindow() = default;
+QtExtensionWindow::~QtExtensionWindow() {
+    delete m_updateDialog.data();
+    if (m_updateService) {
+        // The service's last notifications must not reach a half-destroyed window.
+        m_updateService->onStateChanged = nullptr;
+        m_updateService->onOfferWithdrawn = nullptr;
+        delete m_updateService;
+        m_updateService = nullptr;
+    }
+}
+
+void QtExtensionWindow::createUpdateService() {
+    m_updateService = new updates::Service(fromWide(appDataDirectory().wstring()), this);
+    m_updateService->canInstall = [this] {
+        return !m_busy && !m_recordingOperationBusy && !m_recordingProcess && !isOutputSessionLive() &&
+               !isProcessRunning(L"loomcam-spout-publisher.exe");
+    };
+    m_updateService->onInstallerLaunched = [this] {
+        if (m_trayIcon) m_trayIcon->hide();
+        QCoreApplication::quit();
+    };
+    m_updateService->onOfferWithdrawn = [this] {
+        if (m_updateDialog) m_updateDialog->reject();
+    };
+    m_updateService->onStateChanged = [this] { onUpdateStateChanged(); };
+    QTimer::singleShot(2000, m_updateService, [service = m_updateService] { service->check(false); });
+}
+
+void QtExtensionWindow::onUpdateStateChanged() {
+    const updates::Service& service = *m_updateService;
+    if (m_updateStatusLabel) m_updateStatusLabel->setText(service.message);
+    if (m_checkUpdateButton) {
+        const bool working = service.state == QLatin1String("checking") ||
+                             service.state == QLatin1String("downloading") ||
+                             service.state == QLatin1String("installing");
+        m_checkUpdateButton->setEnabled(!working);
+    }
+    if (m_viewUpdateButton) m_viewUpdateButton->setVisible(updates::isNewerRelease(service.offer));
+    if (m_updateDialog && updateDialogHooks().refresh) updateDialogHooks().refresh(m_updateDialog);
+    if (service.promptPending && isVisible() && !isMinimized() && !m_busy && !QApplication::activeModalWidget())
+        openUpdateDialog();
+}
 
 void QtExtensionWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (m_capturePath && m_firstPaintMs == 0)
+    if (m_capturePath && m_firstPaintMs == 0) {
         m_firstPaintMs = static_cast<int64_t>(platform::tickCountMs() - m_startTick);
+        writeCaptureDiagnostics();
+    }
 }
 
 void QtExtensionWindow::closeEvent(QCloseEvent* event) {
@@ -338,10 +439,20 @@ void QtExtensionWindow::bringToFront() {
 void QtExtensionWindow::showAndActivate() {
     bringToFront();
     update();
+    if (m_updateService && m_updateService->promptPending) QTimer::singleShot(0, this, [this] { openUpdateDialog(); });
 }
 
 void QtExtensionWindow::openUpdateDialog() {
-    // The update service is owned here once it exists; without it there is no offer to show.
+    if (!m_updateService || !updates::isNewerRelease(m_updateService->offer) || !isVisible() || isMinimized()) return;
+    m_updateService->promptPending = false;
+    if (m_updateDialog) {
+        m_updateDialog->show();
+        return;
+    }
+    if (!updateDialogHooks().create) return;
+    m_updateDialog = updateDialogHooks().create(m_updateService, this);
+    m_updateDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_updateDialog->open();
 }
 
 // ---------------------------------------------------------------------------
@@ -641,6 +752,7 @@ QWidget* QtExtensionWindow::buildLocal4kPage() {
 
     connect(m_installRootEdit, &QLineEdit::editingFinished, this, [this] { applyWebcastRootField(); });
     connect(m_browseRootButton, &QAbstractButton::clicked, this, [this] { browseInstallRoot(); });
+    connect(m_local4kActionButton, &QAbstractButton::clicked, this, [this] { begin4KOperation(); });
     return pageColumn({card});
 }
 
@@ -674,9 +786,6 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     updateButtons->addWidget(m_viewUpdateButton);
     updateButtons->addStretch();
     updateLayout->addLayout(updateButtons);
-    // Until this build carries the update service there is nothing to check or announce.
-    m_checkUpdateButton->setEnabled(false);
-    m_updateStatusLabel->hide();
 
     auto* behaviour = makeCard();
     auto* behaviourLayout = cardLayout(behaviour, 16);
@@ -698,6 +807,9 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     auto* summaryButton = new Button(QStringLiteral("打开用户诊断摘要"));
     diagnosticsLayout->addWidget(summaryButton, 0, Qt::AlignLeft);
 
+    connect(m_checkUpdateButton, &QAbstractButton::clicked, this, [this] {
+        if (m_updateService) m_updateService->check(true);
+    });
     connect(m_viewUpdateButton, &QAbstractButton::clicked, this, [this] { openUpdateDialog(); });
     connect(m_autoStartCheck, &QAbstractButton::toggled, this, [this](bool checked) { onAutoStartToggled(checked); });
     connect(summaryButton, &QAbstractButton::clicked, this, [] {
@@ -742,8 +854,6 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     layout->addWidget(m_recordingSegmentsLabel);
     m_recordingButton = new Button(QStringLiteral("启用分段录制"));
     m_recordingButton->setObjectName(QStringLiteral("primary"));
-    // Starting a recording arrives with the recording actions; until then the button offers nothing.
-    m_recordingButton->setEnabled(false);
     layout->addWidget(m_recordingButton);
 
     auto* notes = makeCard();
@@ -770,6 +880,7 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
             [this](double minutes) { onRecordingIntervalChanged(minutes); });
     connect(m_recordingModeCombo, &QComboBox::currentIndexChanged, this, [this] { saveControlSettings(); });
     connect(more, &QAbstractButton::clicked, this, [this] { showRecordingNotes(); });
+    connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { toggleRecording(); });
     connect(m_namingSummary->editButton(), &QAbstractButton::clicked, this, [this] { editRecordingNaming(); });
     return scroll;
 }
@@ -781,7 +892,7 @@ void QtExtensionWindow::refreshNamingSummary() {
 }
 
 void QtExtensionWindow::editRecordingNaming() {
-    if (m_busy || m_recordingOperationBusy || m_recordingProcess) return;
+    if (m_recordingOperationBusy || m_recordingProcess) return;
     QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
     m_namingEditor = dialog->editor();
     m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
@@ -895,7 +1006,10 @@ void QtExtensionWindow::createTrayIcon() {
         showPage(RecordingPage);
         bringToFront();
     });
-    connect(update, &QAction::triggered, this, [this] { showAndActivate(); });
+    connect(update, &QAction::triggered, this, [this] {
+        showAndActivate();
+        if (m_updateService) m_updateService->check(true);
+    });
     connect(m_trayAutoStartAction, &QAction::toggled, this, [this](bool checked) { onTrayAutoStartToggled(checked); });
     connect(quit, &QAction::triggered, this, [this] { exitApplication(); });
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -1036,9 +1150,9 @@ void QtExtensionWindow::onRecordingIntervalChanged(double minutes) {
 }
 
 void QtExtensionWindow::applyWebcastRootField() {
-    const QString text = QDir::toNativeSeparators(m_installRootEdit->text().trimmed());
-    m_installRootEdit->setText(text);
-    m_webcastInstallRoot = normalizedRootPath(text.toStdWString());
+    const InstallRootText typed = normalizeInstallRootText(m_installRootEdit->text().toStdWString(), kNativePathStyle);
+    m_installRootEdit->setText(fromWide(typed.fieldText));
+    m_webcastInstallRoot = typed.root;
     m_versionDirectory.clear();
     ++m_inspectionGeneration;
     m_inspectionAvailable = false;
@@ -1065,16 +1179,490 @@ void QtExtensionWindow::browseInstallRoot() {
 // ---------------------------------------------------------------------------
 // Refresh and actions
 
+namespace {
+
+constexpr std::wstring_view kMediaServiceImage = L"MediaSDK_Server.exe";
+
+// Threads of the window still running; tests wait for none before they end.
+std::atomic<int> g_windowWorkers{0};
+
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Throttling stamps: 0 means due at once.
+bool isDue(int64_t lastNs, std::chrono::seconds interval) {
+    return lastNs == 0 || steadyNowNs() - lastNs >= std::chrono::nanoseconds(interval).count();
+}
+
+template <typename T>
+bool isFinished(const std::future<T>& future) {
+    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Runs `work` on a thread of its own. What it returns is called with the
+// window on the GUI thread. The call is posted to the application object,
+// which outlives every window, and the window is looked up there, so a window
+// destroyed meanwhile is simply skipped.
+template <typename Window>
+void startWindowWorker(Window* window, std::function<std::function<void(Window&)>()> work) {
+    QPointer<Window> self(window);
+    ++g_windowWorkers;
+    QThread* thread = QThread::create([self = std::move(self), work = std::move(work)]() mutable {
+        std::function<void(Window&)> deliver;
+        try {
+            deliver = work();
+        } catch (...) {
+            // A worker reports through its result; nothing escapes the thread.
+        }
+        if (deliver) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self = std::move(self), deliver = std::move(deliver)] {
+                    if (self) deliver(*self);
+                },
+                Qt::QueuedConnection);
+        }
+        --g_windowWorkers;
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+// After the session's processes are proven gone: removes the record and its
+// files, unless the record was rewritten meanwhile (a new start). False only
+// when the record stayed although it should have gone.
+bool removeEndedSession(const nlohmann::json& record) {
+    nlohmann::json current;
+    try {
+        current = readJsonFile(outputSessionRecordPath());
+    } catch (...) {
+        return true;
+    }
+    if (current != record) return true;
+    removeSafeExitProof(record);
+    std::error_code error;
+    std::filesystem::remove(outputSessionRecordPath(), error);
+    const bool removed = !error;
+    std::filesystem::remove(supervisorStatusPath(), error);
+    std::filesystem::remove(publisherStatusPath(), error);
+    return removed;
+}
+
+QString pathLeaf(const std::wstring& path) {
+    std::wstring trimmed = path;
+    while (trimmed.size() > 1 && (trimmed.back() == L'\\' || trimmed.back() == L'/')) trimmed.pop_back();
+    const size_t cut = trimmed.find_last_of(L"\\/");
+    return fromWide(cut == std::wstring::npos ? trimmed : trimmed.substr(cut + 1));
+}
+
+}  // namespace
+
 void QtExtensionWindow::onTick() {
     ++m_uiHeartbeatCount;
     refreshUi();
+    followStart();
+}
+
+// The output starts by itself at most once per appearance of the companion's
+// media service; the flag re-arms when the service is gone.
+void QtExtensionWindow::followStart() {
+    if (m_capturePath || m_busy) return;
+    const AppSettings settings = currentSettings();
+    if (!m_mediaServiceRunning) {
+        m_followArmed = true;
+        return;
+    }
+    if (!m_vcamInstallation.isInstanceUsable(settings.instance) || !settings.vcamFollowWebcast || !m_followArmed)
+        return;
+    if (isOutputSessionLive()) return;
+    if (probeVcamInstance(static_cast<uint32_t>(settings.instance))) return;
+    m_followArmed = false;
+    beginBridge(true);
 }
 
 void QtExtensionWindow::refreshUi() {
-    if (m_previewMode) return;
-    syncAutoStartControls();
+    if (!m_previewMode) {
+        refreshCompanionProcesses();
+        refreshAutomaticAccount();
+        refreshRecordingStatus();
+        if (!m_capturePath) reconcileQtState();
+        syncAutoStartControls();
+        refreshVcamInstallation();
+    }
+
+    const AppSettings settings = currentSettings();
+    OutputFacts facts;
+    facts.busy = m_busy;
+    facts.busyTitle = m_busyTitle.toStdWString();
+    facts.instance = settings.instance;
+    facts.installationState = m_vcamInstallation.state;
+    facts.nowMs = static_cast<uint64_t>(std::max<int64_t>(0, platform::wallClockMs()));
+    if (!m_previewMode) {
+        facts.live = isOutputSessionLive(&facts.record);
+        facts.companionRunning = m_mediaServiceRunning;
+        if (facts.live && !m_busy) {
+            facts.supervisorStatus = tryReadJsonFile(supervisorStatusPath());
+            facts.publisherStatus = tryReadJsonFile(publisherStatusPath());
+            facts.pendingState = readPublisherPendingState(facts.record);
+        } else if (!facts.live && !m_busy && m_vcamInstallation.isInstanceUsable(settings.instance)) {
+            // Never while a start or stop is in flight: the operation owns the instance then.
+            facts.occupant = probeVcamInstance(static_cast<uint32_t>(settings.instance));
+        }
+    }
+    const OutputDisplay output = outputDisplay(facts);
+    const bool live = facts.live;
+    const bool available = m_vcamInstallation.state == vcam::Installation::State::Available;
+
+    setStatePill(m_outputStatePill, fromWide(output.display.title), QString::fromStdString(output.display.state));
+    m_outputDetailLabel->setText(fromWide(output.display.detail));
+    m_canvasInfoLabel->setText(fromWide(output.canvasLine));
+    m_canvasInfoLabel->setVisible(live || available);
+    const bool needsInstall = !live && m_vcamInstallation.needsInstallation();
+    m_outputButton->setText(needsInstall ? QStringLiteral("前往 Loomcam 官网")
+                            : live       ? QStringLiteral("停止 Loomcam 主画布输出")
+                                         : QStringLiteral("启动 Loomcam 主画布输出"));
+    const bool actionEnabled =
+        !m_busy &&
+        (needsInstall || live ||
+         (facts.companionRunning && !facts.occupant && m_vcamInstallation.isInstanceUsable(settings.instance)));
+    m_outputButton->setEnabled(actionEnabled);
+    m_instanceCombo->setEnabled(!m_busy && !live && !m_vcamInstallation.usableInstances.empty());
+    const bool probing = m_installationFuture.valid();
+    m_redetectButton->setVisible(!live);
+    m_redetectButton->setEnabled(!m_busy && !probing);
+    m_redetectButton->setText(probing ? QStringLiteral("正在检测…") : QStringLiteral("重新检测"));
+    m_outputStartModeCombo->setEnabled(!m_busy && !live);
+    m_offlineTimeoutCombo->setEnabled(!m_busy && !live);
+    if (m_trayOutputAction) {
+        m_trayOutputAction->setText(needsInstall ? QStringLiteral("安装 Loomcam（官网）")
+                                    : live       ? QStringLiteral("停止 Loomcam 主画布输出")
+                                                 : QStringLiteral("启动 Loomcam 主画布输出"));
+        m_trayOutputAction->setEnabled(actionEnabled);
+    }
+
+    if (!m_previewMode) refresh4KPage();
+
+    const StateDisplay header = headerDisplay(facts, output.display);
+    setStatePill(m_headerStatePill, fromWide(header.title), QString::fromStdString(header.state));
+}
+
+// ---------------------------------------------------------------------------
+// Background reads
+
+void QtExtensionWindow::refreshCompanionProcesses() {
+    if (isFinished(m_companionFuture)) {
+        try {
+            std::tie(m_mediaServiceRunning, m_webcastMateRunning) = m_companionFuture.get();
+        } catch (...) {
+            // Both stay as they were; the next read follows at once.
+        }
+    }
+    if (!m_companionFuture.valid())
+        m_companionFuture = std::async(std::launch::async, [] {
+            return std::make_pair(isProcessRunning(kMediaServiceImage), isWebcastMateRunning());
+        });
+}
+
+void QtExtensionWindow::refreshAutomaticAccount() {
+    if (isFinished(m_accountFuture)) {
+        materials::AccountObservation observation;
+        try {
+            observation = m_accountFuture.get();
+        } catch (...) {
+            observation = {};
+            observation.process.error = "暂时无法读取账号名称";
+        }
+        materials::AutomaticAccountState state{m_accountProcessKey.toStdString(), m_accountName.toStdString(),
+                                               m_accountStatus.toStdString()};
+        materials::mergeAccountObservation(state, observation);
+        m_accountProcessKey = QString::fromStdString(state.processKey);
+        m_accountName = QString::fromStdString(state.accountName);
+        m_accountStatus = QString::fromStdString(state.status);
+    }
+    if (!m_accountFuture.valid()) {
+        // Until a name is known every tick reads the store; after that only a new process does.
+        const std::string held = m_accountName.isEmpty() ? std::string() : m_accountProcessKey.toStdString();
+        m_accountFuture = std::async(std::launch::async, [held] { return materials::readAccountObservation(held); });
+    }
     if (m_namingEditor) m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
-    if (!m_recordingOperationBusy && !m_recordingProcess) refreshNamingSummary();
+    if (m_recordingOperationBusy || m_recordingProcess) return;
+    try {
+        if (materials::automaticAccountSource(m_namingConfig) &&
+            (!m_lastAppliedAccount || *m_lastAppliedAccount != m_accountName)) {
+            m_namingConfig = materials::applyAutomaticAccount(m_namingConfig, m_accountName.toStdString());
+            m_lastAppliedAccount = m_accountName;
+        }
+    } catch (...) {
+        // Left as it was; the next tick tries again.
+    }
+    refreshNamingSummary();
+}
+
+void QtExtensionWindow::refreshVcamInstallation() {
+    if (m_installationFuture.valid()) {
+        if (!isFinished(m_installationFuture)) return;
+        try {
+            applyVcamInstallation(m_installationFuture.get());
+        } catch (...) {
+            // The previous installation stays; the next probe comes after the usual pause.
+        }
+        m_lastInstallationResultNs = steadyNowNs();
+    }
+    // Never while a start or stop is in flight, nor again while a session lives.
+    if (m_busy) return;
+    if (m_vcamInstallation.state != vcam::Installation::State::Checking && isOutputSessionLive()) return;
+    if (!isDue(m_lastInstallationResultNs, std::chrono::seconds(5))) return;
+    m_installationFuture = std::async(std::launch::async, [] { return vcam::probeInstallation(); });
+}
+
+void QtExtensionWindow::applyVcamInstallation(const vcam::Installation& installation) {
+    const vcam::Installation previous = m_vcamInstallation;
+    m_vcamInstallation = installation;
+    if (installation.usableInstances == previous.usableInstances &&
+        previous.state != vcam::Installation::State::Checking)
+        return;
+    const QSignalBlocker block(m_instanceCombo);
+    const QVariant current = m_instanceCombo->currentData();
+    const int remembered = current.isValid() ? current.toInt() : -1;
+    m_instanceCombo->clear();
+    for (const int32_t instance : installation.usableInstances)
+        m_instanceCombo->addItem(QStringLiteral("Loomcam %1").arg(instance), instance);
+    if (m_instanceCombo->count() == 0) {
+        m_instanceCombo->addItem(QStringLiteral("暂无可用实例"));
+        return;
+    }
+    int index = m_instanceCombo->findData(m_selectedInstance);
+    if (index < 0) index = m_instanceCombo->findData(remembered);
+    m_instanceCombo->setCurrentIndex(std::max(index, 0));
+}
+
+void QtExtensionWindow::reconcileQtState() {
+    if (m_busy) return;
+    std::error_code error;
+    if (!std::filesystem::exists(outputSessionRecordPath(), error) || isOutputSessionLive()) return;
+    if (!isDue(m_lastReconcileLaunchNs, std::chrono::seconds(5))) return;
+    nlohmann::json record;
+    try {
+        record = readJsonFile(outputSessionRecordPath());
+    } catch (...) {
+        return;
+    }
+    const std::optional<nlohmann::json> status = tryReadJsonFile(supervisorStatusPath());
+    const bool offlineTimeoutSeen = status && status->is_object() && status->contains("state") &&
+                                    (*status)["state"].is_string() && (*status)["state"] == "offline-timeout";
+    m_lastReconcileLaunchNs = steadyNowNs();
+    m_busy = true;
+    m_busyTitle = QStringLiteral("正在整理输出状态");
+    startWindowWorker<QtExtensionWindow>(this, [record, offlineTimeoutSeen] {
+        bool ok = false;
+        try {
+            ok = signalOutputStop(record, nullptr, nullptr);
+        } catch (...) {
+            ok = false;
+        }
+        if (ok) ok = removeEndedSession(record);
+        return
+            [ok, offlineTimeoutSeen](QtExtensionWindow& window) { window.onReconcileFinished(ok, offlineTimeoutSeen); };
+    });
+}
+
+void QtExtensionWindow::onReconcileFinished(bool ok, bool offlineTimeoutSeen) {
+    m_busy = false;
+    m_busyTitle.clear();
+    if (ok && offlineTimeoutSeen && m_trayIcon)
+        m_trayIcon->showMessage(QStringLiteral("主画布输出已自动停止"),
+                                QStringLiteral("Webcast Mate 离线等待已超时，Loomcam 占用已经释放。"),
+                                QSystemTrayIcon::Information, 4000);
+    refreshUi();
+}
+
+void QtExtensionWindow::request4KInspection() {
+    if (m_busy || m_inspectionInFlight) return;
+    if (!isDue(m_lastInspectionResultNs, std::chrono::seconds(10))) return;
+    m_inspectionInFlight = true;
+    const uint64_t generation = m_inspectionGeneration;
+    const std::wstring root = m_webcastInstallRoot;
+    const std::shared_ptr<webcast4k::InspectionCache> cache = m_inspectionCache;
+    const bool clearCache = m_lastInspectionResultNs == 0;
+    const int delayMs = m_initialInspectionDoneMs != 0 ? 0 : m_initialInspectionDelayMs;
+    startWindowWorker<QtExtensionWindow>(this, [generation, root, cache, clearCache, delayMs] {
+        if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::filesystem::path usedRoot = root;
+        std::filesystem::path versionDirectory;
+        webcast4k::Inspection inspection;
+        try {
+            if (!root.empty()) {
+                try {
+                    versionDirectory = webcast4k::resolveWebcastVersionDirectory(usedRoot);
+                } catch (...) {
+                    // The inspection below reports the unusable folder.
+                }
+            } else {
+                usedRoot = webcast4k::discoverWebcastInstallRoot();
+                versionDirectory = webcast4k::resolveWebcastVersionDirectory(usedRoot);
+            }
+            if (clearCache) cache->clear();
+            inspection = cache->inspectLocal4KCanvas(versionDirectory);
+        } catch (const std::exception& error) {
+            inspection = {};
+            inspection.message = userFacingErrorText(utf8ToWide(error.what()));
+        }
+        return [generation, usedRoot = usedRoot.wstring(), version = versionDirectory.wstring(), inspection](
+                   QtExtensionWindow& window) { window.apply4KInspection(generation, usedRoot, version, inspection); };
+    });
+}
+
+void QtExtensionWindow::apply4KInspection(uint64_t generation, const std::wstring& root,
+                                          const std::wstring& versionDirectory,
+                                          const webcast4k::Inspection& inspection) {
+    m_inspectionInFlight = false;
+    if (generation != m_inspectionGeneration || m_busy) return;
+    const bool rootChanged = !root.empty() && root != m_webcastInstallRoot;
+    if (!root.empty()) m_webcastInstallRoot = root;
+    m_versionDirectory = versionDirectory;
+    m_inspection = inspection;
+    m_inspectionAvailable = true;
+    m_lastInspectionResultNs = steadyNowNs();
+    if (rootChanged) {
+        // A root found by discovery is remembered.
+        m_installRootEdit->setText(QDir::toNativeSeparators(fromWide(m_webcastInstallRoot)));
+        if (!m_capturePath) {
+            try {
+                saveSettings(currentSettings());
+            } catch (...) {
+            }
+        }
+    }
+    if (m_initialInspectionDoneMs == 0)
+        m_initialInspectionDoneMs = static_cast<int64_t>(platform::tickCountMs() - m_startTick);
+    writeCaptureDiagnostics();
+    refreshUi();
+}
+
+void QtExtensionWindow::refresh4KPage() {
+    request4KInspection();
+    if (!m_versionDirectory.empty()) {
+        m_versionLabel->setText(QStringLiteral("当前版本：%1").arg(pathLeaf(m_versionDirectory)));
+        m_versionLabel->setToolTip(QDir::toNativeSeparators(fromWide(m_versionDirectory)));
+    } else {
+        m_versionLabel->setText(
+            QStringLiteral("当前版本：%1")
+                .arg(m_inspectionAvailable ? QStringLiteral("无法读取") : QStringLiteral("正在检查")));
+        m_versionLabel->setToolTip(QString());
+    }
+    const bool companionRunning = m_webcastMateRunning;
+    if (companionRunning)
+        setStatePill(m_companionClosedPill, QStringLiteral("必须完全关闭 Webcast Mate"), QStringLiteral("error"));
+    else
+        setStatePill(m_companionClosedPill, QStringLiteral("Webcast Mate 已完全关闭"), QStringLiteral("success"));
+
+    struct Look {
+        const char16_t* pill;
+        const char* state;
+        const char16_t* action;
+    };
+    Look look{u"正在检查", "waiting", u"正在检查本地画布选项"};
+    switch (m_inspection.state) {
+        case webcast4k::Inspection::NotEnabled:
+            look = {u"未启用", "neutral", u"启用本地 4K 画布选项"};
+            break;
+        case webcast4k::Inspection::Enabled:
+            look = {u"已启用", "success", u"恢复官方分辨率选项"};
+            break;
+        case webcast4k::Inspection::Inconsistent:
+            look = {u"文件状态异常", "error", u"请检查原始备份"};
+            break;
+        default:
+            if (m_inspectionAvailable) look = {u"不可用", "error", u"当前版本不可配置"};
+            break;
+    }
+    setStatePill(m_local4kStatePill, QString::fromUtf16(look.pill), QString::fromLatin1(look.state));
+    m_local4kActionButton->setText(QString::fromUtf16(look.action));
+    const bool known = m_inspection.state >= webcast4k::Inspection::NotEnabled &&
+                       m_inspection.state <= webcast4k::Inspection::Inconsistent;
+    m_local4kMessageLabel->setText(fromWide(known ? m_inspection.message : userFacingErrorText(m_inspection.message)));
+    m_installRootEdit->setEnabled(!m_busy);
+    m_browseRootButton->setEnabled(!m_busy);
+    const bool changeable =
+        m_inspection.state == webcast4k::Inspection::NotEnabled || m_inspection.state == webcast4k::Inspection::Enabled;
+    m_local4kActionButton->setEnabled(m_inspectionAvailable && !m_busy && !companionRunning && changeable &&
+                                      !m_webcastInstallRoot.empty() && !m_versionDirectory.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Recording status and capture diagnostics
+
+void QtExtensionWindow::refreshRecordingStatus() {
+    if (!m_recordingStatePill || m_recordingOperationBusy) return;
+    const bool alive = m_recordingProcess && m_recordingProcess->process.valid() &&
+                       m_recordingProcess->process.wait(0) == platform::WaitStatus::Timeout;
+    if (m_recordingSupervisorPid != 0) {
+        const RecordingDisplay shown =
+            recordingDisplay(tryReadJsonFile(appDataDirectory() / std::string(kRecordingStatusFileName)),
+                             m_recordingSupervisorPid, alive);
+        if (shown.changed) {
+            setStatePill(m_recordingStatePill, fromWide(shown.display.title),
+                         QString::fromStdString(shown.display.state));
+            m_recordingDetailLabel->setText(fromWide(shown.display.detail));
+            if (!shown.segmentsLine.empty()) m_recordingSegmentsLabel->setText(fromWide(shown.segmentsLine));
+        }
+    }
+    bool stopping = false;
+    if (!alive) {
+        m_recordingProcess.reset();
+        m_recordingStopEvent = platform::Event();
+    } else {
+        stopping = m_recordingStopEvent.valid() && m_recordingStopEvent.wait(0) == platform::WaitStatus::Signaled;
+    }
+    bool accountReady = true;
+    try {
+        accountReady = !(materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty());
+    } catch (...) {
+    }
+    m_recordingButton->setEnabled(!stopping && (alive || accountReady));
+    m_recordingButton->setText(stopping       ? QStringLiteral("正在停止并保存…")
+                               : alive        ? QStringLiteral("停止分段录制")
+                               : accountReady ? QStringLiteral("启用分段录制")
+                                              : QStringLiteral("等待账号名称"));
+    m_recordingIntervalBox->setEnabled(!alive);
+    m_recordingModeCombo->setEnabled(!alive);
+    if (m_namingSummary) m_namingSummary->editButton()->setEnabled(!alive && !m_recordingOperationBusy);
+}
+
+void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {
+    m_recordingSupervisorPid = process ? process->processId : 0;
+    m_recordingProcess = std::move(process);
+    m_recordingStopEvent = std::move(stopEvent);
+    refreshRecordingStatus();
+}
+
+void QtExtensionWindow::writeCaptureDiagnostics() {
+    if (!m_capturePath) return;
+    try {
+        const nlohmann::json record = {
+            {"firstPaintMs", static_cast<uint64_t>(std::max<int64_t>(0, m_firstPaintMs))},
+            {"initialInspectionDoneMs", static_cast<uint64_t>(std::max<int64_t>(0, m_initialInspectionDoneMs))},
+            {"uiHeartbeatCount", m_uiHeartbeatCount},
+            {"inspectionState", m_inspection.state},
+            {"resolutionFiles", m_inspection.resolutionFiles},
+            {"presetFiles", m_inspection.presetFiles},
+            {"patchedFiles", m_inspection.patchedFiles},
+        };
+        writeJsonFile(std::filesystem::path(*m_capturePath), record);
+    } catch (...) {
+        // Capture diagnostics are best effort.
+    }
+}
+
+void QtExtensionWindow::captureWindowScreenshot(const QString& imagePath) {
+    show();
+    raise();
+    repaint();
+    QCoreApplication::processEvents();
+    grab().save(imagePath);
+    QCoreApplication::quit();
 }
 
 void QtExtensionWindow::openVcamInstallPage() {
@@ -1193,6 +1781,11 @@ void QtExtensionWindow::deliverOutcome(bool ok, const QString& message, bool qui
 
 void QtExtensionWindow::exitApplication() {
     if (m_recordingOperationBusy || m_recordingProcess) {
+        try {
+            if (m_recordingStopEvent.valid()) m_recordingStopEvent.set();
+        } catch (...) {
+            // The box below still tells the user; the supervisor ends with this process anyway.
+        }
         QMessageBox::information(
             this, QStringLiteral("正在结束录制"),
             QStringLiteral("正在停止分段并等待文件保存。任务结束后即可退出；已保存的录像会保留。"));
@@ -1218,7 +1811,189 @@ void QtExtensionWindow::exitApplication() {
         true);
 }
 
+// ---------------------------------------------------------------------------
+// Recording launch and stop
+
+void QtExtensionWindow::toggleRecording() {
+    if (m_recordingOperationBusy) return;
+    if (m_recordingProcess) {
+        try {
+            if (m_recordingStopEvent.valid()) m_recordingStopEvent.set();
+        } catch (...) {
+            // The supervisor also ends with this process; the refresh shows what happened.
+        }
+        m_recordingButton->setEnabled(false);
+        m_recordingButton->setText(QStringLiteral("正在停止并保存…"));
+        return;
+    }
+    if (materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("等待账号名称"), m_accountStatus);
+        return;
+    }
+    if (const std::string readiness = materials::namingReadinessError(m_namingConfig); !readiness.empty()) {
+        QMessageBox::warning(this, QStringLiteral("请检查素材命名设置"), QString::fromStdString(readiness));
+        return;
+    }
+
+    const std::filesystem::path statusFile = appDataDirectory() / L"segmented-recording-status.json";
+    traceRecordingStatusEvent(statusFile, "recording_launch_requested", "", 0);
+    // The stop event and the request file are named by separate ids, so knowing
+    // one name never lets anyone guess the other.
+    const std::string stopEventName = "Local\\Tovask.RecordingStop." + wideToUtf8(newOperationId());
+    m_recordingStopEvent.close();
+    try {
+        m_recordingStopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
+    } catch (...) {
+        m_recordingStopEvent.close();
+    }
+    if (!m_recordingStopEvent.valid()) {
+        QMessageBox::critical(this, QStringLiteral("无法启动"), QStringLiteral("无法建立录制控制，请重试"));
+        return;
+    }
+
+    m_recordingOperationBusy = true;
+    m_recordingButton->setEnabled(false);
+    m_recordingIntervalBox->setEnabled(false);
+    m_recordingModeCombo->setEnabled(false);
+    m_namingSummary->editButton()->setEnabled(false);
+    m_recordingButton->setText(QStringLiteral("正在启动…"));
+    m_recordingSupervisorPid = 0;
+    m_recordingDetailLabel->setText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。"));
+
+    const int intervalSeconds = static_cast<int>(std::trunc(m_recordingIntervalBox->value())) * 60;
+    const bool followLive = m_recordingModeCombo->currentIndex() == 0;
+    const std::filesystem::path requestFile = appDataDirectory() / (L"recording-naming-" + newOperationId() + L".json");
+    const std::vector<std::wstring> arguments = {L"--control",          L"recording-supervise",
+                                                 L"--status",           statusFile.wstring(),
+                                                 L"--stop-event",       utf8ToWide(stopEventName),
+                                                 L"--parent-pid",       std::to_wstring(platform::currentProcessId()),
+                                                 L"--interval-seconds", std::to_wstring(intervalSeconds),
+                                                 L"--follow-live",      followLive ? L"1" : L"0",
+                                                 L"--naming-request",   requestFile.wstring()};
+    const materials::NamingConfig naming = m_namingConfig;
+    const std::string accountKey = m_accountProcessKey.toStdString();
+    QPointer<QtExtensionWindow> self(this);
+    QThread* thread = QThread::create([self, arguments, naming, requestFile, accountKey] {
+        std::shared_ptr<StartedProcess> process;
+        QString error;
+        if (materials::needsAutomaticAccount(naming) && materials::observeWebcastMateProcess().key != accountKey) {
+            error = QStringLiteral("Webcast Mate 已重新启动，正在更新账号名称，请稍后重试。");
+        } else {
+            try {
+                writeJsonFile(requestFile, naming);
+                process = std::make_shared<StartedProcess>(launchElevated(arguments));
+            } catch (...) {
+                error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, process, error] {
+                if (self) self->finishRecordingLaunch(process, error);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error) {
+    m_recordingOperationBusy = false;
+    if (error.isEmpty()) {
+        m_recordingProcess = std::move(process);
+        m_recordingSupervisorPid = m_recordingProcess->processId;
+    } else {
+        m_recordingDetailLabel->setText(error);
+        m_recordingStopEvent.close();
+    }
+    refreshRecordingStatus();
+}
+
+// ---------------------------------------------------------------------------
+// Local 4K canvas operation
+
+QAbstractButton* QtExtensionWindow::setLocal4kTargetForTesting(const std::wstring& installRoot,
+                                                               const std::wstring& versionDirectory,
+                                                               int inspectionState) {
+    m_webcastInstallRoot = installRoot;
+    m_versionDirectory = versionDirectory;
+    m_inspection.state = inspectionState;
+    // Results of inspections already under way are dropped, and none is due for a while.
+    ++m_inspectionGeneration;
+    m_inspectionAvailable = true;
+    m_lastInspectionResultNs = steadyNowNs();
+    m_local4kActionButton->setEnabled(true);
+    return m_local4kActionButton;
+}
+
+void QtExtensionWindow::begin4KOperation() {
+    if (m_webcastInstallRoot.empty() || m_versionDirectory.empty()) {
+        QMessageBox::warning(this, QStringLiteral("无法执行"),
+                             QStringLiteral("请先选择有效的 Webcast Mate webcast_mate 安装目录。"));
+        return;
+    }
+    if (isWebcastMateRunning()) {
+        QMessageBox::warning(this, QStringLiteral("无法执行"), QStringLiteral("请先完全退出 Webcast Mate，再重试。"));
+        return;
+    }
+    const bool enable = m_inspection.state == 1;
+    QMessageBox confirm(QMessageBox::Warning,
+                        enable ? QStringLiteral("启用本地 4K 画布选项") : QStringLiteral("恢复官方分辨率选项"),
+                        enable ? QStringLiteral("即将为当前 Webcast Mate 版本加入 3840 × 2160 本地画布选项。\n\n"
+                                                "操作前会逐文件保存原始副本；此功能仅供本地预览和虚拟摄像机使用，"
+                                                "请勿用于官方推流。是否继续？")
+                               : QStringLiteral("即将使用逐文件原始备份恢复当前版本的官方分辨率选项。是否继续？"),
+                        QMessageBox::NoButton, this);
+    QPushButton* proceed = confirm.addButton(QStringLiteral("继续"), QMessageBox::AcceptRole);
+    QPushButton* cancel = confirm.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    confirm.setDefaultButton(cancel);
+    confirm.setEscapeButton(cancel);
+    confirm.exec();
+    if (confirm.clickedButton() != proceed) return;
+
+    // An earlier run's result must never decide this one.
+    const std::filesystem::path resultFile = appDataDirectory() / L"webcast-4k-control-result.json";
+    std::error_code ignored;
+    std::filesystem::remove(resultFile, ignored);
+    const std::vector<std::wstring> arguments = {L"--webcast-4k-config",
+                                                 enable ? L"enable" : L"restore",
+                                                 L"--webcast-install-root",
+                                                 m_webcastInstallRoot,
+                                                 L"--backup-root",
+                                                 webcast4kBackupDirectory().wstring(),
+                                                 L"--result",
+                                                 resultFile.wstring()};
+    runAsync(
+        enable ? QStringLiteral("正在启用本地 4K 选项") : QStringLiteral("正在恢复官方分辨率选项"),
+        [arguments, resultFile] {
+            const uint32_t exitCode = runElevatedAndWait(arguments, 60000);
+            nlohmann::json result = nlohmann::json::object();
+            try {
+                result = readJsonFile(resultFile);
+            } catch (...) {
+                // No readable result: the operation failed below.
+            }
+            if (!result.is_object()) result = nlohmann::json::object();
+            if (exitCode == 0 && result.value("success", false)) {
+                const QString message = QString::fromStdString(result.value("message", std::string()));
+                return message.isEmpty() ? QStringLiteral("操作已经完成") : message;
+            }
+            const std::string error = result.value("error", std::string());
+            throw std::runtime_error(error.empty() ? std::string("4K 配置执行器未成功完成") : error);
+        },
+        false);
+}
+
 }  // namespace
+
+void setUpdateDialogHooks(UpdateDialogHooks hooks) {
+    updateDialogHooks() = std::move(hooks);
+}
+
+updates::Service* mainWindowUpdateServiceForTesting(QWidget* window) {
+    auto* main = dynamic_cast<QtExtensionWindow*>(window);
+    return main ? main->updateService() : nullptr;
+}
 
 std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options) {
     return std::make_unique<QtExtensionWindow>(options.startHidden, options.capturePath, options.startTick,
@@ -1229,8 +2004,30 @@ void showAndActivateMainWindow(QWidget* window) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->showAndActivate();
 }
 
+QAbstractButton* setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot,
+                                            const std::wstring& versionDirectory, int inspectionState) {
+    auto* main = dynamic_cast<QtExtensionWindow*>(window);
+    return main ? main->setLocal4kTargetForTesting(installRoot, versionDirectory, inspectionState) : nullptr;
+}
+
 void showMainWindowPage(QWidget* window, int pageIndex) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->showPage(pageIndex);
+}
+
+void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath) {
+    auto* main = dynamic_cast<QtExtensionWindow*>(window);
+    if (!main) return;
+    QTimer::singleShot(1000, main, [main, imagePath] { main->captureWindowScreenshot(imagePath); });
+}
+
+int runningMainWindowWorkersForTesting() {
+    return g_windowWorkers.load();
+}
+
+void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
+                                        platform::Event&& stopEvent) {
+    if (auto* main = dynamic_cast<QtExtensionWindow*>(window))
+        main->adoptRecordingSupervisor(std::move(process), std::move(stopEvent));
 }
 
 }  // namespace tovask::ui

@@ -3,12 +3,32 @@
 // The one window of vantrel: sidebar, four pages, tray icon and menu. It
 // closes only to the tray; the tray's exit entry ends the application.
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+namespace fluent::dialogs_flyouts {
+class Dialog;
+}
+
+namespace tovask::updates {
+class Service;
+}
+
+class QString;
+
+namespace platform {
+class Event;
+}
+
+namespace tovask {
+struct StartedProcess;
+}
 
 namespace tovask::ui {
 
@@ -31,7 +51,32 @@ std::unique_ptr<QWidget> createMainWindow(const MainWindowOptions& options);
 
 // Shows the window normal, raised and active (a second start of the program, the tray icon).
 void showAndActivateMainWindow(QWidget* window);
+// The update dialog sits in a library above this one, so the program hands the
+// window the means to build and refresh it before the first window exists.
+struct UpdateDialogHooks {
+    std::function<fluent::dialogs_flyouts::Dialog*(updates::Service* service, QWidget* parent)> create;
+    std::function<void(fluent::dialogs_flyouts::Dialog* dialog)> refresh;
+};
+void setUpdateDialogHooks(UpdateDialogHooks hooks);
+
+// The window's update service; null in preview mode.
+updates::Service* mainWindowUpdateServiceForTesting(QWidget* window);
+
 // Switches to a page as its sidebar button does; an unknown index does nothing.
 void showMainWindowPage(QWidget* window, int pageIndex);
+// UI capture only: one second from now, shows the window, saves it to the
+// image (format by suffix) and quits the application.
+void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath);
+
+// Threads started by any main window that have not finished yet.
+int runningMainWindowWorkersForTesting();
+// Makes the window follow a recording supervisor as if it had launched it.
+void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
+                                        platform::Event&& stopEvent);
+
+// Test hook: the local 4K page as an inspection that found this version folder
+// in this state would leave it; returns the page's action button.
+QAbstractButton* setLocal4kTargetForTesting(QWidget* window, const std::wstring& installRoot,
+                                            const std::wstring& versionDirectory, int inspectionState);
 
 }  // namespace tovask::ui

@@ -5,7 +5,10 @@
 // snapshot, and `vantrel --stop-output`. Nothing outside that folder is
 // touched: every per-user place is pointed into it through the environment.
 //
-// vantrel-output-demo [--folder <empty or new folder>] [--seconds <probe seconds, default 3>]
+// vantrel-output-demo [--folder <empty or new folder>] [--seconds <probe seconds, default 3>] [--window]
+//
+// With --window the same stand-ins serve the main window instead: vantrel
+// opens as a user starts it, and the demo ends when the window is quit from the tray.
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +35,7 @@
 
 namespace fs = std::filesystem;
 
+using toolargs::flag;
 using toolargs::option;
 
 namespace {
@@ -185,6 +189,15 @@ int main(int argc, char** argv) {
     std::cout << "Media service simulator running (pid " << service.pid() << "); it opens a Spout sender on request.\n";
 
     const fs::path userFolder = root / "LocalAppData" / "Tovask" / "Vantrel";
+    if (flag(argc, argv, "--window")) {
+        std::cout << "\n$ vantrel   (quit it from the tray's exit entry to end the demo)\n" << std::flush;
+        platform::Process window = start(program("vantrel"), {});
+        window.wait(platform::kWaitInfinite);
+        stop(follower);
+        stop(service);
+        std::cout << "Window closed; the stand-ins have stopped.\n";
+        return 0;
+    }
     int exitCode = 0;
     std::cout << "\n$ vantrel --start-output\n" << std::flush;
     const auto started = run(program("vantrel"), {"--start-output"}, 90000);

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
     window->show();
+    // A few ticks, so the pages show what the background reads found rather than their start-up texts.
+    QElapsedTimer ticks;
+    ticks.start();
+    while (ticks.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
     std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
                 window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());

@@ -23,6 +23,7 @@
 #include "app/updates/update_service.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
+#include "app/window/main_window.h"
 #include "kit/scrolling/scroll_bar.h"
 
 namespace tovask::updates {
@@ -515,6 +516,17 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
                     });
             });
     return container;
+}
+
+void installMainWindowUpdateDialog() {
+    ui::setUpdateDialogHooks({
+        [](Service* service, QWidget* parent) -> fluent::dialogs_flyouts::Dialog* {
+            return new Dialog(service, parent);
+        },
+        [](fluent::dialogs_flyouts::Dialog* dialog) {
+            if (auto* updateDialog = dynamic_cast<Dialog*>(dialog)) updateDialog->refresh();
+        },
+    });
 }
 
 }  // namespace tovask::updates

@@ -78,5 +78,7 @@ QString richText(const QJsonArray& spans);
 void openCheckedLink(const QString& address);
 // "加载并播放视频 · m:ss" for a video of this many milliseconds.
 QString videoButtonText(double durationMs);
+// Lets the main window build and refresh this dialog; the program calls it before creating the window.
+void installMainWindowUpdateDialog();
 
 }  // namespace tovask::updates

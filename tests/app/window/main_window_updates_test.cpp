@@ -1,0 +1,136 @@
+// The main window with its update service against the local HTTPS update server.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+
+#include "app/updates/dialog/update_dialog.h"
+#include "app/updates/update_service.h"
+#include "app/window/button.h"
+#include "app/window/main_window.h"
+#include "tests/app/updates/service/update_test_support.h"
+#include "window_test_support.h"
+
+namespace updatetest {
+namespace {
+
+using tovask::ui::Button;
+
+class WindowUpdateTest : public UpdateServiceTest {
+protected:
+    void SetUp() override {
+        windowtest::useApplicationTheme();
+        tovask::updates::installMainWindowUpdateDialog();
+    }
+    void TearDown() override { window.reset(); }
+
+    void open(bool hidden = false) {
+        tovask::ui::MainWindowOptions options;
+        options.startHidden = hidden;
+        window = tovask::ui::createMainWindow(options);
+        service = tovask::ui::mainWindowUpdateServiceForTesting(window.get());
+        ASSERT_NE(service, nullptr);
+        // Set before the event loop runs, so the window's first check already trusts the test CA.
+        service->setTrustedCertificatesForTesting({pki.ca()});
+        if (!hidden) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+    }
+
+    Button* button(const QString& text) const {
+        for (auto* candidate : window->findChildren<Button*>())
+            if (candidate->text() == text) return candidate;
+        return nullptr;
+    }
+    QLabel* statusLabel() const {
+        // The helper line under the version in the update card.
+        for (auto* label : button(QStringLiteral("检查更新"))->parentWidget()->findChildren<QLabel*>())
+            if (label->property("role").toString() == QLatin1String("helper")) return label;
+        return nullptr;
+    }
+    tovask::updates::Dialog* dialog() const { return window->findChild<tovask::updates::Dialog*>(); }
+    bool dialogShown() const { return dialog() && dialog()->isVisible(); }
+    QAction* trayAction(const QString& text) const {
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("trayMenu"));
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    void waitForCheckEnd() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service->state != QLatin1String("checking"); }, 10000));
+    }
+
+    std::unique_ptr<QWidget> window;
+    tovask::updates::Service* service = nullptr;
+};
+
+TEST_F(WindowUpdateTest, FirstCheckOfferingANewerReleaseOpensTheDialog) {
+    publish(Release{});
+    open();
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+    ASSERT_NE(statusLabel(), nullptr);
+    EXPECT_TRUE(statusLabel()->isVisible());
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("启动后自动检查新版本"));
+    EXPECT_TRUE(button(QStringLiteral("检查更新"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("查看更新"))->isVisible());
+
+    // No request before the delayed first check.
+    EXPECT_EQ(service->state, QStringLiteral("idle"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 15000));
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("发现新版本"));
+    EXPECT_TRUE(button(QStringLiteral("查看更新"))->isVisible());
+    EXPECT_FALSE(service->promptPending);
+
+    // Closed, the dialog deletes itself; "查看更新" brings it back.
+    dialog()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 5000));
+    button(QStringLiteral("查看更新"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 5000));
+    // The window goes with the dialog still open.
+}
+
+TEST_F(WindowUpdateTest, ManualCheckWithoutANewerReleaseShowsOnlyItsMessage) {
+    Release current;
+    current.version = QStringLiteral("1.0.2");
+    publish(current);
+    open();
+    button(QStringLiteral("检查更新"))->click();
+    EXPECT_FALSE(button(QStringLiteral("检查更新"))->isEnabled());
+    waitForCheckEnd();
+    EXPECT_TRUE(button(QStringLiteral("检查更新"))->isEnabled());
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("暂无比当前版本更新的发布。"));
+    EXPECT_TRUE(button(QStringLiteral("查看更新"))->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(WindowUpdateTest, FailedChecksShowTheErrorOnlyWhenAsked) {
+    updateserver::Reply broken = updateserver::Reply::json("{}");
+    broken.status = 500;
+    server.serve(kOfferTarget, broken);
+    open();
+    // The first check fails quietly.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
+    waitForCheckEnd();
+    EXPECT_EQ(statusLabel()->text(), QString());
+    button(QStringLiteral("检查更新"))->click();
+    waitForCheckEnd();
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("无法连接更新服务器，请检查网络后重试。"));
+    EXPECT_TRUE(button(QStringLiteral("检查更新"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("查看更新"))->isHidden());
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(WindowUpdateTest, TrayEntryShowsAHiddenWindowAndItsOffer) {
+    publish(Release{});
+    open(/*hidden=*/true);
+    ASSERT_FALSE(window->isVisible());
+    trayAction(QStringLiteral("检查软件更新"))->trigger();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 10000));
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("发现新版本"));
+}
+
+}  // namespace
+}  // namespace updatetest

@@ -1,0 +1,318 @@
+// The window's elevated actions against a stand-in: the elevated launch on
+// Linux starts this test program itself, which then records its command line
+// and plays the recording supervisor or the 4K executor as the environment says.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/core/app_paths.h"
+#include "app/core/app_settings.h"
+#include "app/core/output_state_texts.h"
+#include "app/core/text.h"
+#include "app/recording/naming/naming_config.h"
+#include "app/window/button.h"
+#include "app/window/main_window.h"
+#include "kit/basicinput/combo_box.h"
+#include "kit/textfields/number_box.h"
+#include "platform/kernel_objects.h"
+#include "tests/support/test_env.h"
+#include "window_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Runs before main when this program was started as the elevated child.
+struct ElevatedStandIn {
+    ElevatedStandIn() {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+        if (args.size() < 3) return;
+        const bool supervisor = args[1] == "--control" && args[2] == "recording-supervise";
+        const bool executor = args[1] == "--webcast-4k-config";
+        if (!supervisor && !executor) return;
+        {
+            std::ofstream log(envText("VANTREL_TEST_LAUNCH_LOG"), std::ios::app | std::ios::binary);
+            for (size_t i = 1; i < args.size(); ++i) log << args[i] << (i + 1 < args.size() ? '\x1f' : '\n');
+        }
+        int code = 0;
+        if (supervisor && args.size() > 6) {
+            // Ends when the window sets the stop event, as the real supervisor does after its segment.
+            platform::Event stop = platform::Event::open(args[6]);
+            if (stop) stop.wait(60000);
+        }
+        if (executor && args.size() > 8) {
+            if (const std::string hold = envText("VANTREL_TEST_4K_HOLD"); !hold.empty())
+                if (platform::Event release = platform::Event::open(hold)) release.wait(60000);
+            if (const std::string result = envText("VANTREL_TEST_4K_RESULT"); !result.empty())
+                std::ofstream(args[8], std::ios::binary) << result;
+            code = std::atoi(envText("VANTREL_TEST_4K_EXIT").c_str());
+        }
+        std::_Exit(code);
+    }
+} standIn;
+
+std::vector<std::vector<std::string>> launches(const fs::path& log) {
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(log, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> args;
+        size_t start = 0;
+        for (size_t end; (end = line.find('\x1f', start)) != std::string::npos; start = end + 1)
+            args.push_back(line.substr(start, end - start));
+        args.push_back(line.substr(start));
+        lines.push_back(args);
+    }
+    return lines;
+}
+
+std::string argumentAfter(const std::vector<std::string>& args, const std::string& flag) {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == flag) return args[i + 1];
+    return {};
+}
+
+// What a message box showed before the helper answered it.
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    QString defaultButton;
+};
+
+// Answers the next modal message box by clicking the button with this text
+// (an empty text presses Escape).
+std::shared_ptr<SeenBox> answerNextBox(const QString& buttonText) {
+    auto seen = std::make_shared<SeenBox>();
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, buttonText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+        timer->deleteLater();
+        if (buttonText.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == buttonText) return button->click();
+        box->done(QMessageBox::Ok);
+    });
+    timer->start(20);
+    return seen;
+}
+
+struct WindowActions : ::testing::Test {
+    testsupport::TestEnvironment env;
+    std::unique_ptr<QWidget> window;
+    fs::path launchLog;
+
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the elevated stand-in is this program started on Linux";
+#endif
+        windowtest::useApplicationTheme();
+        launchLog = env.root() / "launches.txt";
+        env.setEnv("VANTREL_TEST_LAUNCH_LOG", launchLog.string());
+        // Valid naming rules without an account tag, so a launch needs no Webcast Mate.
+        tovask::AppSettings settings = tovask::loadSettings();
+        settings.recordingNaming = tovask::materials::defaultNamingConfig();
+        tovask::saveSettings(settings);
+        tovask::ui::MainWindowOptions options;
+        window = tovask::ui::createMainWindow(options);
+    }
+    tovask::ui::Button* buttonWithText(const QString& text) const {
+        for (auto* button : window->findChildren<tovask::ui::Button*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    }
+    QLabel* labelWithText(const QString& text) const {
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->text() == text) return label;
+        return nullptr;
+    }
+};
+
+TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) {
+    auto* record = buttonWithText(QStringLiteral("启用分段录制"));
+    ASSERT_NE(record, nullptr);
+    QTRY_VERIFY(record->isEnabled());
+    window->findChild<fluent::textfields::NumberBox*>()->setValue(5);
+
+    record->click();
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(record->text(), QStringLiteral("正在启动…"));
+    EXPECT_NE(labelWithText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。")), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("停止分段录制"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{1}, 10000);
+    const std::vector<std::string> args = launches(launchLog)[0];
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(argumentAfter(args, "--interval-seconds"), "300");
+    EXPECT_EQ(argumentAfter(args, "--follow-live"), "1");
+    EXPECT_EQ(fs::path(argumentAfter(args, "--status")),
+              tovask::appDataDirectory() / "segmented-recording-status.json");
+    const std::string stopEvent = argumentAfter(args, "--stop-event");
+    const std::string request = fs::path(argumentAfter(args, "--naming-request")).filename().string();
+    const std::string prefix = "Local\\Tovask.RecordingStop.";
+    ASSERT_EQ(stopEvent.rfind(prefix, 0), 0u);
+    const std::string stopId = stopEvent.substr(prefix.size());
+    EXPECT_EQ(stopId.size(), 16u);
+    EXPECT_EQ(request.size(), std::string("recording-naming-").size() + 16 + 5);
+    EXPECT_EQ(request.find(stopId), std::string::npos) << "stop event and request file share an id";
+    // The request holds the window's rules (completed with their automatic profile).
+    const auto requested = nlohmann::json::parse(testsupport::readFile(argumentAfter(args, "--naming-request")));
+    EXPECT_EQ(requested.at("tags"), tovask::materials::defaultNamingConfig().at("tags"));
+    EXPECT_EQ(requested.at("selectedProfile"), "automatic-live-account");
+
+    // Stopping sets the event; the supervisor ends and the page comes back.
+    record->click();
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(record->text(), QStringLiteral("正在停止并保存…"));
+    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("启用分段录制"), 10000);
+    EXPECT_TRUE(record->isEnabled());
+
+    // The other mode and a fractional interval: whole minutes, follow-live off.
+    window->findChild<fluent::textfields::NumberBox*>()->setValue(2);
+    for (auto* combo : window->findChildren<fluent::basicinput::ComboBox*>())
+        if (combo->itemText(0) == QStringLiteral("跟随开播和结束")) combo->setCurrentIndex(1);
+    record->click();
+    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{2}, 10000);
+    EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--interval-seconds"), "120");
+    EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--follow-live"), "0");
+    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("停止分段录制"), 10000);
+    record->click();
+    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("启用分段录制"), 10000);
+}
+
+TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
+    env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
+    auto* record = buttonWithText(QStringLiteral("启用分段录制"));
+    ASSERT_NE(record, nullptr);
+    QTRY_VERIFY(record->isEnabled());
+    record->click();
+    QTRY_VERIFY_WITH_TIMEOUT(labelWithText(QStringLiteral("未获得所需的系统权限，录制任务没有启动")) != nullptr, 10000);
+    QTRY_VERIFY(record->isEnabled());
+    EXPECT_EQ(record->text(), QStringLiteral("启用分段录制"));
+    EXPECT_TRUE(launches(launchLog).empty());
+}
+
+// The local 4K operation: confirmation, the executor's command line and its result file.
+struct Local4kOperation : WindowActions {
+    fs::path root;
+    fs::path resultFile;
+    void SetUp() override {
+        WindowActions::SetUp();
+        if (IsSkipped()) return;
+        root = env.root() / "webcast_mate";
+        fs::create_directories(root / "1.2.3");
+        resultFile = tovask::appDataDirectory() / "webcast-4k-control-result.json";
+        fs::create_directories(resultFile.parent_path());
+    }
+    // A click on the action button with the page as an inspection in `state` left it.
+    void clickAction(int state) {
+        QAbstractButton* button =
+            tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), (root / "1.2.3").wstring(), state);
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+};
+
+TEST_F(Local4kOperation, EscapeCancelsAndRestoreIsOfferedForEveryOtherState) {
+    const struct {
+        int state;
+        const char* title;
+    } cases[] = {
+        {1, "启用本地 4K 画布选项"}, {0, "恢复官方分辨率选项"}, {2, "恢复官方分辨率选项"}, {3, "恢复官方分辨率选项"}};
+    for (const auto& c : cases) {
+        auto box = answerNextBox(QString());
+        clickAction(c.state);
+        ASSERT_TRUE(box->shown) << c.state;
+        EXPECT_EQ(box->title, QString::fromUtf8(c.title)) << c.state;
+        EXPECT_EQ(box->defaultButton, QStringLiteral("取消"));
+    }
+    QTest::qWait(0);
+    EXPECT_TRUE(launches(launchLog).empty());
+}
+
+TEST_F(Local4kOperation, WithoutAVersionFolderNothingIsAsked) {
+    QAbstractButton* button = tovask::ui::setLocal4kTargetForTesting(window.get(), root.wstring(), L"", 1);
+    auto box = answerNextBox(QStringLiteral("OK"));
+    button->click();
+    EXPECT_EQ(box->title, QStringLiteral("无法执行"));
+    EXPECT_EQ(box->text, QStringLiteral("请先选择有效的 Webcast Mate webcast_mate 安装目录。"));
+}
+
+TEST_F(Local4kOperation, FailuresShowTheGuidanceAndAnOldResultNeverCounts) {
+    // An old success must not decide a run whose executor writes nothing.
+    std::ofstream(resultFile) << R"({"success":true,"message":"旧的结果"})";
+    env.setEnv("VANTREL_TEST_4K_EXIT", "0");
+    const struct {
+        const char* name;
+        const char* elevation;
+        std::string expected;
+    } cases[] = {
+        {"no result file", "", tovask::wideToUtf8(tovask::userFacingErrorText(L"4K 配置执行器未成功完成"))},
+        {"elevation refused", "refuse",
+         tovask::wideToUtf8(tovask::userFacingErrorText(L"未获得所需的系统权限，操作已取消"))},
+    };
+    for (const auto& c : cases) {
+        env.setEnv("VANTREL_TEST_ELEVATION", std::string(c.elevation));
+        answerNextBox(QStringLiteral("继续"));
+        clickAction(1);
+        EXPECT_FALSE(fs::exists(resultFile)) << c.name;
+        auto failure = answerNextBox(QStringLiteral("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(failure->shown, 20000);
+        EXPECT_EQ(failure->title, QStringLiteral("操作失败")) << c.name;
+        EXPECT_EQ(failure->text.toStdString(), c.expected) << c.name;
+        EXPECT_TRUE(window->isVisible());
+    }
+    const auto runs = launches(launchLog);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<std::string>{
+                           "--webcast-4k-config", "enable", "--webcast-install-root", root.string(), "--backup-root",
+                           tovask::webcast4kBackupDirectory().string(), "--result", resultFile.string()}));
+}
+
+TEST_F(Local4kOperation, ASecondRequestWhileBusyIsDropped) {
+    // The executor holds until the test releases it, keeping the operation busy.
+    const std::string hold = "Local\\Test.Hold4K";
+    platform::Event release = platform::Event::create(hold, platform::Event::Reset::Manual, false);
+    env.setEnv("VANTREL_TEST_4K_HOLD", hold);
+    env.setEnv("VANTREL_TEST_4K_RESULT", R"({"success":false,"error":"已有其他版本"})");
+    env.setEnv("VANTREL_TEST_4K_EXIT", "1");
+    answerNextBox(QStringLiteral("继续"));
+    clickAction(0);
+    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{1}, 10000);
+    answerNextBox(QStringLiteral("继续"));
+    clickAction(0);
+    auto failure = answerNextBox(QStringLiteral("OK"));
+    release.set();
+    QTRY_VERIFY_WITH_TIMEOUT(failure->shown, 20000);
+    EXPECT_EQ(failure->text.toStdString(), tovask::wideToUtf8(tovask::userFacingErrorText(L"已有其他版本")));
+    EXPECT_EQ(launches(launchLog).size(), 1u);
+    EXPECT_EQ(launches(launchLog)[0][1], "restore");
+}
+
+}  // namespace
