@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -202,8 +204,17 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--interval-seconds"), "120");
     EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--follow-live"), "0");
     QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("停止分段录制"), 10000);
-    record->click();
+
+    // Quitting from the tray while it records stops the recording instead of quitting.
+    QAction* exit = nullptr;
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("trayMenu"))->actions())
+        if (action->text() == QStringLiteral("退出")) exit = action;
+    ASSERT_NE(exit, nullptr);
+    auto box = answerNextBox(QStringLiteral("OK"));
+    exit->trigger();
+    EXPECT_EQ(box->title, QStringLiteral("正在结束录制"));
     QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("启用分段录制"), 10000);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
