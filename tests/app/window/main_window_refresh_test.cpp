@@ -17,7 +17,7 @@
 #include "app/output/vcam_identifiers.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"

@@ -27,7 +27,7 @@
 #include "app/recording/naming/naming_config.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
-#include "kit/basicinput/combo_box.h"
+#include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
 #include "platform/kernel_objects.h"
 #include "tests/support/test_env.h"
