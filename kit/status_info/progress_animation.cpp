@@ -1,7 +1,9 @@
 #include "kit/status_info/progress_animation.h"
 
+#include <QBasicTimer>
 #include <algorithm>
 
+#include "kit/accessibility/accessible_events.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/theme_tokens.h"
 
@@ -13,6 +15,25 @@ int progressCyclePeriod(const MotionTokens& tokens) {
 
 bool continuousMotionAllowed(bool enabled) {
     return MotionPolicy::instance()->shouldAnimate(enabled, MotionPolicy::Kind::Continuous);
+}
+
+void syncProgressTimer(QBasicTimer& timer, bool shouldRun, QObject* owner, int& cyclePeriodMs,
+                       const MotionTokens& tokens) {
+    if (!shouldRun) {
+        timer.stop();
+        return;
+    }
+    if (timer.isActive()) return;
+    cyclePeriodMs = progressCyclePeriod(tokens);
+    timer.start(kProgressTickMs, Qt::CoarseTimer, owner);
+}
+
+void notifyProgressStates(QObject* widget, bool disabled, bool busy, bool animated) {
+    QAccessible::State changes;
+    changes.disabled = disabled;
+    changes.busy = busy;
+    changes.animated = animated;
+    accessibility::detail::notifyStateChanged(widget, changes);
 }
 
 QColor withMinimumAlpha(QColor color, int alpha) {

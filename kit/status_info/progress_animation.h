@@ -2,7 +2,11 @@
 
 // Small pieces the progress bar and the progress ring share.
 
+#include <QAccessible>
 #include <QColor>
+
+class QBasicTimer;
+class QObject;
 
 namespace fluent {
 struct MotionTokens;
@@ -18,6 +22,14 @@ int progressCyclePeriod(const MotionTokens& tokens);
 
 // Continuous motion allowed by the process-wide policy for this flag.
 bool continuousMotionAllowed(bool enabled);
+
+// Starts the tick when it should run and is stopped (re-reading the cycle
+// period first), stops it when it should not run.
+void syncProgressTimer(QBasicTimer& timer, bool shouldRun, QObject* owner, int& cyclePeriodMs,
+                       const MotionTokens& tokens);
+
+// A state change naming exactly the given flags.
+void notifyProgressStates(QObject* widget, bool disabled, bool busy, bool animated);
 
 // The colour with its alpha raised to at least `alpha`.
 QColor withMinimumAlpha(QColor color, int alpha);

@@ -39,19 +39,12 @@ ProgressBar::~ProgressBar() {
     m_animationTimer.stop();
 }
 
-void ProgressBar::notifyBusyAnimated() {
-    QAccessible::State changes;
-    changes.busy = true;
-    changes.animated = true;
-    accessibility::detail::notifyStateChanged(this, changes);
-}
-
 void ProgressBar::setIsIndeterminate(bool indeterminate) {
     if (m_isIndeterminate == indeterminate) return;
     m_isIndeterminate = indeterminate;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyValueChanged(this, indeterminate ? QVariant() : QVariant(m_value));
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit isIndeterminateChanged(indeterminate);
@@ -101,7 +94,7 @@ void ProgressBar::setShowPaused(bool paused) {
     m_showPaused = paused;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit showPausedChanged(paused);
 }
@@ -111,7 +104,7 @@ void ProgressBar::setShowError(bool error) {
     m_showError = error;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit showErrorChanged(error);
 }
@@ -175,24 +168,14 @@ bool ProgressBar::shouldRunAnimation() const {
 }
 
 void ProgressBar::updateAnimationTimer() {
-    if (shouldRunAnimation()) {
-        if (m_animationTimer.isActive()) return;
-        m_cyclePeriodMs = detail::progressCyclePeriod(motionTokens());
-        m_animationTimer.start(detail::kProgressTickMs, Qt::CoarseTimer, this);
-    } else {
-        m_animationTimer.stop();
-    }
+    detail::syncProgressTimer(m_animationTimer, shouldRunAnimation(), this, m_cyclePeriodMs, motionTokens());
 }
 
 void ProgressBar::onMotionModeChanged() {
     const bool wasRunning = m_animationTimer.isActive();
     updateAnimationTimer();
     update();
-    if (wasRunning != m_animationTimer.isActive()) {
-        QAccessible::State changes;
-        changes.animated = true;
-        accessibility::detail::notifyStateChanged(this, changes);
-    }
+    if (wasRunning != m_animationTimer.isActive()) detail::notifyProgressStates(this, false, false, true);
 }
 
 void ProgressBar::timerEvent(QTimerEvent* event) {
@@ -224,11 +207,7 @@ void ProgressBar::changeEvent(QEvent* event) {
     if (event->type() != QEvent::EnabledChange) return;
     updateAnimationTimer();
     update();
-    QAccessible::State changes;
-    changes.disabled = true;
-    changes.busy = true;
-    changes.animated = true;
-    accessibility::detail::notifyStateChanged(this, changes);
+    detail::notifyProgressStates(this, true, true, true);
 }
 
 QRectF ProgressBar::contentRect() const {

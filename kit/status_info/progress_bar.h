@@ -83,7 +83,6 @@ private:
     bool shouldRunAnimation() const;
     void updateAnimationTimer();
     void onMotionModeChanged();
-    void notifyBusyAnimated();
     QRectF contentRect() const;
     QRectF segmentRect(const QRectF& content, double thickness) const;
 

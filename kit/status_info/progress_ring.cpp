@@ -41,19 +41,12 @@ ProgressRing::~ProgressRing() {
     m_animationTimer.stop();
 }
 
-void ProgressRing::notifyBusyAnimated() {
-    QAccessible::State changes;
-    changes.busy = true;
-    changes.animated = true;
-    accessibility::detail::notifyStateChanged(this, changes);
-}
-
 void ProgressRing::setIsActive(bool active) {
     if (m_isActive == active) return;
     m_isActive = active;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit isActiveChanged(active);
 }
@@ -64,9 +57,7 @@ void ProgressRing::setAnimationEnabled(bool enabled) {
     if (!enabled) m_indeterminatePhase = 0.0;
     updateAnimationTimer();
     update();
-    QAccessible::State changes;
-    changes.animated = true;
-    accessibility::detail::notifyStateChanged(this, changes);
+    detail::notifyProgressStates(this, false, false, true);
     emit animationEnabledChanged(enabled);
 }
 
@@ -75,7 +66,7 @@ void ProgressRing::setIsIndeterminate(bool indeterminate) {
     m_isIndeterminate = indeterminate;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyValueChanged(this, indeterminate ? QVariant() : QVariant(m_value));
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit isIndeterminateChanged(indeterminate);
@@ -137,7 +128,7 @@ void ProgressRing::setStatus(ProgressRingStatus status) {
     m_status = status;
     updateAnimationTimer();
     update();
-    notifyBusyAnimated();
+    detail::notifyProgressStates(this, false, true, true);
     accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
     emit statusChanged(status);
 }
@@ -184,24 +175,14 @@ bool ProgressRing::shouldRunAnimation() const {
 }
 
 void ProgressRing::updateAnimationTimer() {
-    if (shouldRunAnimation()) {
-        if (m_animationTimer.isActive()) return;
-        m_cyclePeriodMs = detail::progressCyclePeriod(motionTokens());
-        m_animationTimer.start(detail::kProgressTickMs, Qt::CoarseTimer, this);
-    } else {
-        m_animationTimer.stop();
-    }
+    detail::syncProgressTimer(m_animationTimer, shouldRunAnimation(), this, m_cyclePeriodMs, motionTokens());
 }
 
 void ProgressRing::onMotionModeChanged() {
     const bool wasRunning = m_animationTimer.isActive();
     updateAnimationTimer();
     update();
-    if (wasRunning != m_animationTimer.isActive()) {
-        QAccessible::State changes;
-        changes.animated = true;
-        accessibility::detail::notifyStateChanged(this, changes);
-    }
+    if (wasRunning != m_animationTimer.isActive()) detail::notifyProgressStates(this, false, false, true);
 }
 
 void ProgressRing::timerEvent(QTimerEvent* event) {
@@ -232,11 +213,7 @@ void ProgressRing::changeEvent(QEvent* event) {
     if (event->type() != QEvent::EnabledChange) return;
     updateAnimationTimer();
     update();
-    QAccessible::State changes;
-    changes.disabled = true;
-    changes.busy = true;
-    changes.animated = true;
-    accessibility::detail::notifyStateChanged(this, changes);
+    detail::notifyProgressStates(this, true, true, true);
 }
 
 ProgressRing::ArcGeometry ProgressRing::arcGeometry() const {

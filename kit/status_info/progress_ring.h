@@ -99,7 +99,6 @@ private:
     bool shouldRunAnimation() const;
     void updateAnimationTimer();
     void onMotionModeChanged();
-    void notifyBusyAnimated();
     ArcGeometry arcGeometry() const;
 
     bool m_isActive = false;
