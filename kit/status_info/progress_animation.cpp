@@ -1,0 +1,44 @@
+#include "kit/status_info/progress_animation.h"
+
+#include <QBasicTimer>
+#include <algorithm>
+
+#include "kit/accessibility/accessible_events.h"
+#include "kit/core/motion_policy.h"
+#include "kit/core/theme_tokens.h"
+
+namespace fluent::status_info::detail {
+
+int progressCyclePeriod(const MotionTokens& tokens) {
+    return std::max(1, 4 * tokens.normalDuration);
+}
+
+bool continuousMotionAllowed(bool enabled) {
+    return MotionPolicy::instance()->shouldAnimate(enabled, MotionPolicy::Kind::Continuous);
+}
+
+void syncProgressTimer(QBasicTimer& timer, bool shouldRun, QObject* owner, int& cyclePeriodMs,
+                       const MotionTokens& tokens) {
+    if (!shouldRun) {
+        timer.stop();
+        return;
+    }
+    if (timer.isActive()) return;
+    cyclePeriodMs = progressCyclePeriod(tokens);
+    timer.start(kProgressTickMs, Qt::CoarseTimer, owner);
+}
+
+void notifyProgressStates(QObject* widget, bool disabled, bool busy, bool animated) {
+    QAccessible::State changes;
+    changes.disabled = disabled;
+    changes.busy = busy;
+    changes.animated = animated;
+    accessibility::detail::notifyStateChanged(widget, changes);
+}
+
+QColor withMinimumAlpha(QColor color, int alpha) {
+    if (color.alpha() < alpha) color.setAlpha(alpha);
+    return color;
+}
+
+}  // namespace fluent::status_info::detail
