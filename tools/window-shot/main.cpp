@@ -3,14 +3,17 @@
 // builds them. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
 // tray host) or offscreen.
 //
-//   window-shot [--out DIR]
+//   window-shot [--out DIR] [--live-output]
 //
 // Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
 // DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
 // DIR/window_naming-editor-dark.png, DIR/window_naming-editor-drag-dark.png and
 // DIR/window_naming-editor-error-dark.png. The
 // per-user folders point at a fresh temporary folder, so the shots never read
-// or write the user's settings. Exit codes: 0 written, 1 a file could not be
+// or write the user's settings. With --live-output the per-user folders are
+// the environment's (vantrel-output-demo --window-shot points them at a running
+// output session) and only DIR/window_output-live-dark.png is written, once the
+// output page shows the output live. Exit codes: 0 written, 1 a file could not be
 // written or MiSans is not the font in use, 2 bad arguments.
 
 #include <QAbstractButton>
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -73,22 +77,45 @@ void isolateUserFolders(const QTemporaryDir& root) {
     qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
 }
 
+bool showsPill(QWidget* window, const QString& text) {
+    for (auto* pill : window->findChildren<QLabel*>(QStringLiteral("statusPill")))
+        if (pill->text() == text) return true;
+    return false;
+}
+
+// The output page once the session's refresh shows frames flowing to a reader.
+bool shootLiveOutput(QWidget* window, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::OutputPage);
+    QElapsedTimer waited;
+    waited.start();
+    while (!showsPill(window, QStringLiteral("输出中")) && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!showsPill(window, QStringLiteral("输出中"))) {
+        std::fprintf(stderr, "window-shot: the output page never showed the output live\n");
+        return false;
+    }
+    return save(window, outDir, QStringLiteral("window_output-live"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QString outDir = QStringLiteral(".");
+    bool liveOutput = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (arg == "--out" && i + 1 < argc) {
             outDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--live-output") {
+            liveOutput = true;
         } else {
-            std::fprintf(stderr, "usage: window-shot [--out DIR]\n");
+            std::fprintf(stderr, "usage: window-shot [--out DIR] [--live-output]\n");
             return 2;
         }
     }
     QTemporaryDir userRoot;
     if (!userRoot.isValid()) return 1;
-    isolateUserFolders(userRoot);
+    if (!liveOutput) isolateUserFolders(userRoot);
     qputenv("SKIP_VISUAL_TEST", "1");
 
     // As vantrel's main does: settings without naming rules start from the defaults.
@@ -116,6 +143,7 @@ int main(int argc, char** argv) {
     settle();
     std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
                 window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());
+    if (liveOutput) return shootLiveOutput(window.get(), outDir) ? 0 : 1;
     bool ok = true;
     for (const Page& page : kPages) {
         tovask::ui::showMainWindowPage(window.get(), page.index);
