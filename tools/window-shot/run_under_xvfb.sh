@@ -29,6 +29,8 @@ trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 
 tray=$!
 
 "$build/bin/window-shot" --out "$out"
+# The update dialog with a real offer from a loopback update server.
+"$build/bin/window-shot" --update-offer --out "$out"
 
 # The output page while the output runs and a reader takes frames, against the stand-ins.
 if ! "$build/bin/vantrel-output-demo" --folder "$scratch/live" --window-shot "$out" >"$scratch/live.log" 2>&1; then
