@@ -150,8 +150,23 @@ void CommandPresenter::onThemeChanged() {
 }
 
 void CommandPresenter::paintEvent(QPaintEvent* event) {
-    Button::paintEvent(event);
-    if (m_presentation == MenuRow && m_action) paintMenuRow();
+    if (m_presentation == BarButton) {
+        Button::paintEvent(event);
+        return;
+    }
+    // A menu row shows its checked state by the check mark alone: its background
+    // follows hover and press only, as a menu item's does.
+    {
+        const InteractionState state = basicinput::effectiveButtonState(this, interactionState());
+        const basicinput::ButtonColors colors = basicinput::buttonColors(themeColors(), Subtle, false, state, false);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.fill);
+        painter.drawPath(basicinput::buttonShapePath(QRectF(rect()), cornerRadii()));
+        if (state != Disabled) basicinput::paintButtonFocusRing(&painter, this, cornerRadii());
+    }
+    if (m_action) paintMenuRow();
 }
 
 void CommandPresenter::paintMenuRow() {
