@@ -19,6 +19,7 @@
 #include "kit/menus_toolbars/commands/command_bar_overflow_popup.h"
 #include "kit/menus_toolbars/commands/command_more_button.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
+#include "kit/menus_toolbars/commands/command_widgets.h"
 
 namespace fluent::menus_toolbars {
 
@@ -145,21 +146,15 @@ void CommandBarPrivate::rebuildPresenters() {
     const bool savedSuppress = suppressFocusTracking;
     suppressFocusTracking = true;
     keepFocusValid(inBarActions, moreButton && moreButton->isVisible());
-    for (QWidget* w : std::as_const(presenters)) {
-        w->removeEventFilter(this);
-        w->hide();
-        w->deleteLater();
-    }
+    for (QWidget* w : std::as_const(presenters)) detail::discardCommandWidget(w, this);
     presenters.clear();
     builtAsSeparator.clear();
     for (QAction* action : model.actions(false)) {
         if (!action) continue;
         QWidget* widget = nullptr;
         if (action->isSeparator()) {
-            auto* divider = new layout::Divider(Qt::Vertical, q);
-            divider->setObjectName(QStringLiteral("FluentCommandBar.PrimarySeparator"));
-            divider->setLeadingInset(8);
-            divider->setTrailingInset(8);
+            auto* divider =
+                detail::makeCommandDivider(Qt::Vertical, QStringLiteral("FluentCommandBar.PrimarySeparator"), q);
             widget = divider;
             builtAsSeparator.insert(action, true);
         } else {

@@ -21,6 +21,7 @@
 #include "kit/menus_toolbars/command_layout.h"
 #include "kit/menus_toolbars/commands/command_more_button.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
+#include "kit/menus_toolbars/commands/command_widgets.h"
 #include "kit/overlay/presentation.h"
 #include "kit/scrolling/scroll_view.h"
 
@@ -180,10 +181,8 @@ CommandBarFlyoutPrivate::CommandBarFlyoutPrivate(CommandBarFlyout* flyout)
     primaryRow->setAutoFillBackground(false);
     detail::setCommandAccessibleRole(primaryRow, int(detail::CommandAccessibleRole::PrimaryRow));
 
-    primaryMenuDivider = new layout::Divider(Qt::Horizontal, q);
-    primaryMenuDivider->setObjectName(QStringLiteral("FluentCommandBarFlyout.PrimaryMenuDivider"));
-    primaryMenuDivider->setLeadingInset(8);
-    primaryMenuDivider->setTrailingInset(8);
+    primaryMenuDivider =
+        detail::makeCommandDivider(Qt::Horizontal, QStringLiteral("FluentCommandBarFlyout.PrimaryMenuDivider"), q);
     primaryMenuDivider->hide();
 
     moreButton = new CommandMoreButton(primaryRow);
@@ -195,16 +194,7 @@ CommandBarFlyoutPrivate::CommandBarFlyoutPrivate(CommandBarFlyout* flyout)
 
     scrollView = new CommandBarFlyoutScrollView(q);
     scrollView->setObjectName(QStringLiteral("FluentCommandBarFlyout.ScrollView"));
-    scrollView->setFrameShape(QFrame::NoFrame);
-    scrollView->setHorizontalScrollMode(scrolling::ScrollView::ScrollMode::Disabled);
-    scrollView->setHorizontalScrollBarVisibility(scrolling::ScrollView::ScrollBarVisibility::Disabled);
-    scrollView->setVerticalScrollMode(scrolling::ScrollView::ScrollMode::Auto);
-    scrollView->setVerticalScrollBarVisibility(scrolling::ScrollView::ScrollBarVisibility::Auto);
-    scrollView->setWidgetResizable(false);
-    scrollView->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; border: none; }QScrollArea > QWidget > QWidget { background: "
-        "transparent; }"));
-    scrollView->viewport()->setAutoFillBackground(false);
+    detail::setUpCommandMenuScrollView(scrollView);
     scrollView->hide();
 
     menuContent = new QWidget;
@@ -292,21 +282,15 @@ int CommandBarFlyoutPrivate::projectedPrimaryWidth(const QList<QAction*>& action
 }
 
 void CommandBarFlyoutPrivate::rebuildPrimaryPresenters() {
-    for (QWidget* w : std::as_const(primaryPresenters)) {
-        w->removeEventFilter(this);
-        w->hide();
-        w->deleteLater();
-    }
+    for (QWidget* w : std::as_const(primaryPresenters)) detail::discardCommandWidget(w, this);
     primaryPresenters.clear();
     primarySeparatorFlags.clear();
     for (QAction* action : model.actions(false)) {
         if (!action) continue;
         QWidget* widget = nullptr;
         if (action->isSeparator()) {
-            auto* divider = new layout::Divider(Qt::Vertical, primaryRow);
-            divider->setObjectName(QStringLiteral("FluentCommandBarFlyout.PrimarySeparator"));
-            divider->setLeadingInset(8);
-            divider->setTrailingInset(8);
+            auto* divider = detail::makeCommandDivider(
+                Qt::Vertical, QStringLiteral("FluentCommandBarFlyout.PrimarySeparator"), primaryRow);
             widget = divider;
         } else {
             auto* presenter = new CommandPresenter(
@@ -387,11 +371,7 @@ void CommandBarFlyoutPrivate::setMenuRows() {
             if (auto* p = qobject_cast<CommandPresenter*>(w)) p->refreshFromAction();
         return;
     }
-    for (QWidget* w : std::as_const(menuWidgets)) {
-        w->removeEventFilter(this);
-        w->hide();
-        w->deleteLater();
-    }
+    for (QWidget* w : std::as_const(menuWidgets)) detail::discardCommandWidget(w, this);
     menuWidgets.clear();
     menuRows = rows;
     for (const CommandMenuRow& row : std::as_const(menuRows)) {
@@ -403,12 +383,11 @@ void CommandBarFlyoutPrivate::setMenuRows() {
             presenter->installEventFilter(this);
             menuWidgets.append(presenter);
         } else {
-            auto* divider = new layout::Divider(Qt::Horizontal, menuContent);
-            divider->setObjectName(row.kind == CommandMenuRow::GroupSeparator
-                                       ? QStringLiteral("FluentCommandBarFlyout.GroupSeparator")
-                                       : QStringLiteral("FluentCommandBarFlyout.MenuSeparator"));
-            divider->setLeadingInset(8);
-            divider->setTrailingInset(8);
+            auto* divider = detail::makeCommandDivider(Qt::Horizontal,
+                                                       row.kind == CommandMenuRow::GroupSeparator
+                                                           ? QStringLiteral("FluentCommandBarFlyout.GroupSeparator")
+                                                           : QStringLiteral("FluentCommandBarFlyout.MenuSeparator"),
+                                                       menuContent);
             menuWidgets.append(divider);
         }
     }

@@ -14,6 +14,7 @@
 #include "kit/layout/divider.h"
 #include "kit/menus_toolbars/command_accessible.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
+#include "kit/menus_toolbars/commands/command_widgets.h"
 #include "kit/overlay/presentation.h"
 #include "kit/scrolling/scroll_view.h"
 
@@ -84,16 +85,7 @@ CommandBarOverflowPopup::CommandBarOverflowPopup(QWidget* bar, QWidget* moreButt
 
     m_scrollView = new scrolling::ScrollView(this);
     m_scrollView->setObjectName(QStringLiteral("FluentCommandBar.OverflowScrollView"));
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollMode(scrolling::ScrollView::ScrollMode::Disabled);
-    m_scrollView->setHorizontalScrollBarVisibility(scrolling::ScrollView::ScrollBarVisibility::Disabled);
-    m_scrollView->setVerticalScrollMode(scrolling::ScrollView::ScrollMode::Auto);
-    m_scrollView->setVerticalScrollBarVisibility(scrolling::ScrollView::ScrollBarVisibility::Auto);
-    m_scrollView->setWidgetResizable(false);
-    m_scrollView->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; border: none; }QScrollArea > QWidget > QWidget { background: "
-        "transparent; }"));
-    m_scrollView->viewport()->setAutoFillBackground(false);
+    detail::setUpCommandMenuScrollView(m_scrollView);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("FluentCommandBar.OverflowContent"));
@@ -152,11 +144,11 @@ void CommandBarOverflowPopup::setSections(const QList<QAction*>& overflowed, con
                     m_content);
                 row->setObjectName(QStringLiteral("FluentCommandBar.OverflowRow"));
             } else {
-                auto* divider = new layout::Divider(Qt::Horizontal, m_content);
-                divider->setObjectName(s.kind == Separator ? QStringLiteral("FluentCommandBar.OverflowSeparator")
-                                                           : QStringLiteral("FluentCommandBar.OverflowGroupSeparator"));
-                divider->setLeadingInset(8);
-                divider->setTrailingInset(8);
+                auto* divider = detail::makeCommandDivider(
+                    Qt::Horizontal,
+                    s.kind == Separator ? QStringLiteral("FluentCommandBar.OverflowSeparator")
+                                        : QStringLiteral("FluentCommandBar.OverflowGroupSeparator"),
+                    m_content);
                 row = divider;
             }
             m_rows.append(row);

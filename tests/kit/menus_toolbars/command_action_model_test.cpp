@@ -11,47 +11,16 @@
 #include <QWidgetAction>
 #include <memory>
 
-#include "kit/core/logging_categories.h"
+#include "tests/kit/core/base/kit_test_helpers.h"
+#include "tests/kit/menus_toolbars/command_host.h"
 
 using fluent::menus_toolbars::detail::CommandActionModel;
 using fluent::menus_toolbars::detail::normalizeCommandLabel;
+using fluent::testing::CommandHost;
 
 namespace {
 
-// A widget that hands its action events to a model, as the command surfaces do.
-class Host : public QWidget {
-public:
-    Host() : model(this) {}
-    CommandActionModel model;
-
-protected:
-    void actionEvent(QActionEvent* event) override {
-        QWidget::actionEvent(event);
-        model.handleActionEvent(event);
-    }
-};
-
-// Collects the warnings of "ombrekit.commandbar" while alive.
-class WarningLog {
-public:
-    WarningLog() {
-        s_messages = &m_messages;
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-            if (type == QtWarningMsg && ctx.category && QByteArray(ctx.category) == "ombrekit.commandbar")
-                s_messages->append(msg);
-        });
-    }
-    ~WarningLog() {
-        qInstallMessageHandler(m_previous);
-        s_messages = nullptr;
-    }
-    const QStringList& messages() const { return m_messages; }
-
-private:
-    static inline QStringList* s_messages = nullptr;
-    QStringList m_messages;
-    QtMessageHandler m_previous;
-};
+const QString kCategory = QStringLiteral("ombrekit.commandbar");
 
 QAction* named(const QString& text, QObject* parent) {
     return new QAction(text, parent);
@@ -74,8 +43,8 @@ TEST(CommandLabel, Normalisation) {
 }
 
 TEST(CommandActionModel, RegistrationAcceptsAndRejectsWithReasons) {
-    Host host;
-    WarningLog log;
+    CommandHost host;
+    kittest::MessageLog log;
     QSignalSpy structure(&host.model, &CommandActionModel::structureChanged);
 
     QAction* save = named(QStringLiteral("&&Save\tCtrl+S"), &host);
@@ -101,11 +70,11 @@ TEST(CommandActionModel, RegistrationAcceptsAndRejectsWithReasons) {
     EXPECT_EQ(host.actions(), (QList<QAction*>{save, separator}));
     EXPECT_EQ(host.model.actions(false), (QList<QAction*>{save, separator}));
     EXPECT_FALSE(host.model.isPresentable(amp));
-    ASSERT_EQ(log.messages().size(), 3);
-    EXPECT_TRUE(log.messages()[0].contains("Command action registration rejected"));
-    EXPECT_TRUE(log.messages()[0].contains("non-separator action has no semantic caption"));
-    EXPECT_TRUE(log.messages()[1].contains("nested menus are not supported"));
-    EXPECT_TRUE(log.messages()[2].contains("QWidgetAction is not supported"));
+    ASSERT_EQ(log.warnings(kCategory).size(), 3);
+    EXPECT_TRUE(log.warnings(kCategory)[0].text.contains("Command action registration rejected"));
+    EXPECT_TRUE(log.warnings(kCategory)[0].text.contains("non-separator action has no semantic caption"));
+    EXPECT_TRUE(log.warnings(kCategory)[1].text.contains("nested menus are not supported"));
+    EXPECT_TRUE(log.warnings(kCategory)[2].text.contains("QWidgetAction is not supported"));
     // The model's own removals are not processed as removals.
     QCoreApplication::processEvents();
     EXPECT_EQ(removed.count(), 0);
@@ -118,10 +87,10 @@ TEST(CommandActionModel, RegistrationAcceptsAndRejectsWithReasons) {
 }
 
 TEST(CommandActionModel, EditingScopeInAnotherWindowIsRejected) {
-    Host host;
+    CommandHost host;
     QWidget otherWindow;
     QWidget sameWindowChild(&host);
-    WarningLog log;
+    kittest::MessageLog log;
     QAction* foreign = named(QStringLiteral("Paste"), &host);
     foreign->setProperty("_ombrekit_editingCommandScope", QVariant::fromValue<QObject*>(&otherWindow));
     QAction* local = named(QStringLiteral("Copy"), &host);
@@ -129,12 +98,12 @@ TEST(CommandActionModel, EditingScopeInAnotherWindowIsRejected) {
     host.addAction(foreign);
     host.addAction(local);
     EXPECT_EQ(host.model.actions(false), QList<QAction*>{local});
-    ASSERT_EQ(log.messages().size(), 1);
-    EXPECT_TRUE(log.messages()[0].contains("window-scoped action belongs to another top-level window"));
+    ASSERT_EQ(log.warnings(kCategory).size(), 1);
+    EXPECT_TRUE(log.warnings(kCategory)[0].text.contains("window-scoped action belongs to another top-level window"));
 }
 
 TEST(CommandActionModel, InsertBeforeRegisteredOrAppend) {
-    Host host;
+    CommandHost host;
     QAction* a = named(QStringLiteral("A"), &host);
     QAction* b = named(QStringLiteral("B"), &host);
     QAction* c = named(QStringLiteral("C"), &host);
@@ -148,7 +117,7 @@ TEST(CommandActionModel, InsertBeforeRegisteredOrAppend) {
 }
 
 TEST(CommandActionModel, RemovedAndReaddedInOneTurnComesBackAtItsPlace) {
-    Host host;
+    CommandHost host;
     QAction* a = named(QStringLiteral("A"), &host);
     QAction* b = named(QStringLiteral("B"), &host);
     QAction* c = named(QStringLiteral("C"), &host);
@@ -170,13 +139,13 @@ TEST(CommandActionModel, RemovedAndReaddedInOneTurnComesBackAtItsPlace) {
     host.addAction(b);
     EXPECT_EQ(host.model.actions(false), (QList<QAction*>{c, a, b}));
     EXPECT_FALSE(host.model.isPresentable(b));
-    WarningLog log;
+    kittest::MessageLog log;
     b->setEnabled(false);  // still unpresentable: no second warning
-    EXPECT_TRUE(log.messages().isEmpty());
+    EXPECT_TRUE(log.warnings(kCategory).isEmpty());
 }
 
 TEST(CommandActionModel, RemovalsInOneTurnGiveOneDeferredStructureChange) {
-    Host host;
+    CommandHost host;
     QAction* a = named(QStringLiteral("A"), &host);
     QAction* b = named(QStringLiteral("B"), &host);
     QAction* c = named(QStringLiteral("C"), &host);
@@ -195,7 +164,7 @@ TEST(CommandActionModel, RemovalsInOneTurnGiveOneDeferredStructureChange) {
 }
 
 TEST(CommandActionModel, RecordOfADestroyedActionDoesNotRestoreANewOneAtTheSameAddress) {
-    Host host;
+    CommandHost host;
     QAction* keep = named(QStringLiteral("Keep"), &host);
     auto* gone = named(QStringLiteral("Gone"), &host);
     host.addActions({gone, keep});
@@ -211,28 +180,28 @@ TEST(CommandActionModel, RecordOfADestroyedActionDoesNotRestoreANewOneAtTheSameA
 }
 
 TEST(CommandActionModel, PresentabilityFollowsChanges) {
-    Host host;
+    CommandHost host;
     QAction* a = named(QStringLiteral("Fit"), &host);
     host.addAction(a);
     QSignalSpy presentation(&host.model, &CommandActionModel::presentationChanged);
     {
-        WarningLog log;
+        kittest::MessageLog log;
         a->setText(QString());
         EXPECT_FALSE(host.model.isPresentable(a));
-        ASSERT_EQ(log.messages().size(), 1);
-        EXPECT_TRUE(log.messages()[0].contains("Registered command action suppressed from presentation"));
+        ASSERT_EQ(log.warnings(kCategory).size(), 1);
+        EXPECT_TRUE(log.warnings(kCategory)[0].text.contains("Registered command action suppressed from presentation"));
         a->setEnabled(false);
-        EXPECT_EQ(log.messages().size(), 1);
+        EXPECT_EQ(log.warnings(kCategory).size(), 1);
         a->setText(QStringLiteral("Fill"));
         EXPECT_TRUE(host.model.isPresentable(a));
-        EXPECT_EQ(log.messages().size(), 1);
+        EXPECT_EQ(log.warnings(kCategory).size(), 1);
     }
     EXPECT_EQ(presentation.count(), 3);
     EXPECT_EQ(host.model.actions(false), QList<QAction*>{a});
 }
 
 TEST(CommandActionModel, DestroyingARegisteredActionDropsItAtOnce) {
-    Host host;
+    CommandHost host;
     QAction* a = named(QStringLiteral("A"), &host);
     auto* b = named(QStringLiteral("B"), &host);
     host.addActions({a, b});
@@ -258,7 +227,7 @@ TEST(CommandActionModel, DestroyingARegisteredActionDropsItAtOnce) {
 }
 
 TEST(CommandActionModel, ModelDestroyedBeforeItsDeferredWorkRuns) {
-    auto host = std::make_unique<Host>();
+    auto host = std::make_unique<CommandHost>();
     QAction* a = named(QStringLiteral("A"), host.get());
     host->addAction(a);
     host->removeAction(a);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "kit/menus_toolbars/command_action_model.h"
+#include "tests/kit/menus_toolbars/command_host.h"
 
 using namespace fluent::menus_toolbars::detail;
 
@@ -127,17 +128,7 @@ TEST(CommandLayout, OverflowByPriorityThenFromTheBack) {
 }
 
 TEST(CommandLayout, PresentableCommandsSkipHiddenAndUnpresentable) {
-    class Host : public QWidget {
-    public:
-        Host() : model(this) {}
-        CommandActionModel model;
-
-    protected:
-        void actionEvent(QActionEvent* e) override {
-            QWidget::actionEvent(e);
-            model.handleActionEvent(e);
-        }
-    } host;
+    fluent::testing::CommandHost host;
     auto* a = new QAction(QStringLiteral("A"), &host);
     auto* hidden = new QAction(QStringLiteral("Hidden"), &host);
     auto* later = new QAction(QStringLiteral("Later"), &host);

@@ -11,11 +11,14 @@
 
 #include "kit/menus_toolbars/command_action_model.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
+#include "tests/kit/core/base/kit_test_helpers.h"
 
 using fluent::menus_toolbars::CommandBarFlyout;
 using fluent::menus_toolbars::detail::CommandPresenter;
 
 namespace {
+
+const QString kCategory = QStringLiteral("ombrekit.commandbar");
 
 // A shown host window with a field and an anchor button, and a flyout for it.
 struct Host {
@@ -33,7 +36,7 @@ struct Host {
         flyout = new CommandBarFlyout(&window);
         window.show();
         window.activateWindow();
-        QTest::qWaitFor([this] { return window.isActiveWindow(); });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isActiveWindow(); }));
         field->setFocus(Qt::OtherFocusReason);
     }
     QAction* add(const QString& text) {
@@ -56,9 +59,7 @@ struct Host {
         flyout->close();
         waitClosed();
     }
-    void waitClosed() {
-        QTRY_VERIFY(!flyout || !flyout->isVisible());
-    }
+    void waitClosed() { QTRY_VERIFY(!flyout || !flyout->isVisible()); }
     int width(QAction* a) const { return flyout->primaryWidgetForTesting(a)->sizeHint().width(); }
 };
 
@@ -70,28 +71,6 @@ QString rowText(QWidget* w) {
     auto* p = qobject_cast<CommandPresenter*>(w);
     return p && p->action() ? p->action()->text() : QString();
 }
-
-// Collects the warnings of "ombrekit.commandbar" while alive.
-class WarningLog {
-public:
-    WarningLog() {
-        s_messages = &m_messages;
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-            if (type == QtWarningMsg && ctx.category && QByteArray(ctx.category) == "ombrekit.commandbar")
-                s_messages->append(msg);
-        });
-    }
-    ~WarningLog() {
-        qInstallMessageHandler(m_previous);
-        s_messages = nullptr;
-    }
-    const QStringList& messages() const { return m_messages; }
-
-private:
-    static inline QStringList* s_messages = nullptr;
-    QStringList m_messages;
-    QtMessageHandler m_previous;
-};
 
 }  // namespace
 
@@ -259,15 +238,15 @@ TEST(CommandBarFlyout, RightToLeftOrder) {
 }
 
 TEST(CommandBarFlyout, TinyHostWarnsOnceAndKeepsTheMinimumCard) {
-    WarningLog log;
+    kittest::MessageLog log;
     Host host(QSize(40, 40));
     host.add(QStringLiteral("Cut"));
     host.open();
     host.window.resize(30, 30);
     QCoreApplication::processEvents();
     int warnings = 0;
-    for (const QString& m : log.messages())
-        if (m.contains(QStringLiteral("CommandBarFlyout host is smaller than one"))) ++warnings;
+    for (const auto& m : log.warnings(kCategory))
+        if (m.text.contains(QStringLiteral("CommandBarFlyout host is smaller than one"))) ++warnings;
     EXPECT_EQ(warnings, 1);
     EXPECT_GE(host.flyout->width(), 80);
     EXPECT_GE(host.flyout->height(), 80);

@@ -38,7 +38,7 @@ struct Window {
         after->setGeometry(10, 120, 100, 24);
         window.show();
         window.activateWindow();
-        QTest::qWaitFor([this] { return window.isActiveWindow(); });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isActiveWindow(); }));
     }
 
     QAction* add(const QString& text, QAction::Priority priority = QAction::NormalPriority) {
