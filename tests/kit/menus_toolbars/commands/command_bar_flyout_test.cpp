@@ -320,3 +320,25 @@ TEST(CommandBarFlyout, ActivationClosesAndDeletingSlotsAreSafe) {
     EXPECT_TRUE(host.flyout.isNull());
     QCoreApplication::processEvents();
 }
+
+TEST(CommandBarFlyout, TransientMoreClickExpandsWithoutTakingTheFocusUntilKeysAreUsed) {
+    Host host;
+    host.add(QStringLiteral("Cut"));
+    QAction* s = host.addSecondary(QStringLiteral("Settings"));
+    host.flyout->setShowMode(CommandBarFlyout::ShowMode::Transient);
+    host.open();
+    QWidget* more = host.flyout->moreButtonForTesting();
+    ASSERT_TRUE(more->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_TRUE(host.flyout->expanded());
+    EXPECT_NE(rowText(focused()), s->text());
+
+    // After a key press in the flyout the same click moves the focus into the menu.
+    more->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(more, Qt::Key_Right);
+    QTest::mouseClick(more, Qt::LeftButton);  // collapses
+    EXPECT_FALSE(host.flyout->expanded());
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_TRUE(host.flyout->expanded());
+    EXPECT_EQ(rowText(focused()), s->text());
+}

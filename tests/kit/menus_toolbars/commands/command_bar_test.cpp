@@ -14,6 +14,7 @@
 #include "kit/menus_toolbars/command_action_model.h"
 #include "kit/menus_toolbars/commands/command_bar_overflow_popup.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
+#include "tests/kit/core/base/kit_test_helpers.h"
 
 using fluent::menus_toolbars::CommandBar;
 using fluent::menus_toolbars::detail::CommandBarOverflowPopup;
@@ -155,6 +156,18 @@ TEST(CommandBar, OnlySecondaryCommandsPutMoreAtTheRowStart) {
     EXPECT_EQ(w.bar->sizeHint(), QSize(48, 48));
     w.bar->setLayoutDirection(Qt::RightToLeft);
     EXPECT_EQ(w.more()->geometry(), QRect(w.bar->contentsRect().right() + 1 - 40, 4, 40, 40));
+
+    // Narrower than More: More still stands at the row start; one warning in the bar's life.
+    kittest::MessageLog log;
+    w.bar->setLayoutDirection(Qt::LeftToRight);
+    w.setBarWidth(20);
+    w.setBarWidth(10);
+    EXPECT_EQ(w.more()->geometry(), QRect(4, 4, 40, 40));
+    const auto warnings = log.warnings(QStringLiteral("ombrekit.commandbar"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].text,
+              QStringLiteral("CommandBar geometry is narrower than its minimum More target availableWidth= 20 "
+                             "minimumWidth= 40"));
 
     CommandBar empty;
     EXPECT_EQ(empty.sizeHint(), QSize(0, 48));
