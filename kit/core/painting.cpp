@@ -34,8 +34,7 @@ namespace {
 
 QColor shadowRingColor(const ShadowStyle& style, int ring) {
     QColor c = style.elevation.color;
-    c.setAlphaF(
-        std::clamp((1.0 - double(ring) / style.rings) * style.elevation.opacity * style.strength, 0.0, 1.0));
+    c.setAlphaF(std::clamp((1.0 - double(ring) / style.rings) * style.elevation.opacity * style.strength, 0.0, 1.0));
     return c;
 }
 

@@ -72,7 +72,9 @@ QPoint teachingTipBubblePosition(const TeachingTipGeometry& g, int placement) {
     const Align align = alignOf(placement);
     if (side == Side::Top || side == Side::Bottom) {
         const int y = side == Side::Top ? t.top() - gap - h : t.bottom() + gap;
-        const int x = align == Align::Start ? t.left() : align == Align::End ? t.right() - w + 1 : t.center().x() - w / 2;
+        const int x = align == Align::Start ? t.left()
+                      : align == Align::End ? t.right() - w + 1
+                                            : t.center().x() - w / 2;
         return {x, y};
     }
     const int x = side == Side::Left ? t.left() - gap - w : t.right() + gap;

@@ -23,8 +23,8 @@ namespace fluent::windowing {
 class TitleBar : public QWidget, public FluentElement, public QMLPlus {
     Q_OBJECT
     Q_PROPERTY(QWidget* contentWidget READ contentWidget WRITE setContentWidget NOTIFY contentWidgetChanged)
-    Q_PROPERTY(int systemReservedLeadingWidth READ systemReservedLeadingWidth WRITE setSystemReservedLeadingWidth
-                   NOTIFY systemReservedLeadingWidthChanged)
+    Q_PROPERTY(int systemReservedLeadingWidth READ systemReservedLeadingWidth WRITE setSystemReservedLeadingWidth NOTIFY
+                   systemReservedLeadingWidthChanged)
     Q_PROPERTY(int systemReservedTrailingWidth READ systemReservedTrailingWidth WRITE setSystemReservedTrailingWidth
                    NOTIFY systemReservedTrailingWidthChanged)
     Q_PROPERTY(int titleBarHeight READ titleBarHeight WRITE setTitleBarHeight NOTIFY titleBarHeightChanged)

@@ -260,8 +260,9 @@ Window::Window(QWidget* parent) : QWidget(parent, Qt::WindowFlags()), d(std::mak
     d->chrome.applyWindowFlags();
     setAutoFillBackground(false);
     setMinimumSize(320, 500);
-    d->publishBackdropState(d->makeBackdropState(d->supportsEffect(d->effect) ? QStringLiteral("platform-backdrop-pending")
-                                                                              : QStringLiteral("painted-fallback")));
+    d->publishBackdropState(d->makeBackdropState(d->supportsEffect(d->effect)
+                                                     ? QStringLiteral("platform-backdrop-pending")
+                                                     : QStringLiteral("painted-fallback")));
 
     d->rootLayout = new QVBoxLayout(this);
     d->rootLayout->setContentsMargins(0, 0, 0, 0);

@@ -18,12 +18,12 @@ constexpr Qt::WindowFlags kFlagsOff = Qt::FramelessWindowHint | Qt::WindowTitleH
                                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                       Qt::WindowCloseButtonHint;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
-constexpr Qt::WindowFlags kFlagsOn = Qt::Window | Qt::MaximizeUsingFullscreenGeometryHint |
-                                     Qt::ExpandedClientAreaHint | Qt::CustomizeWindowHint;
+constexpr Qt::WindowFlags kFlagsOn =
+    Qt::Window | Qt::MaximizeUsingFullscreenGeometryHint | Qt::ExpandedClientAreaHint | Qt::CustomizeWindowHint;
 #else
 // The expanded client area hint (0x800000) is newer than this Qt; its bit is set as is.
-constexpr Qt::WindowFlags kFlagsOn = Qt::Window | Qt::MaximizeUsingFullscreenGeometryHint |
-                                     Qt::WindowFlags(0x800000) | Qt::CustomizeWindowHint;
+constexpr Qt::WindowFlags kFlagsOn =
+    Qt::Window | Qt::MaximizeUsingFullscreenGeometryHint | Qt::WindowFlags(0x800000) | Qt::CustomizeWindowHint;
 #endif
 
 QString hresultText(std::int32_t hr) {
@@ -73,8 +73,7 @@ std::optional<QPoint> mapPhysicalToLogical(const QPoint& clientPoint, const QSiz
     return QPoint(int(x), int(y));
 }
 
-WindowChrome::WindowChrome(QWidget* window, const platform::wm::WindowManagerApi* api)
-    : m_window(window), m_api(api) {}
+WindowChrome::WindowChrome(QWidget* window, const platform::wm::WindowManagerApi* api) : m_window(window), m_api(api) {}
 
 const platform::wm::WindowManagerApi& WindowChrome::api() const {
     if (m_api) return *m_api;
@@ -139,8 +138,8 @@ bool WindowChrome::nativeEvent(const QByteArray& eventType, void* message, qintp
     context.minimumHeight = m_window->minimumHeight();
     context.devicePixelRatio = m_window->devicePixelRatioF();
     std::intptr_t answer = 0;
-    if (!wm.handleFrameMessage(std::string_view(eventType.constData(), std::size_t(eventType.size())), message,
-                               &answer, context))
+    if (!wm.handleFrameMessage(std::string_view(eventType.constData(), std::size_t(eventType.size())), message, &answer,
+                               context))
         return false;
     *result = qintptr(answer);
     return true;
@@ -198,8 +197,8 @@ NativeBackdropResult WindowChrome::applyNativeBackdrop(BackdropEffect effect, bo
         result.reason = QStringLiteral("dwm-system-backdrop-unavailable");
         return result;
     }
-    const std::uint32_t type = effect == BackdropEffect::Acrylic ? platform::wm::kBackdropTransientWindow
-                                                                 : platform::wm::kBackdropMainWindow;
+    const std::uint32_t type =
+        effect == BackdropEffect::Acrylic ? platform::wm::kBackdropTransientWindow : platform::wm::kBackdropMainWindow;
     const std::int32_t hr = wm.setWindowAttribute(native, platform::wm::kAttributeSystemBackdropType, type);
     if (hr < 0) {
         result.reason = QStringLiteral("dwm-set-window-attribute-failed-%1").arg(hresultText(hr));

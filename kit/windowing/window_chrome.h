@@ -26,7 +26,7 @@ struct WindowManagerApi;
 namespace fluent::windowing {
 
 struct ChromeOptions {
-    QRect captionRect;             // window coordinates; null while the title bar is hidden
+    QRect captionRect;              // window coordinates; null while the title bar is hidden
     QList<QRect> interactiveRects;  // parts of the caption that belong to controls
     int resizeBorderWidth = 8;
 
@@ -51,8 +51,7 @@ int chromeHitTest(const QSize& size, const QPoint& point, const ChromeOptions& o
 // The code Windows expects for a hit-test result (HTCLIENT for anything unknown).
 int nativeHitTestCode(int hit);
 // A physical client point in logical widget pixels; none when either size is empty.
-std::optional<QPoint> mapPhysicalToLogical(const QPoint& clientPoint, const QSize& clientSize,
-                                           const QSize& widgetSize);
+std::optional<QPoint> mapPhysicalToLogical(const QPoint& clientPoint, const QSize& clientSize, const QSize& widgetSize);
 
 struct BackdropCapabilities {
     bool available = false;

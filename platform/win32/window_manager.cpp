@@ -41,7 +41,8 @@ Function dwmFunction(const char* name) {
 
 void enforceStyles(HWND window) {
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
-    const LONG_PTR wanted = (style & ~LONG_PTR(WS_CAPTION)) | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const LONG_PTR wanted =
+        (style & ~LONG_PTR(WS_CAPTION)) | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (wanted == style) return;
     ::SetWindowLongPtrW(window, GWL_STYLE, wanted);
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChangedFlags);
@@ -73,8 +74,7 @@ std::pair<int, int> widgetPoint(HWND window, LPARAM lParam, const FrameMessageCo
     POINT client = screen;
     RECT rect{};
     if (::ScreenToClient(window, &client) && ::GetClientRect(window, &rect))
-        return context.toWidget(client.x, client.y, rect.right - rect.left, rect.bottom - rect.top, screen.x,
-                                screen.y);
+        return context.toWidget(client.x, client.y, rect.right - rect.left, rect.bottom - rect.top, screen.x, screen.y);
     return context.toWidget(0, 0, 0, 0, screen.x, screen.y);
 }
 

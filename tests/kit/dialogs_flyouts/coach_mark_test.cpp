@@ -43,19 +43,32 @@ TEST(CoachMarkPlacement, SidesClampAndBeak) {
     };
     const Case cases[] = {
         {"auto is bottom", true, QRect(250, 100, 100, 30), surface, CoachMark::Auto, {118, 132}, 1, 181},
-        {"auto does not flip when there is no room", true, QRect(250, 300, 100, 30), surface, CoachMark::Auto,
-         {118, 199}, 1, 181},
+        {"auto does not flip when there is no room",
+         true,
+         QRect(250, 300, 100, 30),
+         surface,
+         CoachMark::Auto,
+         {118, 199},
+         1,
+         181},
         {"top", true, QRect(250, 300, 100, 30), surface, CoachMark::Top, {118, 97}, 2, 181},
         {"left", true, QRect(450, 150, 100, 40), surface, CoachMark::Left, {85, 69}, 4, 100},
         {"right", true, QRect(20, 150, 60, 40), surface, CoachMark::Right, {82, 69}, 3, 100},
-        {"clamped card keeps its beak off the corner", true, QRect(560, 50, 30, 20), surface, CoachMark::Bottom,
-         {237, 72}, 1, 345 - 17},
+        {"clamped card keeps its beak off the corner",
+         true,
+         QRect(560, 50, 30, 20),
+         surface,
+         CoachMark::Bottom,
+         {237, 72},
+         1,
+         345 - 17},
         {"no target: centred, no beak", false, QRect(), surface, CoachMark::Bottom, {118, 99}, 0, 0},
         {"no target, no host", false, QRect(), QRect(), CoachMark::Bottom, {-1, -1}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto placed = coachMarkPlacement(CoachMarkGeometry{c.hasTarget, c.target, size, c.surface, 8}, c.placement);
+        const auto placed =
+            coachMarkPlacement(CoachMarkGeometry{c.hasTarget, c.target, size, c.surface, 8}, c.placement);
         EXPECT_EQ(placed.position, c.position);
         EXPECT_EQ(placed.beakSide, c.beakSide);
         if (c.beakSide) {
@@ -126,10 +139,10 @@ TEST(CoachMark, PostsItsAnnouncementsAndDescribesItsTarget) {
     QList<QAccessible::Event> types;
     for (const auto& e : recorder.events())
         if (e.object == f.mark) types << e.type;
-    EXPECT_EQ(types, (QList<QAccessible::Event>{QAccessible::StateChanged, QAccessible::ActionChanged,
-                                                 QAccessible::ContextHelpStart, QAccessible::Alert,
-                                                 QAccessible::StateChanged, QAccessible::ActionChanged,
-                                                 QAccessible::ContextHelpEnd}));
+    EXPECT_EQ(types,
+              (QList<QAccessible::Event>{QAccessible::StateChanged, QAccessible::ActionChanged,
+                                         QAccessible::ContextHelpStart, QAccessible::Alert, QAccessible::StateChanged,
+                                         QAccessible::ActionChanged, QAccessible::ContextHelpEnd}));
 }
 
 TEST(CoachMark, EscapeGoesToTheSurfaceThatHasTheFocus) {

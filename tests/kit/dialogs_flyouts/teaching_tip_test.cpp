@@ -12,8 +12,8 @@
 using fluent::dialogs_flyouts::Popup;
 using fluent::dialogs_flyouts::TeachingTip;
 using fluent::dialogs_flyouts::detail::resolveTeachingTipPlacement;
-using fluent::dialogs_flyouts::detail::TeachingTipGeometry;
 using fluent::dialogs_flyouts::detail::teachingTipClampedPosition;
+using fluent::dialogs_flyouts::detail::TeachingTipGeometry;
 using fluent::dialogs_flyouts::detail::teachingTipTailAnchor;
 using fluent::testing::clickAt;
 using fluent::testing::EventRecorder;
@@ -35,24 +35,51 @@ TEST(TeachingTipPlacement, SidesAlignmentsAutoAndClamp) {
     };
     const Case cases[] = {
         {"auto with room below", QRect(250, 100, 100, 30), TeachingTip::Auto, 12, TeachingTip::Bottom, {119, 145}},
-        {"auto near the bottom goes above", QRect(250, 300, 100, 30), TeachingTip::Auto, 12, TeachingTip::Top,
+        {"auto near the bottom goes above",
+         QRect(250, 300, 100, 30),
+         TeachingTip::Auto,
+         12,
+         TeachingTip::Top,
          {119, 84}},
-        {"auto, no room above or below: right", QRect(20, 150, 60, 100), TeachingTip::Auto, 12, TeachingTip::Right,
+        {"auto, no room above or below: right",
+         QRect(20, 150, 60, 100),
+         TeachingTip::Auto,
+         12,
+         TeachingTip::Right,
          {95, 99}},
         {"auto, right full too: left", QRect(520, 150, 60, 100), TeachingTip::Auto, 12, TeachingTip::Left, {144, 99}},
-        {"auto, no room anywhere: below, clamped 4 px inside", QRect(200, 150, 200, 100), TeachingTip::Auto, 12,
-         TeachingTip::Bottom, {119, 196}},
-        {"bottom-left lines up with the left edge", QRect(100, 100, 100, 30), TeachingTip::BottomLeft, 12,
-         TeachingTip::BottomLeft, {100, 145}},
-        {"top-right lines up with the right edge", QRect(400, 300, 100, 30), TeachingTip::TopRight, 12,
-         TeachingTip::TopRight, {140, 84}},
-        {"left-bottom lines up with the bottom edge", QRect(500, 250, 80, 100), TeachingTip::LeftBottom, 12,
-         TeachingTip::LeftBottom, {124, 150}},
-        {"right-top lines up with the top edge", QRect(20, 100, 60, 40), TeachingTip::RightTop, 12,
-         TeachingTip::RightTop, {95, 100}},
+        {"auto, no room anywhere: below, clamped 4 px inside",
+         QRect(200, 150, 200, 100),
+         TeachingTip::Auto,
+         12,
+         TeachingTip::Bottom,
+         {119, 196}},
+        {"bottom-left lines up with the left edge",
+         QRect(100, 100, 100, 30),
+         TeachingTip::BottomLeft,
+         12,
+         TeachingTip::BottomLeft,
+         {100, 145}},
+        {"top-right lines up with the right edge",
+         QRect(400, 300, 100, 30),
+         TeachingTip::TopRight,
+         12,
+         TeachingTip::TopRight,
+         {140, 84}},
+        {"left-bottom lines up with the bottom edge",
+         QRect(500, 250, 80, 100),
+         TeachingTip::LeftBottom,
+         12,
+         TeachingTip::LeftBottom,
+         {124, 150}},
+        {"right-top lines up with the top edge",
+         QRect(20, 100, 60, 40),
+         TeachingTip::RightTop,
+         12,
+         TeachingTip::RightTop,
+         {95, 100}},
         {"no tail: no tail gap", QRect(250, 100, 100, 30), TeachingTip::Bottom, 0, TeachingTip::Bottom, {119, 133}},
-        {"clamped at the right edge", QRect(550, 50, 40, 20), TeachingTip::Bottom, 12, TeachingTip::Bottom,
-         {236, 85}},
+        {"clamped at the right edge", QRect(550, 50, 40, 20), TeachingTip::Bottom, 12, TeachingTip::Bottom, {236, 85}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,28 +159,34 @@ TEST(TeachingTip, LightDismissAndItsCloseReasons) {
     const Case cases[] = {
         {"escape, light dismiss off", false, [](TipFixture& f) { pressKey(&f.host.window, Qt::Key_Escape); }, false,
          TeachingTip::Programmatic},
-        {"outside press, light dismiss off", false, [](TipFixture& f) { clickAt(&f.host.window, {580, 380}); }, false,
-         TeachingTip::Programmatic},
+        {"outside press, light dismiss off", false,
+         [](TipFixture& f) {
+             clickAt(&f.host.window, {580, 380});
+         },
+         false, TeachingTip::Programmatic},
         {"escape", true, [](TipFixture& f) { pressKey(&f.host.window, Qt::Key_Escape); }, true,
          TeachingTip::LightDismiss},
-        {"outside press", true, [](TipFixture& f) { clickAt(&f.host.window, {580, 380}); }, true,
-         TeachingTip::LightDismiss},
+        {"outside press", true,
+         [](TipFixture& f) {
+             clickAt(&f.host.window, {580, 380});
+         },
+         true, TeachingTip::LightDismiss},
         // Inside the widget but in its shadow margin: the popup closes, the tip reports no light dismiss.
         {"press in the shadow margin", true,
          [](TipFixture& f) { clickAt(&f.host.window, f.tip->geometry().bottomRight() - QPoint(4, 4)); }, true,
          TeachingTip::Programmatic},
         {"target hidden", false, [](TipFixture& f) { f.target->hide(); }, true, TeachingTip::Programmatic},
         {"target destroyed", false, [](TipFixture& f) { delete f.target; }, true, TeachingTip::TargetDestroyed},
-        {"explicit close button", false, [](TipFixture& f) { f.tip->closeWithReason(TeachingTip::CloseButton); },
-         true, TeachingTip::CloseButton},
+        {"explicit close button", false, [](TipFixture& f) { f.tip->closeWithReason(TeachingTip::CloseButton); }, true,
+         TeachingTip::CloseButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TipFixture f;
         f.tip->setLightDismissEnabled(c.lightDismiss);
-        EXPECT_EQ(f.tip->closePolicy(), c.lightDismiss ? Popup::ClosePolicy(Popup::CloseOnPressOutside |
-                                                                            Popup::CloseOnEscape)
-                                                       : Popup::ClosePolicy(Popup::NoAutoClose));
+        EXPECT_EQ(f.tip->closePolicy(), c.lightDismiss
+                                            ? Popup::ClosePolicy(Popup::CloseOnPressOutside | Popup::CloseOnEscape)
+                                            : Popup::ClosePolicy(Popup::NoAutoClose));
         f.tip->open();
         c.act(f);
         EXPECT_EQ(!f.tip->isOpen(), c.closes);
@@ -191,7 +224,7 @@ TEST(TeachingTip, AccessibleIsAHelpBalloonThatDescribesItsTarget) {
     QList<QAccessible::Event> types;
     for (const auto& e : recorder.events()) types << e.type;
     EXPECT_EQ(types, (QList<QAccessible::Event>{QAccessible::StateChanged, QAccessible::ActionChanged,
-                                                 QAccessible::ContextHelpStart}));
+                                                QAccessible::ContextHelpStart}));
 
     iface->actionInterface()->doAction(fluent::dialogs_flyouts::detail::dismissActionName());
     EXPECT_FALSE(f.tip->isOpen());

@@ -74,7 +74,8 @@ TEST(PaintedMaterial, PaintsOnlyTheBaseForSolidAndNothingForAnEmptyRect) {
     paintPaintedMaterial(&painter, QRectF(), spec);
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
     paintPaintedMaterial(&painter, QRectF(0, 0, 40, 40), spec);
-    for (const QPoint p : {QPoint(0, 0), QPoint(17, 23), QPoint(39, 39)}) EXPECT_EQ(image.pixelColor(p), QColor(10, 20, 30));
+    for (const QPoint p : {QPoint(0, 0), QPoint(17, 23), QPoint(39, 39)})
+        EXPECT_EQ(image.pixelColor(p), QColor(10, 20, 30));
 
     // Acrylic glows in the default accent when none is given; it differs from the plain surface.
     spec.effect = BackdropEffect::Acrylic;

@@ -24,11 +24,10 @@ TEST(WindowChrome, HitTestTable) {
         int hit;
     };
     const Case cases[] = {
-        {{3, 3}, HitTopLeft},      {{796, 3}, HitTopRight},    {{3, 597}, HitBottomLeft},
-        {{796, 597}, HitBottomRight}, {{3, 300}, HitLeft},     {{796, 100}, HitRight},
-        {{400, 3}, HitTop},        {{400, 597}, HitBottom},    {{400, 20}, HitCaption},
-        {{700, 20}, HitClient},    {{120, 20}, HitClient},     {{100, 300}, HitClient},
-        {{-1, 20}, HitClient},     {{800, 20}, HitClient},
+        {{3, 3}, HitTopLeft},    {{796, 3}, HitTopRight}, {{3, 597}, HitBottomLeft}, {{796, 597}, HitBottomRight},
+        {{3, 300}, HitLeft},     {{796, 100}, HitRight},  {{400, 3}, HitTop},        {{400, 597}, HitBottom},
+        {{400, 20}, HitCaption}, {{700, 20}, HitClient},  {{120, 20}, HitClient},    {{100, 300}, HitClient},
+        {{-1, 20}, HitClient},   {{800, 20}, HitClient},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "kit/basicinput/button.h"
+#include "kit/core/fluent_theme_manager.h"
 #include "kit/windowing/title_bar.h"
 #include "kit/windowing/window_chrome.h"
 #include "tests/kit/windowing/fake_window_manager.h"
@@ -248,6 +249,12 @@ TEST(Window, SystemBackdropAndTheTwoStepSolidSwitch) {
     w.setBackdropEffect(BackdropEffect::Mica);
     EXPECT_EQ(effects.size(), 0);
     EXPECT_EQ(states.size(), 0);
+
+    // A theme change re-sends the caption's dark flag.
+    fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Dark);
+    EXPECT_EQ(sys.wm.lastAttribute(platform::wm::kAttributeImmersiveDarkMode), 1u);
+    fluent::FluentThemeManager::instance().setTheme(fluent::Theme::Light);
+    EXPECT_EQ(sys.wm.lastAttribute(platform::wm::kAttributeImmersiveDarkMode), 0u);
 }
 
 }  // namespace
