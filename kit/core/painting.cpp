@@ -1,6 +1,7 @@
 #include "kit/core/painting.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <algorithm>
 
 #include "kit/core/pixel_grid.h"
@@ -29,16 +30,43 @@ void paintSurface(QPainter* painter, const QRectF& rect, const SurfaceStyle& sty
     painter->restore();
 }
 
+namespace {
+
+QColor shadowRingColor(const ShadowStyle& style, int ring) {
+    QColor c = style.elevation.color;
+    c.setAlphaF(std::clamp((1.0 - double(ring) / style.rings) * style.elevation.opacity * style.strength, 0.0, 1.0));
+    return c;
+}
+
+}  // namespace
+
 void paintElevationShadow(QPainter* painter, const QRectF& surface, const ShadowStyle& style) {
     if (!painter || style.rings <= 0) return;
     painter->save();
     painter->setPen(Qt::NoPen);
     for (int i = 0; i < style.rings; ++i) {
-        QColor c = style.elevation.color;
-        c.setAlphaF(std::clamp((1.0 - double(i) / style.rings) * style.elevation.opacity * style.strength, 0.0, 1.0));
-        painter->setBrush(c);
+        painter->setBrush(shadowRingColor(style, i));
         const double r = style.cornerRadius + i;
         painter->drawRoundedRect(surface.adjusted(-i, -i, i, i).translated(0, style.offsetY), r, r);
+    }
+    painter->restore();
+}
+
+void paintPathShadow(QPainter* painter, const QPainterPath& shape, const ShadowStyle& style) {
+    if (!painter || style.rings <= 0) return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    for (int i = 0; i < style.rings; ++i) {
+        painter->setBrush(shadowRingColor(style, i));
+        QPainterPath ring = shape;
+        if (i > 0) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(2.0 * i);
+            stroker.setCapStyle(Qt::RoundCap);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            ring = ring.united(stroker.createStroke(shape));
+        }
+        painter->drawPath(ring.translated(0, style.offsetY));
     }
     painter->restore();
 }

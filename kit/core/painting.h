@@ -49,6 +49,9 @@ struct ShadowStyle {
 
 // Paints the rings only (the surface goes on top); leaves the painter as it was.
 void paintElevationShadow(QPainter* painter, const QRectF& surface, const ShadowStyle& style);
+// The same rings round any outline (a bubble with a tail): ring i is the shape
+// grown by i px with round joins. The corner radius is not used.
+void paintPathShadow(QPainter* painter, const QPainterPath& shape, const ShadowStyle& style);
 
 // The keyboard focus ring: a 1 px outline in the secondary text colour at
 // about half alpha. Leaves the painter as it was.

@@ -7,17 +7,13 @@
 #include "kit/accessibility/accessible_factory.h"
 #include "kit/dialogs_flyouts/flyout.h"
 #include "kit/dialogs_flyouts/popup.h"
+#include "kit/dialogs_flyouts/teaching_tip.h"
 
 namespace fluent::dialogs_flyouts::detail {
 
 namespace {
 
 using RelationList = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
-
-TeachingTipDismissHandler& teachingTipDismissHandler() {
-    static TeachingTipDismissHandler handler;
-    return handler;
-}
 
 QWidget* coachMarkTarget(const QObject* coachMark) {
     return coachMark ? coachMark->property("target").value<QWidget*>() : nullptr;
@@ -122,11 +118,8 @@ void PopupAccessible::doAction(const QString& name) {
     }
     if (!dismissAllowed()) return;
     Popup* p = popup();
-    if (p->inherits(kTeachingTipClass)) {
-        if (const auto& handler = teachingTipDismissHandler())
-            handler(p);
-        else
-            p->closeWithReason(Popup::LightDismiss);
+    if (auto* tip = qobject_cast<TeachingTip*>(p)) {
+        tip->closeWithReason(TeachingTip::LightDismiss);
         return;
     }
     p->closeWithReason(Popup::Escape);
@@ -196,10 +189,6 @@ QAccessibleInterface* popupAccessibleFactory(const QString&, QObject* object) {
 
 void installPopupAccessibleFactory() {
     accessibility::detail::installAccessibleFactoryOnce<&popupAccessibleFactory>();
-}
-
-void setTeachingTipDismissHandler(TeachingTipDismissHandler handler) {
-    teachingTipDismissHandler() = std::move(handler);
 }
 
 void notifyPopupOpenChanged(QObject* object, bool open) {

@@ -5,7 +5,6 @@
 // widget the surface belongs to, and the open/close announcements.
 
 #include <QAccessibleWidget>
-#include <functional>
 
 class QObject;
 class QWidget;
@@ -62,11 +61,6 @@ const QString& dismissActionName();
 
 QAccessibleInterface* popupAccessibleFactory(const QString& key, QObject* object);
 void installPopupAccessibleFactory();
-
-// How a teaching tip is dismissed (it closes with its own light-dismiss reason).
-// The teaching tip registers it; without one a tip closes like any popup.
-using TeachingTipDismissHandler = std::function<void(Popup* tip)>;
-void setTeachingTipDismissHandler(TeachingTipDismissHandler handler);
 
 void notifyPopupOpenChanged(QObject* object, bool open);
 void notifyPopupActionsChanged(Popup* popup);
