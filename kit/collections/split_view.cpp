@@ -32,6 +32,15 @@ struct PaneRecord {
     }
 };
 
+// Lets the pane's widget go by its ownership; the record keeps its own connection.
+void releasePane(const PaneRecord& pane, OwnedRelease owned) {
+    AdoptedWidget adopted;
+    adopted.widget = pane.widget;
+    adopted.previousParent = pane.previousParent;
+    adopted.ownership = pane.ownership;
+    releaseAdoptedWidget(adopted, owned);
+}
+
 struct HandleRecord {
     int leading = -1;
     int trailing = -1;
@@ -85,17 +94,7 @@ SplitView::~SplitView() {
         QWidget* widget = pane.widget.data();
         if (!widget) continue;
         widget->removeEventFilter(this);
-        switch (pane.ownership) {
-            case WidgetOwnership::Borrowed:
-                widget->setParent(nullptr);
-                break;
-            case WidgetOwnership::Reparented:
-                widget->setParent(pane.previousParent.data());
-                break;
-            case WidgetOwnership::Owned:
-            default:
-                break;  // a child: destroyed with the view
-        }
+        releasePane(pane, OwnedRelease::KeepAsChild);
     }
 }
 
@@ -247,18 +246,7 @@ bool SplitView::removePane(int index) {
     if (widget) {
         widget->removeEventFilter(this);
         widget->hide();
-        switch (pane.ownership) {
-            case WidgetOwnership::Owned:
-                widget->deleteLater();
-                break;
-            case WidgetOwnership::Reparented:
-                widget->setParent(pane.previousParent.data());
-                break;
-            case WidgetOwnership::Borrowed:
-            default:
-                widget->setParent(nullptr);
-                break;
-        }
+        releasePane(pane, OwnedRelease::Delete);
     }
     cancelResize();
     layoutPanes();

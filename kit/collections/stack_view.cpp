@@ -237,21 +237,15 @@ void StackView::releaseEntry(Entry& entry, bool immediate) {
     widget = entry.widget.data();
     if (!widget) return;
     widget->hide();
-    switch (entry.ownership) {
-        case WidgetOwnership::Owned:
-            if (immediate)
-                delete widget;
-            else
-                widget->deleteLater();
-            break;
-        case WidgetOwnership::Reparented:
-            widget->setParent(entry.previousParent.data());
-            break;
-        case WidgetOwnership::Borrowed:
-        default:
-            widget->setParent(nullptr);
-            break;
+    if (immediate && entry.ownership == WidgetOwnership::Owned) {
+        delete widget;
+        return;
     }
+    AdoptedWidget adopted;
+    adopted.widget = widget;
+    adopted.previousParent = entry.previousParent;
+    adopted.ownership = entry.ownership;
+    releaseAdoptedWidget(adopted, OwnedRelease::Delete);
 }
 
 void StackView::clearEntries(bool immediate) {
@@ -294,17 +288,21 @@ void StackView::setItemStatus(QWidget* widget, StackViewItemStatus status) {
     emit itemStatusChanged(widget, status);
 }
 
-bool StackView::emitStackChanges(int oldDepth, QWidget* oldBottom, QWidget* oldTop) {
+StackView::StackShape StackView::shape() const {
+    return {topWidget(), bottomWidget(), depth()};
+}
+
+bool StackView::emitStackChanges(const StackShape& before) {
     QPointer<StackView> alive(this);
-    if (depth() != oldDepth) {
+    if (depth() != before.depth) {
         emit depthChanged(depth());
         if (!alive) return false;
     }
-    if (bottomWidget() != oldBottom) {
+    if (bottomWidget() != before.bottom) {
         emit initialItemChanged(bottomWidget());
         if (!alive) return false;
     }
-    if (topWidget() != oldTop) {
+    if (topWidget() != before.top) {
         emit currentItemChanged(topWidget());
         if (!alive) return false;
     }
@@ -322,9 +320,7 @@ bool StackView::setInitialItem(QWidget* widget, WidgetOwnership ownership) {
     if (!widget) return clear();
     QPointer<StackView> alive(this);
     QPointer<QWidget> guard(widget);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     OperationScope scope(this);
 
     // A widget that already is an item keeps its record (and is not let go by
@@ -347,7 +343,7 @@ bool StackView::setInitialItem(QWidget* widget, WidgetOwnership ownership) {
 
     emit itemPushed(widget);
     if (!alive || !guard) return true;
-    if (!emitStackChanges(oldDepth, oldBottom, oldTop) || !guard) return true;
+    if (!emitStackChanges(before) || !guard) return true;
     emit itemStatusChanged(widget, StackViewItemStatus::Active);
     return true;
 }
@@ -356,10 +352,8 @@ bool StackView::clear() {
     if (refused()) return false;
     if (d->items.isEmpty()) return true;
     QPointer<StackView> alive(this);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
-    QPointer<QWidget> oldTopGuard(oldTop);
-    const int oldDepth = depth();
+    const StackShape before = shape();
+    QPointer<QWidget> oldTopGuard(before.top);
     OperationScope scope(this);
     QList<Entry> taken = std::move(d->items);
     d->items.clear();
@@ -375,7 +369,7 @@ bool StackView::clear() {
         releaseEntry(entry, false);
         if (!alive) return true;
     }
-    if (!emitStackChanges(oldDepth, oldBottom, oldTop)) return true;
+    if (!emitStackChanges(before)) return true;
     d->busy = true;
     emit busyChanged(true);
     if (!alive) return true;
@@ -395,9 +389,7 @@ bool StackView::pop() {
     if (refused() || d->items.size() < 2) return false;
     QPointer<StackView> alive(this);
     QPointer<QWidget> popped = topWidget();
-    QWidget* oldTop = popped.data();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     OperationScope scope(this);
     Entry entry = d->items.takeLast();
     QPointer<QWidget> incoming = topWidget();
@@ -419,7 +411,7 @@ bool StackView::pop() {
     if (!alive) return true;
     emit itemPopped(popped.data());
     if (!alive) return true;
-    if (!emitStackChanges(oldDepth, oldBottom, oldTop)) return true;
+    if (!emitStackChanges(before)) return true;
     if (!incoming) {
         abandon();
         return true;
@@ -438,9 +430,7 @@ bool StackView::push(QWidget* widget, WidgetOwnership ownership) {
     QPointer<StackView> alive(this);
     QPointer<QWidget> guard(widget);
     QPointer<QWidget> outgoing = topWidget();
-    QWidget* oldTop = outgoing.data();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     OperationScope scope(this);
     QWidget* previousParent = widget->parentWidget();
     prepareItem(widget);
@@ -452,7 +442,7 @@ bool StackView::push(QWidget* widget, WidgetOwnership ownership) {
     if (guard) setItemStatus(widget, StackViewItemStatus::Activating);
     if (!alive) return true;
     if (guard) emit itemPushed(widget);
-    if (!alive || !emitStackChanges(oldDepth, oldBottom, oldTop)) return true;
+    if (!alive || !emitStackChanges(before)) return true;
     scope.release();
     startTransition(StackViewTransitionOperation::Push, outgoing, guard, {});
     return true;
@@ -460,8 +450,7 @@ bool StackView::push(QWidget* widget, WidgetOwnership ownership) {
 
 void StackView::bringToTop(QWidget* widget, bool setBaseCurrent) {
     QPointer<StackView> alive(this);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
+    const StackShape before = shape();
     OperationScope scope(this);
     const int i = indexOfItem(widget);
     if (i >= 0 && i != d->items.size() - 1) d->items.append(d->items.takeAt(i));
@@ -475,26 +464,24 @@ void StackView::bringToTop(QWidget* widget, bool setBaseCurrent) {
     if (setBaseCurrent) baseSetCurrent(widget);
     layoutItems();
     if (!alive) return;
-    emitStackChanges(depth(), oldBottom, oldTop);
+    emitStackChanges(before);
 }
 
 void StackView::adopt(QWidget* widget) {
     QPointer<StackView> alive(this);
     QPointer<QWidget> guard(widget);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     OperationScope scope(this);
     QWidget* previousParent = widget->parentWidget();
     prepareItem(widget);
-    const bool becomesCurrent = !oldTop || currentWidget() == widget;
+    const bool becomesCurrent = !before.top || currentWidget() == widget;
     const StackViewItemStatus status = becomesCurrent ? StackViewItemStatus::Active : StackViewItemStatus::Inactive;
     d->items.append(makeEntry(widget, previousParent, WidgetOwnership::Borrowed, status));
     widget->setVisible(becomesCurrent);
     if (becomesCurrent) baseSetCurrent(widget);
     emit itemPushed(widget);
     if (!alive || !guard) return;
-    if (!emitStackChanges(oldDepth, oldBottom, oldTop) || !guard) return;
+    if (!emitStackChanges(before) || !guard) return;
     // Reports the status the item was stored with.
     emit itemStatusChanged(widget, status);
 }
@@ -535,9 +522,7 @@ void StackView::onBaseCurrentChanged(int index) {
 
 void StackView::onBaseWidgetRemoved() {
     QPointer<StackView> alive(this);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     OperationScope scope(this);
     bool dropped = false;
     for (int i = int(d->items.size()) - 1; i >= 0; --i) {
@@ -558,15 +543,13 @@ void StackView::onBaseWidgetRemoved() {
         if (!alive) return;
     }
     layoutItems();
-    if (alive) emitStackChanges(oldDepth, oldBottom, oldTop);
+    if (alive) emitStackChanges(before);
 }
 
 void StackView::onItemDestroyed(const QObject* object) {
     if (d->destroying || !object) return;
     QPointer<StackView> alive(this);
-    QWidget* oldTop = topWidget();
-    QWidget* oldBottom = bottomWidget();
-    const int oldDepth = depth();
+    const StackShape before = shape();
     // The destroyed widget's guard is already clear; compare the plain pointers.
     const QWidget* oldTopRaw = d->items.isEmpty() ? nullptr : d->items.last().raw;
     const QWidget* oldBottomRaw = d->items.isEmpty() ? nullptr : d->items.first().raw;
@@ -580,17 +563,17 @@ void StackView::onItemDestroyed(const QObject* object) {
     }
     layoutItems();
     if (!alive) return;
-    if (depth() != oldDepth) {
+    if (depth() != before.depth) {
         emit depthChanged(depth());
         if (!alive) return;
     }
     const QWidget* bottomRaw = d->items.isEmpty() ? nullptr : d->items.first().raw;
     const QWidget* topRaw = d->items.isEmpty() ? nullptr : d->items.last().raw;
-    if (bottomRaw != oldBottomRaw || bottomWidget() != oldBottom) {
+    if (bottomRaw != oldBottomRaw || bottomWidget() != before.bottom) {
         emit initialItemChanged(bottomWidget());
         if (!alive) return;
     }
-    if (topRaw != oldTopRaw || topWidget() != oldTop) emit currentItemChanged(topWidget());
+    if (topRaw != oldTopRaw || topWidget() != before.top) emit currentItemChanged(topWidget());
 }
 
 // --- transitions --------------------------------------------------------------------

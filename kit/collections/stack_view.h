@@ -134,9 +134,15 @@ private:
     void onBaseCurrentChanged(int index);
     void onBaseWidgetRemoved();
     void onItemDestroyed(const QObject* object);
-    // Emits depth, initial and current item changes against the remembered
-    // values; false when a handler destroyed the view.
-    bool emitStackChanges(int oldDepth, QWidget* oldBottom, QWidget* oldTop);
+    struct StackShape {
+        QWidget* top = nullptr;
+        QWidget* bottom = nullptr;
+        int depth = 0;
+    };
+    StackShape shape() const;
+    // Emits depth, initial and current item changes against the shape taken
+    // before; false when a handler destroyed the view.
+    bool emitStackChanges(const StackShape& before);
     void startTransition(StackViewTransitionOperation operation, QWidget* outgoing, QWidget* incoming,
                          QList<Entry> entries);
     void finishTransition();
