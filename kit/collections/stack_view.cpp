@@ -5,6 +5,7 @@
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <memory>
 
 #include "kit/core/motion_policy.h"
 
@@ -35,6 +36,9 @@ struct StackView::Entry {
 };
 
 struct StackView::Private {
+    // Cleared by the destructor: entries an interrupted operation still held
+    // may report their widget's death while the base destroys its children.
+    std::shared_ptr<bool> live = std::make_shared<bool>(true);
     QList<Entry> items;
     bool busy = false;
     bool operation = false;
@@ -99,6 +103,7 @@ StackView::StackView(QWidget* parent) : QStackedWidget(parent), d(std::make_uniq
 
 StackView::~StackView() {
     d->destroying = true;
+    *d->live = false;
     // The base still removes its widgets after this body, when d is gone.
     disconnect(this, &QStackedWidget::currentChanged, this, nullptr);
     disconnect(this, &QStackedWidget::widgetRemoved, this, nullptr);
@@ -222,7 +227,9 @@ StackView::Entry StackView::makeEntry(QWidget* widget, QWidget* previousParent, 
     entry.ownership = ownership;
     entry.status = status;
     const QObject* raw = widget;
-    entry.destroyedConnection = connect(widget, &QObject::destroyed, this, [this, raw] { onItemDestroyed(raw); });
+    entry.destroyedConnection = connect(widget, &QObject::destroyed, this, [this, raw, live = d->live] {
+        if (*live) onItemDestroyed(raw);
+    });
     return entry;
 }
 
