@@ -9,6 +9,7 @@
 //
 // bench_frame_path [--size 1920x1080] [--size 3840x2160] [--fps 60]
 //   [--seconds 10] [--warmup 2] [--consumer camera|probe|both]
+//   [--objects-dir <folder for the shared objects, as VANTREL_RUNTIME_DIR>]
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,7 @@ struct Options {
     uint32_t seconds = 10;
     uint32_t warmup = 2;
     std::vector<std::string> consumers{"camera", "probe"};
+    std::string objectsDir;  // empty: where the platform puts them
 };
 
 std::string loadAverage() {
@@ -147,9 +149,6 @@ public:
 
     std::optional<RunResult> run() {
         fs::create_directories(m_dir);
-        platform::setEnvironmentVariable("VANTREL_RUNTIME_DIR", platform::pathToUtf8(m_dir / "objects"));
-        platform::setEnvironmentVariable("VANTREL_OBJECT_NAMESPACE",
-                                         "benchpath" + std::to_string(platform::currentProcessId()));
         m_senderStop = platform::Event::create(kSenderStop, platform::Event::Reset::Manual, false);
         m_publisherStop = platform::Event::create(kPublisherStop, platform::Event::Reset::Manual, false);
 
@@ -263,12 +262,12 @@ private:
         if (m_consumer != "camera") return;
 
         struct Taken {
-            int64_t counter, serial, committed, acquired, released, droppedAtAcquire, droppedAtRelease;
+            int64_t counter, serial, committed, lastStep, acquired, released, droppedAtAcquire, droppedAtRelease;
         };
         std::vector<Taken> frames;
         for (const auto& row : readTable(m_dir / "consumer-timeline.txt")) {
-            if (row.size() < 7) continue;
-            frames.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6]});
+            if (row.size() < 8) continue;
+            frames.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]});
         }
         const int64_t period = platform::performanceFrequency() / std::max<uint32_t>(m_o.fps, 1);
         uint64_t taken = 0, fresh = 0, repeats = 0, skipped = 0, bad = 0;
@@ -297,12 +296,17 @@ private:
                 }
             }
             if (previous) {
-                // While the consumer held the slot, and between the commit and
-                // the consumer taking the frame, the slot was busy; after the
+                // While the consumer held the slot, and from the commit until
+                // the consumer took the frame, the slot was busy; after the
                 // consumer gave it back and before the commit, it was free.
+                // Steps after the commit: those up to the last step the
+                // consumer saw, a period apart, the first less than one
+                // period after the commit.
                 const int64_t held = previous->droppedAtRelease - previous->droppedAtAcquire;
                 const int64_t after = f.droppedAtAcquire - previous->droppedAtRelease;
-                const int64_t untaken = std::min<int64_t>(after, std::max<int64_t>(0, f.acquired - f.committed) / period);
+                const int64_t stepsSinceCommit =
+                    f.lastStep > f.committed ? (f.lastStep - f.committed + period - 1) / period : 0;
+                const int64_t untaken = std::min<int64_t>(after, stepsSinceCommit);
                 busy += held + untaken;
                 lock += after - untaken;
             }
@@ -414,6 +418,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.seconds = uint32_t(std::clamp(std::atoi(value), 1, 600));
         } else if (arg == "--warmup") {
             o.warmup = uint32_t(std::clamp(std::atoi(value), 0, 60));
+        } else if (arg == "--objects-dir") {
+            o.objectsDir = value;
         } else if (arg == "--consumer") {
             const std::string c = value;
             if (c == "both") {
@@ -438,14 +444,20 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_frame_path [--size WxH]... [--fps 60] [--seconds 10] [--warmup 2] "
-                     "[--consumer camera|probe|both]\n");
+                     "[--consumer camera|probe|both] [--objects-dir DIR]\n");
         return 2;
     }
     const fs::path bin = platform::modulePath().parent_path();
+    // The shared textures live where the product would put them, unless told
+    // otherwise; the namespace keeps the run apart from everything else.
+    if (!o.objectsDir.empty()) platform::setEnvironmentVariable("VANTREL_RUNTIME_DIR", o.objectsDir);
+    platform::setEnvironmentVariable("VANTREL_OBJECT_NAMESPACE",
+                                     "bench-frame-path-" + std::to_string(platform::currentProcessId()));
+    const fs::path objects = platform::runtimeObjectDirectory();
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("vantrel-frame-path-" + std::to_string(platform::currentProcessId()));
-    std::printf("frame path: %u processors, load average %s\n", platform::logicalProcessorCount(),
-                loadAverage().c_str());
+    std::printf("frame path: %u processors, load average %s, shared objects in %s\n",
+                platform::logicalProcessorCount(), loadAverage().c_str(), platform::pathToUtf8(objects).c_str());
     int failures = 0;
     int index = 0;
     for (const auto& [width, height] : o.sizes) {
@@ -461,5 +473,6 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(root, ec);
+    fs::remove_all(objects, ec);
     return failures == 0 ? 0 : 1;
 }

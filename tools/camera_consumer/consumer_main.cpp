@@ -2,9 +2,10 @@
 // mode it negotiated and, with --read, takes frames from the shared texture
 // as the camera does (acquire key 1, copy, release key 0). The timeline,
 // written at the end, has a line per frame taken: "<counter> <frame serial>
-// <commit time> <acquired> <released> <dropped at acquire> <dropped at release>",
-// the times on the performance counter (the commit time as the state block
-// holds it) and the drops as the state block counted them.
+// <commit time> <last step> <acquired> <released> <dropped at acquire>
+// <dropped at release>", the times on the performance counter (commit time and
+// the start of the publisher's last frame step as the state block holds them)
+// and the drops as the state block counted them.
 //
 // camera-consumer --instance <1-4> [--width 1920] [--height 1080]
 //   [--fps-num 60] [--fps-den 1] [--transport 1] [--inactive]
@@ -38,10 +39,17 @@ namespace {
 
 std::atomic<bool> gRunning{true};
 
+// The block's heartbeat is on the performance counter, as the commit time is in nanoseconds.
+int64_t qpcToNs(int64_t ticks) {
+    const int64_t frequency = platform::performanceFrequency();
+    return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
+}
+
 struct TakenFrame {
     uint32_t counter = 0;
     int64_t serial = 0;
     int64_t committed = 0;
+    int64_t lastStep = 0;
     int64_t acquired = 0;
     int64_t released = 0;
     int64_t droppedAtAcquire = 0;
@@ -52,7 +60,7 @@ bool writeTimeline(const std::string& path, const std::vector<TakenFrame>& frame
     std::string text;
     text.reserve(frames.size() * 80);
     for (const TakenFrame& f : frames) {
-        for (int64_t v : {int64_t(f.counter), f.serial, f.committed, f.acquired, f.released, f.droppedAtAcquire}) {
+        for (int64_t v : {int64_t(f.counter), f.serial, f.committed, f.lastStep, f.acquired, f.released, f.droppedAtAcquire}) {
             text += std::to_string(v);
             text += ' ';
         }
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
         taken.acquired = platform::performanceCounter();
         taken.serial = load(state->frameSerial);
         taken.committed = load(state->commitTimeNs);
+        taken.lastStep = qpcToNs(load(state->heartbeat));
         taken.droppedAtAcquire = load(state->droppedFrames);
         reader.context->copyResource(*reader.staging, *reader.shared);
         reader.keyed->releaseSync(0);
