@@ -10,6 +10,7 @@
 // bench_frame_path [--size 1920x1080] [--size 3840x2160] [--fps 60]
 //   [--seconds 10] [--warmup 2] [--consumer camera|probe|both]
 //   [--objects-dir <folder for the shared objects, as VANTREL_RUNTIME_DIR>]
+//   [--keep-files (keeps the timelines and status files of the runs)]
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,7 @@ struct Options {
     uint32_t warmup = 2;
     std::vector<std::string> consumers{"camera", "probe"};
     std::string objectsDir;  // empty: where the platform puts them
+    bool keepFiles = false;
 };
 
 std::string loadAverage() {
@@ -405,6 +407,10 @@ void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--keep-files") {
+            o.keepFiles = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return false;
         ++i;
@@ -444,7 +450,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_frame_path [--size WxH]... [--fps 60] [--seconds 10] [--warmup 2] "
-                     "[--consumer camera|probe|both] [--objects-dir DIR]\n");
+                     "[--consumer camera|probe|both] [--objects-dir DIR] [--keep-files]\n");
         return 2;
     }
     const fs::path bin = platform::modulePath().parent_path();
@@ -472,7 +478,11 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    fs::remove_all(root, ec);
+    if (o.keepFiles) {
+        std::printf("\ntimelines and status files kept in %s\n", platform::pathToUtf8(root).c_str());
+    } else {
+        fs::remove_all(root, ec);
+    }
     fs::remove_all(objects, ec);
     return failures == 0 ? 0 : 1;
 }
