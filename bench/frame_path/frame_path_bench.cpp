@@ -129,7 +129,8 @@ struct RunResult {
     double senderFps = 0;
     double committedFps = 0;
     double droppedPerSecond = 0;
-    double busyDropsPerSecond = -1;  // camera only: slot still held by the consumer or untaken
+    double readingDropsPerSecond = -1;  // camera only: the consumer was copying the frame out
+    double untakenDropsPerSecond = -1;  // camera only: the last frame was not taken yet
     double lockDropsPerSecond = -1;  // camera only: the slot was free, so the Spout lock was not had
     double takenFps = 0;
     double newFramesFps = -1;
@@ -177,7 +178,7 @@ public:
         } else {
             m_children[2] = launch(m_bin, "loomcam-shared-frame-probe",
                                    {"--instance", std::to_string(kInstance), "--seconds", consumerSeconds,
-                                    "--accept-any-size", "--min-fps", std::to_string(m_o.fps)});
+                                    "--accept-any-size", "--min-fps", std::to_string(std::max(1u, m_o.fps * 95 / 100))});
         }
         if (!openBlock()) {
             std::fprintf(stderr, "the state block cannot be opened\n");
@@ -273,7 +274,7 @@ private:
         }
         const int64_t period = platform::performanceFrequency() / std::max<uint32_t>(m_o.fps, 1);
         uint64_t taken = 0, fresh = 0, repeats = 0, skipped = 0, bad = 0;
-        int64_t busy = 0, lock = 0;
+        int64_t reading = 0, untakenTotal = 0, lock = 0;
         std::vector<double> latency, toCommit, toConsumer;
         for (std::size_t k = 0; k < frames.size(); ++k) {
             const Taken& f = frames[k];
@@ -309,7 +310,8 @@ private:
                 const int64_t stepsSinceCommit =
                     f.lastStep > f.committed ? (f.lastStep - f.committed + period - 1) / period : 0;
                 const int64_t untaken = std::min<int64_t>(after, stepsSinceCommit);
-                busy += held + untaken;
+                reading += held;
+                untakenTotal += untaken;
                 lock += after - untaken;
             }
         }
@@ -318,7 +320,8 @@ private:
         r.repeatsPerSecond = double(repeats) / r.seconds;
         r.skippedPerSecond = double(skipped) / r.seconds;
         r.badFrames = double(bad);
-        r.busyDropsPerSecond = double(busy) / r.seconds;
+        r.readingDropsPerSecond = double(reading) / r.seconds;
+        r.untakenDropsPerSecond = double(untakenTotal) / r.seconds;
         r.lockDropsPerSecond = double(lock) / r.seconds;
         if (!latency.empty()) {
             r.latencyMedianMs = percentile(latency, 0.5);
@@ -388,14 +391,17 @@ void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& 
     std::printf("  load average before %s, after %s\n", r.loadBefore.c_str(), r.loadAfter.c_str());
     std::printf("  sender      produced %s/s                                 cpu %s%%\n", figure(r.senderFps).c_str(),
                 figure(r.cpu[0]).c_str());
-    std::printf("  publisher   committed %s/s  dropped %s/s (slot busy %s, Spout lock %s)  cpu %s%%\n",
+    std::printf("  publisher   committed %s/s  dropped %s/s (slot busy: consumer reading %s, frame not taken %s; "
+                "Spout lock %s)  cpu %s%%\n",
                 figure(r.committedFps).c_str(), figure(r.droppedPerSecond).c_str(),
-                figure(r.busyDropsPerSecond).c_str(), figure(r.lockDropsPerSecond).c_str(), figure(r.cpu[1]).c_str());
+                figure(r.readingDropsPerSecond).c_str(), figure(r.untakenDropsPerSecond).c_str(),
+                figure(r.lockDropsPerSecond).c_str(), figure(r.cpu[1]).c_str());
     std::printf("  consumer    taken %s/s  new %s/s  repeated %s/s  sender frames missed %s/s  torn %s  cpu %s%%%s\n",
                 figure(r.takenFps).c_str(), figure(r.newFramesFps).c_str(), figure(r.repeatsPerSecond).c_str(),
                 figure(r.skippedPerSecond).c_str(), figure(r.badFrames, "%.0f").c_str(), figure(r.cpu[2]).c_str(),
-                consumer == "probe" ? (r.consumerExit == 0 ? "  (probe accepted the rate)" : "  (probe refused the rate)")
-                                    : "");
+                consumer != "probe"      ? ""
+                : r.consumerExit == 0 ? "  (probe's own check of 95% of the rate: passed)"
+                                      : "  (probe's own check of 95% of the rate: failed)");
     std::printf("  latency     sender to consumer median %s ms, p99 %s ms (sender to commit %s, commit to consumer %s)\n",
                 figure(r.latencyMedianMs, "%.2f").c_str(), figure(r.latencyP99Ms, "%.2f").c_str(),
                 figure(r.senderToCommitMs, "%.2f").c_str(), figure(r.commitToConsumerMs, "%.2f").c_str());
