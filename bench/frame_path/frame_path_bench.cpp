@@ -10,6 +10,7 @@
 // bench_frame_path [--size 1920x1080] [--size 3840x2160] [--fps 60]
 //   [--seconds 10] [--warmup 2] [--consumer camera|probe|both]
 //   [--objects-dir <folder for the shared objects, as VANTREL_RUNTIME_DIR>]
+//   [--files-dir <folder for status files and timelines, default the temporary folder>]
 //   [--keep-files (keeps the timelines and status files of the runs)]
 
 #include <algorithm>
@@ -54,6 +55,7 @@ struct Options {
     std::vector<std::string> consumers{"camera", "probe"};
     std::string objectsDir;  // empty: where the platform puts them
     bool keepFiles = false;
+    std::string filesDir;  // empty: the temporary folder
 };
 
 std::string loadAverage() {
@@ -430,6 +432,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.seconds = uint32_t(std::clamp(std::atoi(value), 1, 600));
         } else if (arg == "--warmup") {
             o.warmup = uint32_t(std::clamp(std::atoi(value), 0, 60));
+        } else if (arg == "--files-dir") {
+            o.filesDir = value;
         } else if (arg == "--objects-dir") {
             o.objectsDir = value;
         } else if (arg == "--consumer") {
@@ -456,7 +460,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_frame_path [--size WxH]... [--fps 60] [--seconds 10] [--warmup 2] "
-                     "[--consumer camera|probe|both] [--objects-dir DIR] [--keep-files]\n");
+                     "[--consumer camera|probe|both] [--objects-dir DIR] [--files-dir DIR] [--keep-files]\n");
         return 2;
     }
     const fs::path bin = platform::modulePath().parent_path();
@@ -466,7 +470,9 @@ int main(int argc, char** argv) {
     platform::setEnvironmentVariable("VANTREL_OBJECT_NAMESPACE",
                                      "bench-frame-path-" + std::to_string(platform::currentProcessId()));
     const fs::path objects = platform::runtimeObjectDirectory();
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    // Status files and timelines go to the temporary folder, a disk as the
+    // product's status folder is: writing them is part of the frame loops.
+    const fs::path base = o.filesDir.empty() ? fs::temp_directory_path() : fs::path(o.filesDir);
     const fs::path root = base / ("vantrel-frame-path-" + std::to_string(platform::currentProcessId()));
     std::printf("frame path: %u processors, load average %s, shared objects in %s\n",
                 platform::logicalProcessorCount(), loadAverage().c_str(), platform::pathToUtf8(objects).c_str());

@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "publisher/records/loomcam_records.h"
+#include "tools/common/status_writer.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 
@@ -152,16 +153,12 @@ int main(int argc, char** argv) {
     uint64_t frames = 0;
     uint64_t verified = 0;
     uint32_t lastCounter = 0;
+    // The frame loop never waits for the disk.
+    toolstatus::StatusWriter status(statusPath);
     const auto writeStatus = [&](bool running) {
-        if (statusPath.empty()) return;
-        try {
-            platform::replaceFileContents(platform::pathFromUtf8(statusPath),
-                                          "{\"frames\":" + std::to_string(frames) +
-                                              ",\"verified\":" + std::to_string(verified) +
-                                              ",\"lastCounter\":" + std::to_string(lastCounter) +
-                                              ",\"running\":" + (running ? "true" : "false") + "}\n");
-        } catch (const std::exception&) {
-        }
+        status.post("{\"frames\":" + std::to_string(frames) + ",\"verified\":" + std::to_string(verified) +
+                    ",\"lastCounter\":" + std::to_string(lastCounter) +
+                    ",\"running\":" + (running ? "true" : "false") + "}\n");
     };
     writeStatus(true);
 
@@ -218,6 +215,7 @@ int main(int argc, char** argv) {
         }
     }
     writeStatus(false);
+    status.finish();
     if (!timelinePath.empty() && !writeTimeline(timelinePath, timeline)) return 3;
     return 0;
 }

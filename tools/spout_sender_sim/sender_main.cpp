@@ -23,6 +23,7 @@
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tools/common/status_writer.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 #include "tools/spout_stub/spout_registry.h"
@@ -35,14 +36,9 @@ namespace {
 
 std::atomic<bool> gRunning{true};
 
-void writeStatus(const std::string& path, uint32_t lastCounter, bool running) {
-    if (path.empty()) return;
-    try {
-        platform::replaceFileContents(platform::pathFromUtf8(path),
-                                      std::string("{\"lastCounter\":") + std::to_string(lastCounter) +
-                                          ",\"running\":" + (running ? "true" : "false") + "}\n");
-    } catch (const std::exception&) {
-    }
+std::string statusText(uint32_t lastCounter, bool running) {
+    return std::string("{\"lastCounter\":") + std::to_string(lastCounter) +
+           ",\"running\":" + (running ? "true" : "false") + "}\n";
 }
 
 }  // namespace
@@ -99,6 +95,8 @@ int main(int argc, char** argv) {
     entry.format = format;
     entry.processId = platform::currentProcessId();
     entry.processCreationTime = platform::currentProcessCreationTime();
+    // Written off the frame loop: a status write must not delay a frame.
+    toolstatus::StatusWriter status(statusPath);
     std::vector<uint8_t> frame(std::size_t(width) * height * 4);
     bool registered = false;
     const auto period = std::chrono::nanoseconds(1000000000LL / fps);
@@ -125,7 +123,7 @@ int main(int argc, char** argv) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now - lastStatus >= std::chrono::milliseconds(100)) {
-            writeStatus(statusPath, counter, true);
+            status.post(statusText(counter, true));
             lastStatus = now;
         }
         next += period;
@@ -136,7 +134,8 @@ int main(int argc, char** argv) {
         }
     }
     if (registered) spoutstub::unregisterSender(name);
-    writeStatus(statusPath, counter, false);
+    status.post(statusText(counter, false));
+    status.finish();
     if (!timelinePath.empty()) {
         std::string text;
         text.reserve(shownAt.size() * 24);
