@@ -21,13 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -133,7 +132,7 @@ struct RunResult {
     double droppedPerSecond = 0;
     double readingDropsPerSecond = -1;  // camera only: the consumer was copying the frame out
     double untakenDropsPerSecond = -1;  // camera only: the last frame was not taken yet
-    double lockDropsPerSecond = -1;  // camera only: the slot was free, so the Spout lock was not had
+    double lockDropsPerSecond = -1;     // camera only: the slot was free, so the Spout lock was not had
     double takenFps = 0;
     double newFramesFps = -1;
     double repeatsPerSecond = -1;
@@ -157,15 +156,15 @@ public:
         m_senderStop = platform::Event::create(kSenderStop, platform::Event::Reset::Manual, false);
         m_publisherStop = platform::Event::create(kPublisherStop, platform::Event::Reset::Manual, false);
 
-        m_children[0] = launch(m_bin, "spout-sender-sim",
-                               {"--name", kSenderName, "--width", std::to_string(m_width), "--height",
-                                std::to_string(m_height), "--fps", std::to_string(m_o.fps), "--stop-event", kSenderStop,
-                                "--timeline", path("sender-timeline.txt")});
-        m_children[1] = launch(m_bin, "loomcam-spout-publisher",
-                               {"--spout-name", kSenderName, "--spout-library",
-                                platform::pathToUtf8(m_bin / "SpoutLibrary.dll"), "--instance",
-                                std::to_string(kInstance), "--fps", std::to_string(m_o.fps), "--stop-event",
-                                kPublisherStop, "--publisher-status", path("publisher.json")});
+        m_children[0] = launch(
+            m_bin, "spout-sender-sim",
+            {"--name", kSenderName, "--width", std::to_string(m_width), "--height", std::to_string(m_height), "--fps",
+             std::to_string(m_o.fps), "--stop-event", kSenderStop, "--timeline", path("sender-timeline.txt")});
+        m_children[1] =
+            launch(m_bin, "loomcam-spout-publisher",
+                   {"--spout-name", kSenderName, "--spout-library", platform::pathToUtf8(m_bin / "SpoutLibrary.dll"),
+                    "--instance", std::to_string(kInstance), "--fps", std::to_string(m_o.fps), "--stop-event",
+                    kPublisherStop, "--publisher-status", path("publisher.json")});
         if (!waitForFirstFrame()) {
             std::fprintf(stderr, "the publisher committed no frame within 20 s\n");
             endAll();
@@ -173,14 +172,16 @@ public:
         }
         const std::string consumerSeconds = std::to_string(m_o.warmup + m_o.seconds + 1);
         if (m_consumer == "camera") {
-            m_children[2] = launch(m_bin, "camera-consumer",
-                                   {"--instance", std::to_string(kInstance), "--width", std::to_string(m_width),
-                                    "--height", std::to_string(m_height), "--fps-num", std::to_string(m_o.fps),
-                                    "--read", "--seconds", consumerSeconds, "--timeline", path("consumer-timeline.txt")});
+            m_children[2] =
+                launch(m_bin, "camera-consumer",
+                       {"--instance", std::to_string(kInstance), "--width", std::to_string(m_width), "--height",
+                        std::to_string(m_height), "--fps-num", std::to_string(m_o.fps), "--read", "--seconds",
+                        consumerSeconds, "--timeline", path("consumer-timeline.txt")});
         } else {
-            m_children[2] = launch(m_bin, "loomcam-shared-frame-probe",
-                                   {"--instance", std::to_string(kInstance), "--seconds", consumerSeconds,
-                                    "--accept-any-size", "--min-fps", std::to_string(std::max(1u, m_o.fps * 95 / 100))});
+            m_children[2] =
+                launch(m_bin, "loomcam-shared-frame-probe",
+                       {"--instance", std::to_string(kInstance), "--seconds", consumerSeconds, "--accept-any-size",
+                        "--min-fps", std::to_string(std::max(1u, m_o.fps * 95 / 100))});
         }
         if (!openBlock()) {
             std::fprintf(stderr, "the state block cannot be opened\n");
@@ -393,20 +394,21 @@ void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& 
     std::printf("  load average before %s, after %s\n", r.loadBefore.c_str(), r.loadAfter.c_str());
     std::printf("  sender      produced %s/s                                 cpu %s%%\n", figure(r.senderFps).c_str(),
                 figure(r.cpu[0]).c_str());
-    std::printf("  publisher   committed %s/s  dropped %s/s (slot busy: consumer reading %s, frame not taken %s; "
-                "Spout lock %s)  cpu %s%%\n",
-                figure(r.committedFps).c_str(), figure(r.droppedPerSecond).c_str(),
-                figure(r.readingDropsPerSecond).c_str(), figure(r.untakenDropsPerSecond).c_str(),
-                figure(r.lockDropsPerSecond).c_str(), figure(r.cpu[1]).c_str());
+    std::printf(
+        "  publisher   committed %s/s  dropped %s/s (slot busy: consumer reading %s, frame not taken %s; "
+        "Spout lock %s)  cpu %s%%\n",
+        figure(r.committedFps).c_str(), figure(r.droppedPerSecond).c_str(), figure(r.readingDropsPerSecond).c_str(),
+        figure(r.untakenDropsPerSecond).c_str(), figure(r.lockDropsPerSecond).c_str(), figure(r.cpu[1]).c_str());
     std::printf("  consumer    taken %s/s  new %s/s  repeated %s/s  sender frames missed %s/s  torn %s  cpu %s%%%s\n",
                 figure(r.takenFps).c_str(), figure(r.newFramesFps).c_str(), figure(r.repeatsPerSecond).c_str(),
                 figure(r.skippedPerSecond).c_str(), figure(r.badFrames, "%.0f").c_str(), figure(r.cpu[2]).c_str(),
-                consumer != "probe"      ? ""
+                consumer != "probe"   ? ""
                 : r.consumerExit == 0 ? "  (probe's own check of 95% of the rate: passed)"
                                       : "  (probe's own check of 95% of the rate: failed)");
-    std::printf("  latency     sender to consumer median %s ms, p99 %s ms (sender to commit %s, commit to consumer %s)\n",
-                figure(r.latencyMedianMs, "%.2f").c_str(), figure(r.latencyP99Ms, "%.2f").c_str(),
-                figure(r.senderToCommitMs, "%.2f").c_str(), figure(r.commitToConsumerMs, "%.2f").c_str());
+    std::printf(
+        "  latency     sender to consumer median %s ms, p99 %s ms (sender to commit %s, commit to consumer %s)\n",
+        figure(r.latencyMedianMs, "%.2f").c_str(), figure(r.latencyP99Ms, "%.2f").c_str(),
+        figure(r.senderToCommitMs, "%.2f").c_str(), figure(r.commitToConsumerMs, "%.2f").c_str());
     std::printf("  bare memcpy %.1f/s, %.2f ms a frame, cpu %.1f%% (load %s)\n", copy.fps, copy.medianMs,
                 copy.cpuPercent, copy.load.c_str());
     std::fflush(stdout);
@@ -474,8 +476,8 @@ int main(int argc, char** argv) {
     // product's status folder is: writing them is part of the frame loops.
     const fs::path base = o.filesDir.empty() ? fs::temp_directory_path() : fs::path(o.filesDir);
     const fs::path root = base / ("vantrel-frame-path-" + std::to_string(platform::currentProcessId()));
-    std::printf("frame path: %u processors, load average %s, shared objects in %s\n",
-                platform::logicalProcessorCount(), loadAverage().c_str(), platform::pathToUtf8(objects).c_str());
+    std::printf("frame path: %u processors, load average %s, shared objects in %s\n", platform::logicalProcessorCount(),
+                loadAverage().c_str(), platform::pathToUtf8(objects).c_str());
     int failures = 0;
     int index = 0;
     for (const auto& [width, height] : o.sizes) {

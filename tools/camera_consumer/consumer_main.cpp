@@ -61,7 +61,8 @@ bool writeTimeline(const std::string& path, const std::vector<TakenFrame>& frame
     std::string text;
     text.reserve(frames.size() * 80);
     for (const TakenFrame& f : frames) {
-        for (int64_t v : {int64_t(f.counter), f.serial, f.committed, f.lastStep, f.acquired, f.released, f.droppedAtAcquire}) {
+        for (int64_t v :
+             {int64_t(f.counter), f.serial, f.committed, f.lastStep, f.acquired, f.released, f.droppedAtAcquire}) {
             text += std::to_string(v);
             text += ' ';
         }
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
     toolstatus::StatusWriter status(statusPath);
     const auto writeStatus = [&](bool running) {
         status.post("{\"frames\":" + std::to_string(frames) + ",\"verified\":" + std::to_string(verified) +
-                    ",\"lastCounter\":" + std::to_string(lastCounter) +
-                    ",\"running\":" + (running ? "true" : "false") + "}\n");
+                    ",\"lastCounter\":" + std::to_string(lastCounter) + ",\"running\":" + (running ? "true" : "false") +
+                    "}\n");
     };
     writeStatus(true);
 
