@@ -90,6 +90,9 @@ uint64_t currentProcessCreationTime() noexcept;
 // True when a live process has this id and creation time.
 bool isSameProcessAlive(const ProcessIdentity& identity) noexcept;
 bool isProcessAlive(uint32_t pid) noexcept;
+// User plus kernel processor time a live process has used so far, in
+// nanoseconds (GetProcessTimes); nullopt when none runs or it cannot be read.
+std::optional<uint64_t> processCpuTimeNs(uint32_t pid) noexcept;
 
 struct ProcessEntry {
     uint32_t pid = 0;

@@ -230,18 +230,14 @@ private:
         }
     }
 
-    // Sleeps until the next period; more than two periods late drops the backlog.
+    // Sleeps until the next step, in whole milliseconds rounded up; a step
+    // that is behind runs at once.
     void pace(Clock::time_point& schedule) {
         const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(fps(), 1));
-        schedule += period;
-        auto now = Clock::now();
-        if (schedule > now) {
-            while (Clock::now() < schedule) {
-                const auto left = schedule - Clock::now();
-                std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(left));
-            }
-        } else if (now - schedule > 2 * period) {
-            schedule = now;
+        schedule = nextSchedulePoint(schedule, Clock::now(), period, std::chrono::nanoseconds(m_ctx.sourceWaitNs));
+        while (Clock::now() < schedule) {
+            const auto left = schedule - Clock::now();
+            std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(left));
         }
     }
 

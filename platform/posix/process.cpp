@@ -54,6 +54,8 @@ int pidfdSendSignal(int pidfd, int sig) {
 struct StatFields {
     char state = '?';
     uint32_t parentPid = 0;
+    uint64_t userTicks = 0;
+    uint64_t kernelTicks = 0;
     uint64_t startTicks = 0;
 };
 
@@ -68,8 +70,10 @@ std::optional<StatFields> readStat(uint32_t pid) {
     StatFields f;
     std::string skip;
     rest >> f.state >> f.parentPid;
-    // Fields 5..21, then starttime (22).
-    for (int i = 5; i <= 21; ++i) rest >> skip;
+    // Fields 5..13, utime (14) and stime (15), 16..21, then starttime (22).
+    for (int i = 5; i <= 13; ++i) rest >> skip;
+    rest >> f.userTicks >> f.kernelTicks;
+    for (int i = 16; i <= 21; ++i) rest >> skip;
     rest >> f.startTicks;
     if (!rest) return std::nullopt;
     return f;
@@ -403,6 +407,18 @@ bool isSameProcessAlive(const ProcessIdentity& identity) noexcept {
 
 bool isProcessAlive(uint32_t pid) noexcept {
     return pid != 0 && processCreationTime(pid) != 0;
+}
+
+std::optional<uint64_t> processCpuTimeNs(uint32_t pid) noexcept {
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (pid == 0 || ticksPerSecond <= 0) return std::nullopt;
+    try {
+        const auto f = readStat(pid);
+        if (!f || !aliveState(f->state)) return std::nullopt;
+        return (f->userTicks + f->kernelTicks) * 1000000000u / static_cast<uint64_t>(ticksPerSecond);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 // The object namespace a process runs in, as its environment says; nullopt when

@@ -202,6 +202,13 @@ bool isProcessAlive(uint32_t pid) noexcept {
     return openLive(pid).valid();
 }
 
+std::optional<uint64_t> processCpuTimeNs(uint32_t pid) noexcept {
+    UniqueHandle handle = openLive(pid);
+    FILETIME created, exited, kernel, user;
+    if (!handle || !::GetProcessTimes(handle.get(), &created, &exited, &kernel, &user)) return std::nullopt;
+    return (win32::fileTimeValue(kernel) + win32::fileTimeValue(user)) * 100u;
+}
+
 std::vector<ProcessEntry> listProcesses() {
     UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) throwLastError("CreateToolhelp32Snapshot");

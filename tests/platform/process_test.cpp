@@ -98,6 +98,23 @@ TEST(Process, IdentityIsStableAndEndsWithTheProcess) {
     EXPECT_EQ(platform::processCreationTime(id.pid), 0u);
 }
 
+TEST(Process, CpuTimeGrowsWhileTheProcessWorksAndEndsWithIt) {
+    testsupport::TestEnvironment env;
+    auto child = startChild({"spin"});
+    const uint32_t pid = child->pid();
+    const auto first = platform::processCpuTimeNs(pid);
+    ASSERT_TRUE(first);
+    // Whole clock ticks on Linux: 50 ms of work shows as at least one.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const auto now = platform::processCpuTimeNs(pid);
+        return now && *now >= *first + 50000000u;
+    }));
+    EXPECT_TRUE(child->terminate(9));
+    ASSERT_EQ(child->wait(10000), platform::WaitStatus::Signaled);
+    EXPECT_FALSE(platform::processCpuTimeNs(pid));
+    EXPECT_FALSE(platform::processCpuTimeNs(0));
+}
+
 TEST(Process, ChildrenInheritOnlyTheStandardStreams) {
 #ifdef _WIN32
     GTEST_SKIP() << "descriptor inheritance is a POSIX matter; CreateProcessW inherits no handles";

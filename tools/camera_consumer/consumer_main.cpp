@@ -1,17 +1,24 @@
 // The camera side of a Loomcam instance: writes the consumer request for the
 // mode it negotiated and, with --read, takes frames from the shared texture
-// as the camera does (acquire key 1, copy, release key 0).
+// as the camera does (acquire key 1, copy, release key 0). The timeline,
+// written at the end, has a line per frame taken: "<counter> <frame serial>
+// <commit time> <last step> <acquired> <released> <dropped at acquire>
+// <dropped at release>", the times on the performance counter (commit time and
+// the start of the publisher's last frame step as the state block holds them)
+// and the drops as the state block counted them.
 //
 // camera-consumer --instance <1-4> [--width 1920] [--height 1080]
 //   [--fps-num 60] [--fps-den 1] [--transport 1] [--inactive]
-//   [--read] [--seconds 0 (until stopped)] [--status <file>]
+//   [--read] [--seconds 0 (until stopped)] [--status <file>] [--timeline <file>]
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/gpu.h"
@@ -19,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "publisher/records/loomcam_records.h"
+#include "tools/common/status_writer.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 
@@ -31,6 +39,42 @@ using toolargs::option;
 namespace {
 
 std::atomic<bool> gRunning{true};
+
+// The block's heartbeat is on the performance counter, as the commit time is in nanoseconds.
+int64_t qpcToNs(int64_t ticks) {
+    const int64_t frequency = platform::performanceFrequency();
+    return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
+}
+
+struct TakenFrame {
+    uint32_t counter = 0;
+    int64_t serial = 0;
+    int64_t committed = 0;
+    int64_t lastStep = 0;
+    int64_t acquired = 0;
+    int64_t released = 0;
+    int64_t droppedAtAcquire = 0;
+    int64_t droppedAtRelease = 0;
+};
+
+bool writeTimeline(const std::string& path, const std::vector<TakenFrame>& frames) {
+    std::string text;
+    text.reserve(frames.size() * 80);
+    for (const TakenFrame& f : frames) {
+        for (int64_t v :
+             {int64_t(f.counter), f.serial, f.committed, f.lastStep, f.acquired, f.released, f.droppedAtAcquire}) {
+            text += std::to_string(v);
+            text += ' ';
+        }
+        text += std::to_string(f.droppedAtRelease) + '\n';
+    }
+    try {
+        platform::replaceFileContents(platform::pathFromUtf8(path), text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 struct Reader {
     std::shared_ptr<gpu::Device> device;
@@ -105,19 +149,17 @@ int main(int argc, char** argv) {
     std::memcpy(requestMapping.data(), &request, sizeof request);
 
     const bool read = flag(argc, argv, "--read");
+    const std::string timelinePath = option(argc, argv, "--timeline", "");
+    std::vector<TakenFrame> timeline;
     uint64_t frames = 0;
     uint64_t verified = 0;
     uint32_t lastCounter = 0;
+    // The frame loop never waits for the disk.
+    toolstatus::StatusWriter status(statusPath);
     const auto writeStatus = [&](bool running) {
-        if (statusPath.empty()) return;
-        try {
-            platform::replaceFileContents(platform::pathFromUtf8(statusPath),
-                                          "{\"frames\":" + std::to_string(frames) +
-                                              ",\"verified\":" + std::to_string(verified) +
-                                              ",\"lastCounter\":" + std::to_string(lastCounter) +
-                                              ",\"running\":" + (running ? "true" : "false") + "}\n");
-        } catch (const std::exception&) {
-        }
+        status.post("{\"frames\":" + std::to_string(frames) + ",\"verified\":" + std::to_string(verified) +
+                    ",\"lastCounter\":" + std::to_string(lastCounter) + ",\"running\":" + (running ? "true" : "false") +
+                    "}\n");
     };
     writeStatus(true);
 
@@ -143,8 +185,16 @@ int main(int argc, char** argv) {
             reader = Reader{};
             continue;
         }
+        TakenFrame taken;
+        taken.acquired = platform::performanceCounter();
+        taken.serial = load(state->frameSerial);
+        taken.committed = load(state->commitTimeNs);
+        taken.lastStep = qpcToNs(load(state->heartbeat));
+        taken.droppedAtAcquire = load(state->droppedFrames);
         reader.context->copyResource(*reader.staging, *reader.shared);
         reader.keyed->releaseSync(0);
+        taken.released = platform::performanceCounter();
+        taken.droppedAtRelease = load(state->droppedFrames);
         gpu::MappedSubresource mapped;
         if (gpu::hr::succeeded(reader.context->map(*reader.staging, false, mapped))) {
             const auto desc = reader.staging->desc();
@@ -154,9 +204,11 @@ int main(int argc, char** argv) {
                 ++verified;
                 lastCounter = counter;
             }
+            taken.counter = counter;
             reader.context->unmap(*reader.staging);
         }
         ++frames;
+        if (!timelinePath.empty()) timeline.push_back(taken);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastStatus >= std::chrono::milliseconds(100)) {
             writeStatus(true);
@@ -164,5 +216,7 @@ int main(int argc, char** argv) {
         }
     }
     writeStatus(false);
+    status.finish();
+    if (!timelinePath.empty() && !writeTimeline(timelinePath, timeline)) return 3;
     return 0;
 }

@@ -1,11 +1,13 @@
 // A Spout sender as Webcast Mate runs one: it registers a name and a shared
 // BGRA texture with the stand-in Spout library's registry and writes moving
 // frames at a set size and rate under Spout's access lock. Frame counters start
-// at 1; the status file names the last one produced.
+// at 1; the status file names the last one produced. The timeline, written at
+// the end, holds a line "<counter> <performance counter>" for every frame, taken
+// as the frame became visible, for measuring latency down the frame path.
 //
 // spout-sender-sim --name <sender> [--width 1920] [--height 1080] [--fps 60]
 //   [--seconds 0 (no limit)] [--adapter 0] [--format 87] [--status <file>]
-//   [--stop-event <name>]
+//   [--stop-event <name>] [--timeline <file>]
 
 #include <algorithm>
 #include <atomic>
@@ -14,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console_stop.h"
 #include "platform/files.h"
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "tools/common/status_writer.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/spout_sender_sim/test_pattern.h"
 #include "tools/spout_stub/spout_registry.h"
@@ -32,14 +36,9 @@ namespace {
 
 std::atomic<bool> gRunning{true};
 
-void writeStatus(const std::string& path, uint32_t lastCounter, bool running) {
-    if (path.empty()) return;
-    try {
-        platform::replaceFileContents(platform::pathFromUtf8(path),
-                                      std::string("{\"lastCounter\":") + std::to_string(lastCounter) +
-                                          ",\"running\":" + (running ? "true" : "false") + "}\n");
-    } catch (const std::exception&) {
-    }
+std::string statusText(uint32_t lastCounter, bool running) {
+    return std::string("{\"lastCounter\":") + std::to_string(lastCounter) +
+           ",\"running\":" + (running ? "true" : "false") + "}\n";
 }
 
 }  // namespace
@@ -54,6 +53,7 @@ int main(int argc, char** argv) {
     const uint32_t format = uint32_t(std::stoul(option(argc, argv, "--format", "87")));
     const std::string statusPath = option(argc, argv, "--status", "");
     const std::string stopEventName = option(argc, argv, "--stop-event", "");
+    const std::string timelinePath = option(argc, argv, "--timeline", "");
     if (name.empty()) return 1;
 
     platform::setConsoleStopHandler([](platform::ConsoleSignal) {
@@ -95,12 +95,16 @@ int main(int argc, char** argv) {
     entry.format = format;
     entry.processId = platform::currentProcessId();
     entry.processCreationTime = platform::currentProcessCreationTime();
+    // Written off the frame loop: a status write must not delay a frame.
+    toolstatus::StatusWriter status(statusPath);
     std::vector<uint8_t> frame(std::size_t(width) * height * 4);
     bool registered = false;
     const auto period = std::chrono::nanoseconds(1000000000LL / fps);
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
     uint32_t counter = 0;
+    std::vector<int64_t> shownAt;
+    if (!timelinePath.empty()) shownAt.reserve(std::size_t(fps) * (seconds ? seconds + 1 : 600));
     auto lastStatus = start;
     while (gRunning && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
         if (stopEvent && stopEvent.wait(0) == platform::WaitStatus::Signaled) break;
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
             context->updateSubresource(*texture, frame.data(), width * 4);
             access.release();
             ++counter;
+            if (!timelinePath.empty()) shownAt.push_back(platform::performanceCounter());
             // As a Spout sender does, it becomes visible with its first frame.
             if (!registered) {
                 spoutstub::registerSender(entry);
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now - lastStatus >= std::chrono::milliseconds(100)) {
-            writeStatus(statusPath, counter, true);
+            status.post(statusText(counter, true));
             lastStatus = now;
         }
         next += period;
@@ -129,6 +134,18 @@ int main(int argc, char** argv) {
         }
     }
     if (registered) spoutstub::unregisterSender(name);
-    writeStatus(statusPath, counter, false);
+    status.post(statusText(counter, false));
+    status.finish();
+    if (!timelinePath.empty()) {
+        std::string text;
+        text.reserve(shownAt.size() * 24);
+        for (std::size_t i = 0; i < shownAt.size(); ++i)
+            text += std::to_string(i + 1) + ' ' + std::to_string(shownAt[i]) + '\n';
+        try {
+            platform::replaceFileContents(platform::pathFromUtf8(timelinePath), text);
+        } catch (const std::exception&) {
+            return 3;
+        }
+    }
     return 0;
 }

@@ -65,6 +65,9 @@ int main(int argc, char** rawArgv) {
             return std::atoi(operand().c_str());
         } else if (action == "hang") {  // stays until killed
             hang();
+        } else if (action == "spin") {  // keeps a processor busy until killed
+            volatile uint64_t n = 0;
+            for (;;) n = n + 1;
         } else if (action == "touch") {  // touch <file>: tells the test a point was reached
             writeFile(operand(), "");
         } else if (action == "args") {  // args <file>: every later argument, each followed by NUL
