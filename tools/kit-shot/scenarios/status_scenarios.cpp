@@ -1,5 +1,6 @@
-// InfoBar, Shimmer, Avatar and InfoBadge scenarios.
+// InfoBar, Shimmer, Avatar, InfoBadge and Toast scenarios.
 
+#include <QAction>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include "kit/status_info/info_badge.h"
 #include "kit/status_info/info_bar.h"
 #include "kit/status_info/shimmer.h"
+#include "kit/status_info/toast.h"
 #include "kit/textfields/label.h"
 #include "tools/kit-shot/kit_shot.h"
 
@@ -204,4 +206,52 @@ KIT_SHOT_SCENARIO(infoBadgeStates, "info-badge/states",
                  {"custom", custom},
                  {"disabled", disabled}},
                 6);
+}
+
+namespace {
+
+using fluent::status_info::Toast;
+
+Toast* presentToast(QWidget* host, Toast::Placement placement, Toast::Severity severity, const QString& title,
+                    const QString& message) {
+    auto* toast = new Toast(host);
+    toast->setDuration(0);
+    toast->setPlacement(placement);
+    toast->setSeverity(severity);
+    toast->setTitle(title);
+    toast->setMessage(message);
+    toast->present(host);
+    return toast;
+}
+
+QWidget* toastHost(Qt::LayoutDirection direction) {
+    auto* host = new QWidget;
+    host->setLayoutDirection(direction);
+    host->setFixedSize(720, 520);
+    presentToast(host, Toast::Placement::Top, Toast::Severity::Informational, "", "Output started");
+    Toast* titled = presentToast(host, Toast::Placement::Top, Toast::Severity::Success, "Recording saved",
+                                 "Segment 12 was renamed and closed.");
+    titled->setClosable(true);
+    Toast* withAction = presentToast(host, Toast::Placement::Top, Toast::Severity::Warning, "Frame rate",
+                                     "The camera delivers fewer frames than asked for.");
+    auto* retry = new QAction("&Retry", withAction);
+    withAction->setAction(retry);
+    withAction->setClosable(true);
+    presentToast(host, Toast::Placement::BottomStart, Toast::Severity::Error, "", "The media service stopped.");
+    presentToast(host, Toast::Placement::BottomEnd, Toast::Severity::Informational, "Update",
+                 "Version 2.4 is ready to install.")
+        ->setClosable(true);
+    return host;
+}
+
+}  // namespace
+
+KIT_SHOT_SCENARIO(toastStack, "toast/stack",
+                  "Toasts: a Top stack (message only, title and close button, action and close button), "
+                  "BottomStart error, BottomEnd with close button") {
+    return toastHost(Qt::LeftToRight);
+}
+
+KIT_SHOT_SCENARIO(toastStackRtl, "toast/stack-rtl", "The same toasts in a right-to-left host: Start and End mirrored") {
+    return toastHost(Qt::RightToLeft);
 }
