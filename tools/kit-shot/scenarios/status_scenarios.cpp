@@ -1,4 +1,4 @@
-// InfoBar, Shimmer, Avatar, InfoBadge and Toast scenarios.
+// InfoBar, Shimmer, Avatar, InfoBadge, Toast and SplashScreen scenarios.
 
 #include <QAction>
 #include <QGridLayout>
@@ -13,6 +13,7 @@
 #include "kit/status_info/info_badge.h"
 #include "kit/status_info/info_bar.h"
 #include "kit/status_info/shimmer.h"
+#include "kit/status_info/splash_screen.h"
 #include "kit/status_info/toast.h"
 #include "kit/textfields/label.h"
 #include "tools/kit-shot/kit_shot.h"
@@ -254,4 +255,56 @@ KIT_SHOT_SCENARIO(toastStack, "toast/stack",
 
 KIT_SHOT_SCENARIO(toastStackRtl, "toast/stack-rtl", "The same toasts in a right-to-left host: Start and End mirrored") {
     return toastHost(Qt::RightToLeft);
+}
+
+namespace {
+
+using fluent::status_info::SplashScreen;
+
+// A stand-in brand mark: a rounded square with a play triangle.
+QIcon brandIcon() {
+    QPixmap pixmap(192, 192);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 192, 192);
+    fill.setColorAt(0, QColor(0, 120, 212));
+    fill.setColorAt(1, QColor(0, 90, 158));
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(8, 8, 176, 176), 40, 40);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(76, 56), QPointF(140, 96), QPointF(76, 136)}));
+    return QIcon(pixmap);
+}
+
+QWidget* splashHost(QSize size, SplashScreen::Presentation presentation, bool determinate) {
+    auto* host = new QWidget;
+    host->setFixedSize(size);
+    auto* splash = new SplashScreen(host);
+    splash->setPresentation(presentation);
+    splash->setIcon(brandIcon());
+    splash->setTitle("Vantrel");
+    splash->setSubtitle("Webcast companion");
+    splash->setText("Loading presets");
+    splash->setIndeterminate(!determinate);
+    splash->setProgress(42);
+    splash->show();
+    return host;
+}
+
+}  // namespace
+
+KIT_SHOT_SCENARIO(splashBranded, "splash/branded",
+                  "SplashScreen branded on 640 x 480: icon, title, subtitle, status line, 42 % and the bar") {
+    return splashHost(QSize(640, 480), SplashScreen::Presentation::Branded, true);
+}
+
+KIT_SHOT_SCENARIO(splashBrandedIndeterminate, "splash/branded-indeterminate",
+                  "SplashScreen branded, indeterminate: no percentage") {
+    return splashHost(QSize(640, 480), SplashScreen::Presentation::Branded, false);
+}
+
+KIT_SHOT_SCENARIO(splashSimple, "splash/simple", "SplashScreen simple on 320 x 320: icon, ring, status line and 42 %") {
+    return splashHost(QSize(320, 320), SplashScreen::Presentation::Simple, true);
 }
