@@ -17,7 +17,6 @@ namespace fluent::date_time {
 namespace {
 
 constexpr int kMinimumPickerWidth = 296;
-constexpr int kCellPadding = 12;
 
 // A date from parts that may be out of range: year 1..9999, month 1..12, the
 // day limited to the month's length.
@@ -174,22 +173,12 @@ int DatePicker::fieldWidth(DateField field) const {
 
 QList<DatePicker::FieldRect> DatePicker::fieldRects() const {
     const QList<DateField> fields = visibleFields();
-    const QRect r(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font())));
-    if (r.isEmpty() || fields.isEmpty()) return {};
-    int sum = 0;
-    for (DateField f : fields) sum += fieldWidth(f);
-    int x = r.left(), remaining = r.width();
+    QList<int> widths;
+    for (DateField f : fields) widths.append(fieldWidth(f));
+    const QList<QRect> rects =
+        detail::pickerCellRects(QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), widths);
     QList<FieldRect> out;
-    for (int i = 0; i < fields.size(); ++i) {
-        int w = remaining;
-        if (i < fields.size() - 1) {
-            w = std::max(32, int(std::lround(double(r.width()) * fieldWidth(fields.at(i)) / sum)));
-            w = std::min(w, remaining);
-        }
-        out.append({int(fields.at(i)), QRect(x, r.top(), w, r.height())});
-        x += w;
-        remaining -= w;
-    }
+    for (int i = 0; i < rects.size(); ++i) out.append({int(fields.at(i)), rects.at(i)});
     return out;
 }
 
@@ -455,15 +444,10 @@ void DatePicker::setDropDownOpen(bool open) {
 // ----- events
 
 void DatePicker::keyPressEvent(QKeyEvent* event) {
-    if (!m_dropDownOpen && isEnabled()) {
-        const int key = event->key();
-        const bool opens = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4 ||
-                           (key == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier));
-        if (opens) {
-            event->accept();
-            openPicker();
-            return;
-        }
+    if (!m_dropDownOpen && isEnabled() && detail::isPickerOpeningKey(event)) {
+        event->accept();
+        openPicker();
+        return;
     }
     QPushButton::keyPressEvent(event);
 }
@@ -500,38 +484,16 @@ void DatePicker::onThemeChanged() {
 }
 
 void DatePicker::paintEvent(QPaintEvent*) {
-    const QRect r(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font())));
-    if (r.isEmpty()) return;
-    const ThemeColors& colors = themeColors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled();
-    const bool hot = enabled && (testAttribute(Qt::WA_UnderMouse) || isDown());
-    const QColor fill = !enabled                           ? colors.controlDisabled
-                        : isDown()                         ? colors.subtleTertiary
-                        : testAttribute(Qt::WA_UnderMouse) ? colors.subtleSecondary
-                                                           : colors.controlDefault;
-    const double radius = radiusTokens().control;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(r), radius, radius);
-    painter.setFont(font());
-    const QFontMetrics fm(font());
-    const QList<FieldRect> cells = fieldRects();
-    for (int i = 0; i < cells.size(); ++i) {
-        const FieldRect& cell = cells.at(i);
-        if (i > 0) {
-            painter.setPen(colors.strokeDivider);
-            painter.drawLine(cell.rect.left(), r.top() + 1, cell.rect.left(), r.bottom() - 1);
-        }
-        painter.setPen(!enabled ? colors.textDisabled : hot ? colors.textPrimary : colors.textSecondary);
+    QList<detail::PickerCell> cells;
+    for (const FieldRect& cell : fieldRects()) {
         const auto field = DateField(cell.field);
-        const QString text =
-            m_selectedDate.isValid() ? formatFieldValue(field, m_selectedDate) : placeholderText(field);
-        const QRect textRect = cell.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
-        painter.drawText(textRect, int(fieldAlignment(field) | Qt::AlignVCenter),
-                         fm.elidedText(text, Qt::ElideRight, std::max(0, textRect.width())));
+        cells.append({cell.rect,
+                      m_selectedDate.isValid() ? formatFieldValue(field, m_selectedDate) : placeholderText(field),
+                      fieldAlignment(field)});
     }
+    QPainter painter(this);
+    detail::paintPickerFace(painter, *this,
+                            QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), cells);
 }
 
 }  // namespace fluent::date_time

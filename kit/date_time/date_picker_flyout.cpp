@@ -1,6 +1,5 @@
 #include "kit/date_time/date_picker_flyout.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include "kit/date_time/picker_accessible.h"
@@ -18,12 +17,7 @@ constexpr int kShadow = 16;
 
 DatePickerFlyout::DatePickerFlyout(DatePicker* picker) : dialogs_flyouts::Flyout(picker), m_picker(picker) {
     setObjectName(QStringLiteral("DatePickerFlyout"));
-    setAnimationEnabled(false);
-    setPlacement(Auto);
-    setAnchorOffset(4);
-    setModal(false);
-    setDim(false);
-    setClosePolicy(ClosePolicy(CloseOnPressOutside | CloseOnEscape));
+    detail::preparePickerFlyout(this);
 
     m_panel = new detail::PickerWheelPanel(QStringLiteral("DatePickerFlyoutPanel"), 296, this);
     m_monthColumn = new PickerColumn(this, DatePicker::DateField::Month, m_panel);
@@ -108,25 +102,16 @@ void DatePickerFlyout::relayout() {
     DatePicker* picker = m_picker;
     if (!picker) return;
     using F = DatePicker::DateField;
-    m_panel->configureColumns(picker->font(), {picker->monthVisible(), picker->dayVisible(), picker->yearVisible()},
-                              {picker->fieldWidth(F::Month), picker->fieldWidth(F::Day), picker->fieldWidth(F::Year)});
-    const QSize s = m_panel->sizeHint();
-    setFixedSize(s.width() + 2 * kShadow, s.height() + 2 * kShadow);
-    m_panel->setGeometry(kShadow, kShadow, s.width(), s.height());
-    setAnchor(picker);
+    detail::layoutPickerFlyout(this, m_panel, picker,
+                               {picker->monthVisible(), picker->dayVisible(), picker->yearVisible()},
+                               {picker->fieldWidth(F::Month), picker->fieldWidth(F::Day), picker->fieldWidth(F::Year)});
     if (isOpen() || isVisible()) move(computePosition());
 }
 
 void DatePickerFlyout::updateFooterAccessibleNames() {
-    if (!m_panel) return;
-    const auto tr = [](const char* text) { return QCoreApplication::translate("PickerAccessibility", text); };
     DatePicker* picker = m_picker;
-    const QString confirm = picker && !picker->confirmButtonAccessibleName().isEmpty()
-                                ? picker->confirmButtonAccessibleName()
-                                : tr("Confirm date");
-    const QString cancel =
-        picker && !picker->cancelButtonAccessibleName().isEmpty() ? picker->cancelButtonAccessibleName() : tr("Cancel");
-    m_panel->setFooterAccessibleNames(confirm, cancel);
+    detail::namePickerFooter(m_panel, picker ? picker->confirmButtonAccessibleName() : QString(),
+                             picker ? picker->cancelButtonAccessibleName() : QString(), "Confirm date");
 }
 
 QPoint DatePickerFlyout::computePosition() {

@@ -9,6 +9,8 @@
 #include "kit/date_time/date_picker.h"
 #include "kit/date_time/date_picker_flyout.h"
 #include "kit/date_time/picker_column_accessibility_host.h"
+#include "kit/date_time/time_picker.h"
+#include "kit/date_time/time_picker_flyout.h"
 
 namespace fluent::date_time::detail {
 
@@ -34,6 +36,7 @@ public:
         // picker's own flyout is asked for when it is no longer a descendant.
         QWidget* flyout = widget()->findChild<QWidget*>(flyoutName);
         if (!flyout && datePicker()) flyout = datePicker()->flyout();
+        if (!flyout && timePicker()) flyout = timePicker()->flyout();
         if (flyout) {
             if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(flyout))
                 result.append({iface, QAccessible::Controller});
@@ -45,7 +48,8 @@ public:
         const QString base = QAccessibleWidget::text(kind);
         if (!base.isEmpty()) return base;
         if (kind == QAccessible::Name) return datePicker() ? tr("Date picker") : tr("Time picker");
-        if (kind == QAccessible::Value) return datePickerValueText(datePicker());
+        if (kind == QAccessible::Value)
+            return datePicker() ? datePickerValueText(datePicker()) : timePickerValueText(timePicker());
         return base;
     }
 
@@ -84,6 +88,7 @@ public:
 
 private:
     DatePicker* datePicker() const { return qobject_cast<DatePicker*>(object()); }
+    TimePicker* timePicker() const { return qobject_cast<TimePicker*>(object()); }
 };
 
 // A wheel column: a spin box whose Down key increases and Up key decreases.
@@ -127,6 +132,7 @@ private:
 
 QAccessibleInterface* pickerAccessibleFactory(const QString&, QObject* object) {
     if (auto* picker = dynamic_cast<DatePicker*>(object)) return new PickerRootAccessible(picker);
+    if (auto* picker = dynamic_cast<TimePicker*>(object)) return new PickerRootAccessible(picker);
     if (auto* host = dynamic_cast<PickerColumnAccessibilityHost*>(object)) return new PickerColumnAccessible(host);
     return nullptr;
 }
@@ -142,10 +148,21 @@ QString datePickerValueText(const DatePicker* picker) {
     return parts.join(u' ');
 }
 
+QString timePickerValueText(const TimePicker* picker) {
+    if (!picker || !picker->selectedTime().isValid()) return tr("No time selected");
+    QStringList parts{picker->fieldText(TimePicker::TimeField::Hour), picker->fieldText(TimePicker::TimeField::Minute)};
+    if (picker->clockIdentifier() == TimePicker::ClockIdentifier::TwelveHourClock)
+        parts.append(picker->fieldText(TimePicker::TimeField::Period));
+    return parts.join(u' ');
+}
+
 void notifyPickerValueChanged(QObject* picker) {
     if (!picker) return;
-    const QString text =
-        qobject_cast<DatePicker*>(picker) ? datePickerValueText(qobject_cast<DatePicker*>(picker)) : QString();
+    QString text;
+    if (auto* date = qobject_cast<DatePicker*>(picker))
+        text = datePickerValueText(date);
+    else if (auto* time = qobject_cast<TimePicker*>(picker))
+        text = timePickerValueText(time);
     events::notifyValueChanged(picker, QVariant(text));
 }
 

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace fluent::date_time {
 class DatePicker;
-}
+class TimePicker;
+}  // namespace fluent::date_time
 
 namespace fluent::date_time::detail {
 
@@ -20,6 +21,8 @@ void installPickerAccessibleFactory();
 
 // "No date selected", or the visible cells' texts joined by spaces.
 QString datePickerValueText(const DatePicker* picker);
+// "No time selected", or hour, minute (and period on the twelve-hour clock) joined by spaces.
+QString timePickerValueText(const TimePicker* picker);
 
 void notifyPickerValueChanged(QObject* picker);
 void notifyPickerExpandedChanged(QObject* picker);

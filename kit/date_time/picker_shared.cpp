@@ -74,3 +74,112 @@ QPoint flyoutPositionOverAnchor(QWidget* anchor, const QSize& size, int margin, 
 }
 
 }  // namespace fluent::date_time::detail
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "kit/basicinput/button.h"
+#include "kit/core/theme_tokens.h"
+
+namespace fluent::date_time::detail {
+
+namespace {
+constexpr int kCellPadding = 12;
+constexpr int kMinimumCellWidth = 32;
+}  // namespace
+
+QList<QRect> pickerCellRects(const QRect& face, const QList<int>& wantedWidths) {
+    if (face.isEmpty() || wantedWidths.isEmpty()) return {};
+    long long sum = 0;
+    for (int w : wantedWidths) sum += w;
+    int x = face.left(), remaining = face.width();
+    QList<QRect> out;
+    for (int i = 0; i < wantedWidths.size(); ++i) {
+        int w = remaining;
+        if (i < wantedWidths.size() - 1) {
+            w = sum > 0 ? int(std::lround(double(face.width()) * wantedWidths.at(i) / double(sum))) : 0;
+            w = std::min(std::max(kMinimumCellWidth, w), remaining);
+        }
+        out.append(QRect(x, face.top(), w, face.height()));
+        x += w;
+        remaining -= w;
+    }
+    return out;
+}
+
+void paintPickerFace(QPainter& painter, const basicinput::Button& button, const QRect& face,
+                     const QList<PickerCell>& cells) {
+    if (face.isEmpty()) return;
+    const ThemeColors& colors = button.themeColors();
+    const bool enabled = button.isEnabled();
+    const bool under = button.testAttribute(Qt::WA_UnderMouse);
+    const bool hot = enabled && (under || button.isDown());
+    const QColor fill = !enabled          ? colors.controlDisabled
+                        : button.isDown() ? colors.subtleTertiary
+                        : under           ? colors.subtleSecondary
+                                          : colors.controlDefault;
+    const double radius = button.radiusTokens().control;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(face), radius, radius);
+    painter.setFont(button.font());
+    const QFontMetrics fm(button.font());
+    for (int i = 0; i < cells.size(); ++i) {
+        const PickerCell& cell = cells.at(i);
+        if (i > 0) {
+            painter.setPen(colors.strokeDivider);
+            painter.drawLine(cell.rect.left(), face.top() + 1, cell.rect.left(), face.bottom() - 1);
+        }
+        painter.setPen(!enabled ? colors.textDisabled : hot ? colors.textPrimary : colors.textSecondary);
+        const QRect textRect = cell.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        painter.drawText(textRect, int(cell.alignment | Qt::AlignVCenter),
+                         fm.elidedText(cell.text, Qt::ElideRight, std::max(0, textRect.width())));
+    }
+}
+
+bool isPickerOpeningKey(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4 ||
+           (key == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier));
+}
+
+}  // namespace fluent::date_time::detail
+
+#include <QCoreApplication>
+
+#include "kit/date_time/picker_wheel_panel.h"
+#include "kit/dialogs_flyouts/flyout.h"
+
+namespace fluent::date_time::detail {
+
+void preparePickerFlyout(dialogs_flyouts::Flyout* flyout) {
+    using dialogs_flyouts::Flyout;
+    flyout->setAnimationEnabled(false);
+    flyout->setPlacement(Flyout::Auto);
+    flyout->setAnchorOffset(4);
+    flyout->setModal(false);
+    flyout->setDim(false);
+    flyout->setClosePolicy(Flyout::ClosePolicy(Flyout::CloseOnPressOutside | Flyout::CloseOnEscape));
+}
+
+void layoutPickerFlyout(dialogs_flyouts::Flyout* flyout, PickerWheelPanel* panel, QWidget* picker,
+                        const QList<bool>& visible, const QList<int>& widths) {
+    constexpr int margin = dialogs_flyouts::Popup::kShadowMargin;
+    panel->configureColumns(picker->font(), visible, widths);
+    const QSize s = panel->sizeHint();
+    flyout->setFixedSize(s.width() + 2 * margin, s.height() + 2 * margin);
+    panel->setGeometry(margin, margin, s.width(), s.height());
+    flyout->setAnchor(picker);
+}
+
+void namePickerFooter(PickerWheelPanel* panel, const QString& confirmName, const QString& cancelName,
+                      const char* defaultConfirm) {
+    if (!panel) return;
+    const auto tr = [](const char* text) { return QCoreApplication::translate("PickerAccessibility", text); };
+    panel->setFooterAccessibleNames(confirmName.isEmpty() ? tr(defaultConfirm) : confirmName,
+                                    cancelName.isEmpty() ? tr("Cancel") : cancelName);
+}
+
+}  // namespace fluent::date_time::detail

@@ -2,6 +2,10 @@
 
 // Small pieces the date and time pickers share.
 
+#include <QList>
+#include <QRect>
+#include <QString>
+
 class QFont;
 
 namespace fluent {
@@ -38,5 +42,59 @@ namespace fluent::date_time::detail {
 // kept `inset` px inside the window's overlay surface when clamping.
 QPoint flyoutPositionOverAnchor(QWidget* anchor, const QSize& size, int margin, int selectedRowCenterY, bool clamp,
                                 int inset);
+
+}  // namespace fluent::date_time::detail
+
+class QKeyEvent;
+class QPainter;
+class QRect;
+
+namespace fluent::basicinput {
+class Button;
+}
+
+namespace fluent::date_time::detail {
+
+// One text cell of a picker button's face.
+struct PickerCell {
+    QRect rect;
+    QString text;
+    Qt::Alignment alignment;
+};
+
+// Cells over the button's face: each takes its share of the width by its
+// wanted width (at least 32), the last one the rest.
+QList<QRect> pickerCellRects(const QRect& face, const QList<int>& wantedWidths);
+
+// The face of a picker button: the rounded fill of its state, dividers
+// between the cells and the cells' texts. Nothing for an empty face.
+void paintPickerFace(QPainter& painter, const basicinput::Button& button, const QRect& face,
+                     const QList<PickerCell>& cells);
+
+// Space, Return, Enter, F4 and Alt+Down open a picker.
+bool isPickerOpeningKey(const QKeyEvent* event);
+
+}  // namespace fluent::date_time::detail
+
+namespace fluent::dialogs_flyouts {
+class Flyout;
+}
+
+namespace fluent::date_time::detail {
+
+class PickerWheelPanel;
+
+// The popup settings every picker flyout shares: no animation, Auto placement
+// 4 px from the button, not modal, no dim, closed by Escape or a press outside.
+void preparePickerFlyout(dialogs_flyouts::Flyout* flyout);
+
+// Sizes a picker flyout around its panel (the panel's hint plus the shadow
+// margin) after configuring the panel's columns, and anchors it to the picker.
+void layoutPickerFlyout(dialogs_flyouts::Flyout* flyout, PickerWheelPanel* panel, QWidget* picker,
+                        const QList<bool>& visible, const QList<int>& widths);
+
+// The footer buttons' accessible names: the picker's own, else the built-in texts.
+void namePickerFooter(PickerWheelPanel* panel, const QString& confirmName, const QString& cancelName,
+                      const char* defaultConfirm);
 
 }  // namespace fluent::date_time::detail
