@@ -454,28 +454,10 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
 
 void DatePicker::changeEvent(QEvent* event) {
     basicinput::Button::changeEvent(event);
-    switch (event->type()) {
-        case QEvent::FontChange:
-            updateGeometry();
-            if (m_flyout && m_flyout->isOpen()) m_flyout->relayout();
-            update();
-            break;
-        case QEvent::LocaleChange:
-            if (locale() == m_cachedLocale) break;
-            m_cachedLocale = locale();
-            reopenIfOpen();
-            updateGeometry();
-            if (m_selectedDate.isValid()) detail::notifyPickerValueChanged(this);
-            update();
-            emit localeChanged(m_cachedLocale);
-            break;
-        case QEvent::EnabledChange:
-            if (!isEnabled() && m_flyout) m_flyout->close();
-            update();
-            break;
-        default:
-            break;
-    }
+    if (!detail::handlePickerChange(event, this, m_flyout, m_cachedLocale)) return;
+    if (m_selectedDate.isValid()) detail::notifyPickerValueChanged(this);
+    update();
+    emit localeChanged(m_cachedLocale);
 }
 
 void DatePicker::onThemeChanged() {
@@ -495,10 +477,6 @@ void DatePicker::paintEvent(QPaintEvent*) {
     detail::paintPickerFace(painter, *this,
                             QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), cells);
 }
-
-}  // namespace fluent::date_time
-
-namespace fluent::date_time {
 
 DatePickerFlyout* DatePicker::flyout() const {
     return m_flyout;

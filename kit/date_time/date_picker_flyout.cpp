@@ -9,27 +9,18 @@
 
 namespace fluent::date_time {
 
-namespace {
-
-constexpr int kShadow = 16;
-
-}  // namespace
-
-DatePickerFlyout::DatePickerFlyout(DatePicker* picker) : dialogs_flyouts::Flyout(picker), m_picker(picker) {
-    setObjectName(QStringLiteral("DatePickerFlyout"));
-    detail::preparePickerFlyout(this);
-
-    m_panel = new detail::PickerWheelPanel(QStringLiteral("DatePickerFlyoutPanel"), 296, this);
-    m_monthColumn = new PickerColumn(this, DatePicker::DateField::Month, m_panel);
+DatePickerFlyout::DatePickerFlyout(DatePicker* picker)
+    : detail::PickerFlyout(picker, QStringLiteral("DatePickerFlyout"), QStringLiteral("DatePickerFlyoutPanel"), 296),
+      m_picker(picker) {
+    detail::PickerWheelPanel* wheels = panel();
+    m_monthColumn = new PickerColumn(this, DatePicker::DateField::Month, wheels);
     m_monthColumn->setObjectName(QStringLiteral("DatePickerMonthColumn"));
-    m_dayColumn = new PickerColumn(this, DatePicker::DateField::Day, m_panel);
+    m_dayColumn = new PickerColumn(this, DatePicker::DateField::Day, wheels);
     m_dayColumn->setObjectName(QStringLiteral("DatePickerDayColumn"));
-    m_yearColumn = new PickerColumn(this, DatePicker::DateField::Year, m_panel);
+    m_yearColumn = new PickerColumn(this, DatePicker::DateField::Year, wheels);
     m_yearColumn->setObjectName(QStringLiteral("DatePickerYearColumn"));
-    m_panel->setColumns({m_monthColumn, m_dayColumn, m_yearColumn});
-    m_panel->createFooterButtons(
-        QStringLiteral("DatePickerConfirmButton"), QStringLiteral("DatePickerCancelButton"),
-        [this] { commitPendingDate(); }, [this] { close(); });
+    panel()->setColumns({m_monthColumn, m_dayColumn, m_yearColumn});
+    createFooter(QStringLiteral("DatePickerConfirmButton"), QStringLiteral("DatePickerCancelButton"));
     updateFooterAccessibleNames();
     connect(this, &Popup::closed, this, [this] {
         if (m_picker) m_picker->setDropDownOpen(false);
@@ -54,7 +45,7 @@ void DatePickerFlyout::setPendingDate(const QDate& date) {
     const QDate old = m_pendingDate;
     if (date == old) return;
     m_pendingDate = date;
-    m_panel->updateColumns();
+    panel()->updateColumns();
     update();
     if (!old.isValid() || !date.isValid()) {
         for (PickerColumn* c : {m_monthColumn, m_dayColumn, m_yearColumn}) detail::notifyPickerColumnValueChanged(c);
@@ -73,14 +64,7 @@ void DatePickerFlyout::openForPicker() {
     if (!base.isValid()) base = QDate::currentDate();
     setPendingDate(picker->clampIntoRange(base));
     relayout();
-    if (isOpen() || isVisible()) {
-        show();
-        raise();
-        setFocus(Qt::PopupFocusReason);
-    } else {
-        showAt(picker);
-    }
-    if (detail::PickerWheelColumn* first = m_panel->firstVisibleColumn()) first->setFocus(Qt::PopupFocusReason);
+    presentAtPicker();
 }
 
 void DatePickerFlyout::stepField(DatePicker::DateField field, int delta) {
@@ -102,43 +86,14 @@ void DatePickerFlyout::relayout() {
     DatePicker* picker = m_picker;
     if (!picker) return;
     using F = DatePicker::DateField;
-    detail::layoutPickerFlyout(this, m_panel, picker,
-                               {picker->monthVisible(), picker->dayVisible(), picker->yearVisible()},
-                               {picker->fieldWidth(F::Month), picker->fieldWidth(F::Day), picker->fieldWidth(F::Year)});
-    if (isOpen() || isVisible()) move(computePosition());
+    layoutAround({picker->monthVisible(), picker->dayVisible(), picker->yearVisible()},
+                 {picker->fieldWidth(F::Month), picker->fieldWidth(F::Day), picker->fieldWidth(F::Year)});
 }
 
 void DatePickerFlyout::updateFooterAccessibleNames() {
     DatePicker* picker = m_picker;
-    detail::namePickerFooter(m_panel, picker ? picker->confirmButtonAccessibleName() : QString(),
+    detail::namePickerFooter(panel(), picker ? picker->confirmButtonAccessibleName() : QString(),
                              picker ? picker->cancelButtonAccessibleName() : QString(), "Confirm date");
-}
-
-QPoint DatePickerFlyout::computePosition() {
-    DatePicker* picker = m_picker;
-    if (!picker || !m_panel || !picker->window()) return Flyout::computePosition();
-    return detail::flyoutPositionOverAnchor(picker, size(), kShadow, m_panel->selectedRowCenterY(), clampToWindow(), 4);
-}
-
-void DatePickerFlyout::onThemeChanged() {
-    Flyout::onThemeChanged();
-    if (m_panel) detail::refreshElementTheme(m_panel);
-}
-
-void DatePickerFlyout::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            commitPendingDate();
-            return;
-        case Qt::Key_Escape:
-            event->accept();
-            close();
-            return;
-        default:
-            Flyout::keyPressEvent(event);
-    }
 }
 
 }  // namespace fluent::date_time

@@ -1,10 +1,24 @@
 #include "kit/date_time/picker_shared.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
+#include <cmath>
 
+#include "kit/basicinput/button.h"
 #include "kit/core/fluent_element.h"
+#include "kit/core/theme_tokens.h"
+#include "kit/date_time/picker_flyout.h"
+#include "kit/date_time/picker_wheel_panel.h"
+#include "kit/overlay/presentation.h"
 
 namespace fluent::date_time::detail {
 
@@ -36,18 +50,6 @@ void refreshElementTheme(FluentElement* element) {
     if (element) element->onThemeChanged();
 }
 
-}  // namespace fluent::date_time::detail
-
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-#include <QVariant>
-#include <QWidget>
-
-#include "kit/overlay/presentation.h"
-
-namespace fluent::date_time::detail {
-
 QPoint flyoutPositionOverAnchor(QWidget* anchor, const QSize& size, int margin, int selectedRowCenterY, bool clamp,
                                 int inset) {
     QWidget* host = overlay::presentationWindow(anchor);
@@ -72,17 +74,6 @@ QPoint flyoutPositionOverAnchor(QWidget* anchor, const QSize& size, int margin, 
     }
     return {x - margin, y - margin};
 }
-
-}  // namespace fluent::date_time::detail
-
-#include <QKeyEvent>
-#include <QPainter>
-#include <cmath>
-
-#include "kit/basicinput/button.h"
-#include "kit/core/theme_tokens.h"
-
-namespace fluent::date_time::detail {
 
 namespace {
 constexpr int kCellPadding = 12;
@@ -145,25 +136,6 @@ bool isPickerOpeningKey(const QKeyEvent* event) {
            (key == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier));
 }
 
-}  // namespace fluent::date_time::detail
-
-#include <QCoreApplication>
-
-#include "kit/date_time/picker_wheel_panel.h"
-#include "kit/dialogs_flyouts/flyout.h"
-
-namespace fluent::date_time::detail {
-
-void preparePickerFlyout(dialogs_flyouts::Flyout* flyout) {
-    using dialogs_flyouts::Flyout;
-    flyout->setAnimationEnabled(false);
-    flyout->setPlacement(Flyout::Auto);
-    flyout->setAnchorOffset(4);
-    flyout->setModal(false);
-    flyout->setDim(false);
-    flyout->setClosePolicy(Flyout::ClosePolicy(Flyout::CloseOnPressOutside | Flyout::CloseOnEscape));
-}
-
 void layoutPickerFlyout(dialogs_flyouts::Flyout* flyout, PickerWheelPanel* panel, QWidget* picker,
                         const QList<bool>& visible, const QList<int>& widths) {
     constexpr int margin = dialogs_flyouts::Popup::kShadowMargin;
@@ -172,6 +144,29 @@ void layoutPickerFlyout(dialogs_flyouts::Flyout* flyout, PickerWheelPanel* panel
     flyout->setFixedSize(s.width() + 2 * margin, s.height() + 2 * margin);
     panel->setGeometry(margin, margin, s.width(), s.height());
     flyout->setAnchor(picker);
+}
+
+bool handlePickerChange(QEvent* event, QWidget* picker, PickerFlyout* flyout, QLocale& cachedLocale) {
+    const bool open = flyout && flyout->isOpen();
+    switch (event->type()) {
+        case QEvent::FontChange:
+            picker->updateGeometry();
+            if (open) flyout->relayout();
+            picker->update();
+            return false;
+        case QEvent::LocaleChange:
+            if (picker->locale() == cachedLocale) return false;
+            cachedLocale = picker->locale();
+            if (open) flyout->openForPicker();
+            picker->updateGeometry();
+            return true;
+        case QEvent::EnabledChange:
+            if (!picker->isEnabled() && flyout) flyout->close();
+            picker->update();
+            return false;
+        default:
+            return false;
+    }
 }
 
 void namePickerFooter(PickerWheelPanel* panel, const QString& confirmName, const QString& cancelName,

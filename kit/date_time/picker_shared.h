@@ -6,13 +6,30 @@
 #include <QRect>
 #include <QString>
 
+class QEvent;
 class QFont;
+class QKeyEvent;
+class QLocale;
+class QPainter;
+class QPoint;
+class QRect;
+class QSize;
+class QWidget;
 
 namespace fluent {
 class FluentElement;
 }
+namespace fluent::basicinput {
+class Button;
+}
+namespace fluent::dialogs_flyouts {
+class Flyout;
+}
 
 namespace fluent::date_time::detail {
+
+class PickerFlyout;
+class PickerWheelPanel;
 
 // value wrapped into min..max (both included); min for an empty range.
 int wrapIntoRange(int value, int min, int max);
@@ -29,31 +46,11 @@ int pickerRowHeight(const QFont& font);
 
 void refreshElementTheme(FluentElement* element);
 
-}  // namespace fluent::date_time::detail
-
-class QPoint;
-class QSize;
-class QWidget;
-
-namespace fluent::date_time::detail {
-
 // Where a picker flyout of `size` goes so that its selected wheel row lies on
 // the anchor's centre line and its wheels start at the anchor's left edge;
 // kept `inset` px inside the window's overlay surface when clamping.
 QPoint flyoutPositionOverAnchor(QWidget* anchor, const QSize& size, int margin, int selectedRowCenterY, bool clamp,
                                 int inset);
-
-}  // namespace fluent::date_time::detail
-
-class QKeyEvent;
-class QPainter;
-class QRect;
-
-namespace fluent::basicinput {
-class Button;
-}
-
-namespace fluent::date_time::detail {
 
 // One text cell of a picker button's face.
 struct PickerCell {
@@ -74,24 +71,15 @@ void paintPickerFace(QPainter& painter, const basicinput::Button& button, const 
 // Space, Return, Enter, F4 and Alt+Down open a picker.
 bool isPickerOpeningKey(const QKeyEvent* event);
 
-}  // namespace fluent::date_time::detail
-
-namespace fluent::dialogs_flyouts {
-class Flyout;
-}
-
-namespace fluent::date_time::detail {
-
-class PickerWheelPanel;
-
-// The popup settings every picker flyout shares: no animation, Auto placement
-// 4 px from the button, not modal, no dim, closed by Escape or a press outside.
-void preparePickerFlyout(dialogs_flyouts::Flyout* flyout);
-
 // Sizes a picker flyout around its panel (the panel's hint plus the shadow
 // margin) after configuring the panel's columns, and anchors it to the picker.
 void layoutPickerFlyout(dialogs_flyouts::Flyout* flyout, PickerWheelPanel* panel, QWidget* picker,
                         const QList<bool>& visible, const QList<int>& widths);
+
+// Font, locale and enabled changes of a picker button: relayouts or reopens
+// an open flyout, closes it when the picker is disabled. Returns true when the
+// effective locale changed (`cachedLocale` then holds it; the caller reports it).
+bool handlePickerChange(QEvent* event, QWidget* picker, PickerFlyout* flyout, QLocale& cachedLocale);
 
 // The footer buttons' accessible names: the picker's own, else the built-in texts.
 void namePickerFooter(PickerWheelPanel* panel, const QString& confirmName, const QString& cancelName,

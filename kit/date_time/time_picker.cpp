@@ -379,28 +379,10 @@ void TimePicker::keyPressEvent(QKeyEvent* event) {
 
 void TimePicker::changeEvent(QEvent* event) {
     basicinput::Button::changeEvent(event);
-    switch (event->type()) {
-        case QEvent::FontChange:
-            updateGeometry();
-            if (m_flyout && m_flyout->isOpen()) m_flyout->relayout();
-            update();
-            break;
-        case QEvent::LocaleChange:
-            if (locale() == m_cachedLocale) break;
-            m_cachedLocale = locale();
-            reopenIfOpen();
-            updateGeometry();
-            if (m_selectedTime.isValid()) detail::notifyPickerValueChanged(this);
-            update();
-            emit localeChanged(m_cachedLocale);
-            break;
-        case QEvent::EnabledChange:
-            if (!isEnabled() && m_flyout) m_flyout->close();
-            update();
-            break;
-        default:
-            break;
-    }
+    if (!detail::handlePickerChange(event, this, m_flyout, m_cachedLocale)) return;
+    if (m_selectedTime.isValid()) detail::notifyPickerValueChanged(this);
+    update();
+    emit localeChanged(m_cachedLocale);
 }
 
 void TimePicker::onThemeChanged() {

@@ -11,20 +11,18 @@ namespace fluent::date_time {
 
 using Field = TimePicker::TimeField;
 
-TimePickerFlyout::TimePickerFlyout(TimePicker* picker) : dialogs_flyouts::Flyout(picker), m_picker(picker) {
-    setObjectName(QStringLiteral("TimePickerFlyout"));
-    detail::preparePickerFlyout(this);
-    m_panel = new detail::PickerWheelPanel(QStringLiteral("TimePickerFlyoutPanel"), 242, this);
-    m_hourColumn = new TimePickerColumn(this, Field::Hour, m_panel);
+TimePickerFlyout::TimePickerFlyout(TimePicker* picker)
+    : detail::PickerFlyout(picker, QStringLiteral("TimePickerFlyout"), QStringLiteral("TimePickerFlyoutPanel"), 242),
+      m_picker(picker) {
+    detail::PickerWheelPanel* wheels = panel();
+    m_hourColumn = new TimePickerColumn(this, Field::Hour, wheels);
     m_hourColumn->setObjectName(QStringLiteral("TimePickerHourColumn"));
-    m_minuteColumn = new TimePickerColumn(this, Field::Minute, m_panel);
+    m_minuteColumn = new TimePickerColumn(this, Field::Minute, wheels);
     m_minuteColumn->setObjectName(QStringLiteral("TimePickerMinuteColumn"));
-    m_periodColumn = new TimePickerColumn(this, Field::Period, m_panel);
+    m_periodColumn = new TimePickerColumn(this, Field::Period, wheels);
     m_periodColumn->setObjectName(QStringLiteral("TimePickerPeriodColumn"));
-    m_panel->setColumns({m_hourColumn, m_minuteColumn, m_periodColumn});
-    m_panel->createFooterButtons(
-        QStringLiteral("TimePickerConfirmButton"), QStringLiteral("TimePickerCancelButton"),
-        [this] { commitPendingTime(); }, [this] { close(); });
+    panel()->setColumns({m_hourColumn, m_minuteColumn, m_periodColumn});
+    createFooter(QStringLiteral("TimePickerConfirmButton"), QStringLiteral("TimePickerCancelButton"));
     updateFooterAccessibleNames();
     connect(this, &Popup::closed, this, [this] {
         if (m_picker) m_picker->setDropDownOpen(false);
@@ -49,7 +47,7 @@ void TimePickerFlyout::setPendingTime(const QTime& time) {
     const QTime old = m_pendingTime;
     if (time == old) return;
     m_pendingTime = time;
-    m_panel->updateColumns();
+    panel()->updateColumns();
     update();
     const bool oldValid = old.isValid(), newValid = time.isValid();
     if (!oldValid || !newValid || old.hour() != time.hour()) detail::notifyPickerColumnValueChanged(m_hourColumn);
@@ -71,14 +69,7 @@ void TimePickerFlyout::openForPicker() {
     if (!picker) return;
     syncPendingTime(picker->time());
     relayout();
-    if (isOpen() || isVisible()) {
-        show();
-        raise();
-        setFocus(Qt::PopupFocusReason);
-    } else {
-        showAt(picker);
-    }
-    if (detail::PickerWheelColumn* first = m_panel->firstVisibleColumn()) first->setFocus(Qt::PopupFocusReason);
+    presentAtPicker();
 }
 
 void TimePickerFlyout::stepField(Field field, int delta) {
@@ -98,44 +89,15 @@ void TimePickerFlyout::commitPendingTime() {
 void TimePickerFlyout::relayout() {
     TimePicker* picker = m_picker;
     if (!picker) return;
-    detail::layoutPickerFlyout(
-        this, m_panel, picker, {true, true, picker->clockIdentifier() == TimePicker::ClockIdentifier::TwelveHourClock},
+    layoutAround(
+        {true, true, picker->clockIdentifier() == TimePicker::ClockIdentifier::TwelveHourClock},
         {picker->fieldWidth(Field::Hour), picker->fieldWidth(Field::Minute), picker->fieldWidth(Field::Period)});
-    if (isOpen() || isVisible()) move(computePosition());
 }
 
 void TimePickerFlyout::updateFooterAccessibleNames() {
     TimePicker* picker = m_picker;
-    detail::namePickerFooter(m_panel, picker ? picker->confirmButtonAccessibleName() : QString(),
+    detail::namePickerFooter(panel(), picker ? picker->confirmButtonAccessibleName() : QString(),
                              picker ? picker->cancelButtonAccessibleName() : QString(), "Confirm time");
-}
-
-QPoint TimePickerFlyout::computePosition() {
-    TimePicker* picker = m_picker;
-    if (!picker || !m_panel || !picker->window()) return Flyout::computePosition();
-    return detail::flyoutPositionOverAnchor(picker, size(), kShadowMargin, m_panel->selectedRowCenterY(),
-                                            clampToWindow(), 4);
-}
-
-void TimePickerFlyout::onThemeChanged() {
-    Flyout::onThemeChanged();
-    if (m_panel) detail::refreshElementTheme(m_panel);
-}
-
-void TimePickerFlyout::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            commitPendingTime();
-            return;
-        case Qt::Key_Escape:
-            event->accept();
-            close();
-            return;
-        default:
-            Flyout::keyPressEvent(event);
-    }
 }
 
 }  // namespace fluent::date_time
