@@ -17,15 +17,21 @@ bool continuousMotionAllowed(bool enabled) {
     return MotionPolicy::instance()->shouldAnimate(enabled, MotionPolicy::Kind::Continuous);
 }
 
-void syncProgressTimer(QBasicTimer& timer, bool shouldRun, QObject* owner, int& cyclePeriodMs,
-                       const MotionTokens& tokens) {
+bool syncContinuousTimer(QBasicTimer& timer, bool shouldRun, QObject* owner) {
     if (!shouldRun) {
         timer.stop();
-        return;
+        return false;
     }
-    if (timer.isActive()) return;
-    cyclePeriodMs = progressCyclePeriod(tokens);
+    if (timer.isActive()) return false;
     timer.start(kProgressTickMs, Qt::CoarseTimer, owner);
+    return true;
+}
+
+void syncProgressTimer(QBasicTimer& timer, bool shouldRun, QObject* owner, int& cyclePeriodMs,
+                       const MotionTokens& tokens) {
+    // The period is read before the first tick can run.
+    const int period = progressCyclePeriod(tokens);
+    if (syncContinuousTimer(timer, shouldRun, owner)) cyclePeriodMs = period;
 }
 
 void notifyProgressStates(QObject* widget, bool disabled, bool busy, bool animated) {

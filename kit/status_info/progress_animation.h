@@ -1,6 +1,7 @@
 #pragma once
 
-// Small pieces the progress bar and the progress ring share.
+// Small pieces the continuously animated status widgets (progress bar and
+// ring, shimmer) share.
 
 #include <QAccessible>
 #include <QColor>
@@ -22,6 +23,10 @@ int progressCyclePeriod(const MotionTokens& tokens);
 
 // Continuous motion allowed by the process-wide policy for this flag.
 bool continuousMotionAllowed(bool enabled);
+
+// Starts the 16 ms tick when it should run and is stopped, stops it when it should not.
+// Returns whether it was started now.
+bool syncContinuousTimer(QBasicTimer& timer, bool shouldRun, QObject* owner);
 
 // Starts the tick when it should run and is stopped (re-reading the cycle
 // period first), stops it when it should not run.

@@ -11,6 +11,7 @@
 #include "kit/status_info/progress_bar.h"
 #include "kit/status_info/progress_ring.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/kit/status_info/status_test_support.h"
 #include "tests/support/test_env.h"
 
 using fluent::MotionPolicy;
@@ -19,27 +20,11 @@ using fluent::status_info::ProgressRing;
 using fluent::testing::EventRecorder;
 using RingStatus = ProgressRing::ProgressRingStatus;
 using RingSize = ProgressRing::ProgressRingSize;
+using statustest::countOf;
+using statustest::MotionScope;
+using statustest::waitFor;
 
 namespace {
-
-struct MotionScope {
-    explicit MotionScope(MotionPolicy::Mode mode) { MotionPolicy::instance()->setMode(mode); }
-    ~MotionScope() { MotionPolicy::instance()->setMode(MotionPolicy::Mode::Full); }
-};
-
-bool waitFor(const std::function<bool()>& condition) {
-    return testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return condition();
-    });
-}
-
-int countOf(const EventRecorder& recorder, QAccessible::Event type) {
-    int n = 0;
-    for (const auto& e : recorder.events())
-        if (e.type == type) ++n;
-    return n;
-}
 
 // ----- ProgressBar
 
