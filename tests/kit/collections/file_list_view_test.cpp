@@ -244,7 +244,7 @@ TEST_F(FileListFixture, ProgressAnimatesOnlyWhenMotionIsAllowed) {
     EXPECT_DOUBLE_EQ(bar.from, 0.426) << "starts from what was drawn";
     EXPECT_DOUBLE_EQ(bar.to, 0.9);
     EXPECT_EQ(bar.duration, FileListViewPrivate::kAnimationDuration);
-    QTRY_VERIFY(d->progressAnimations.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->progressAnimations.isEmpty(); }));
     paint();
 
     const struct {
@@ -272,7 +272,7 @@ TEST_F(FileListFixture, HoverFadesInOnlyWhenMotionIsAllowed) {
     const detail::ValueAnimation fade = d->hoverAnimations.value(QPersistentModelIndex(row(0)));
     EXPECT_EQ(fade.to, 1.0);
     EXPECT_EQ(fade.duration, FileListViewPrivate::kAnimationDuration) << "fading in";
-    QTRY_COMPARE(d->hoverProgress(row(0)), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->hoverProgress(row(0)) == 1.0; }));
 
     MotionPolicy::instance()->setMode(MotionPolicy::Mode::Disabled);
     QTest::mouseMove(view.viewport(), view.visualRect(row(1)).center());
@@ -288,7 +288,7 @@ TEST_F(FileListFixture, WrappedNamesGrowTheRowAndAWidthChangeForgetsHeights) {
     model.setData(row(0), QString("a-very-long-file-name-without-any-break-").repeated(6) + ".png");
     paint();
     EXPECT_EQ(view.measuredRowCountForTesting(), 2) << "the wrapped row and the uploading row with its bar";
-    QTRY_VERIFY(view.visualRect(row(0)).height() > 72);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.visualRect(row(0)).height() > 72; }));
     EXPECT_EQ(view.visualRect(row(0)).height() % 4, 0);
     EXPECT_EQ(view.visualRect(row(1)).height(), 72) << "one line each and the bar";
     EXPECT_EQ(view.visualRect(row(2)).height(), 64) << "one line each: the default";

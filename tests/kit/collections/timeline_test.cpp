@@ -137,15 +137,15 @@ TEST_F(TimelineFixture, StatusChangeFadesTheNodeByTheMotionPolicy) {
         ASSERT_EQ(view.nodeColorFor(row(3)).alpha(), 0) << "a neutral node shows only its outline";
         model.setData(row(3), int(Timeline::Error), Timeline::StatusRole);
         if (c.maxDuration < 0) {
-            QTRY_COMPARE(view.nodeColorFor(row(3)), critical);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view.nodeColorFor(row(3)) == critical; }));
             continue;
         }
         QVariantAnimation* animation = transition();
         ASSERT_NE(animation, nullptr) << int(c.mode);
         EXPECT_EQ(animation->duration(), c.maxDuration);
         EXPECT_NE(view.nodeColorFor(row(3)), critical) << "keeps the old colour until the first value";
-        QTRY_COMPARE(view.nodeColorFor(row(3)), critical);
-        QTRY_VERIFY(transition() == nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.nodeColorFor(row(3)) == critical; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return transition() == nullptr; }));
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(TimelineFixture, SecondChangeRestartsFromTheShownColour) {
     QVariantAnimation* first = transition();
     ASSERT_NE(first, nullptr);
     QPointer<QVariantAnimation> firstGuard(first);
-    QTRY_VERIFY(first->currentTime() > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->currentTime() > 0; }));
     const QColor shown = view.nodeColorFor(row(3));
     model.setData(row(3), int(Timeline::Success), Timeline::StatusRole);
     EXPECT_NE(first->state(), QAbstractAnimation::Running);
@@ -180,7 +180,7 @@ TEST_F(TimelineFixture, SecondChangeRestartsFromTheShownColour) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->startValue().value<QColor>(), shown);
     EXPECT_EQ(second->endValue().value<QColor>(), view.themeColors().systemSuccess);
-    QTRY_VERIFY(firstGuard.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstGuard.isNull(); }));
 }
 
 TEST_F(TimelineFixture, ScrollingOutForgetsNodesAndModelChangesAreAnnounced) {
