@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "kit/collections/drag_reorder.h"
+#include "kit/scrolling/scroll_bar.h"
 
 using fluent::collections::FlowLine;
 using fluent::collections::FlowView;
@@ -175,6 +176,8 @@ TEST_F(FlowFixture, HitTestingKeysAndScrolling) {
     QApplication::processEvents();
     QScrollBar* bar = view.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(view.fluentVerticalScrollBar()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
     view.scrollTo(model.index(0, 0));
     EXPECT_EQ(bar->value(), 0) << "already visible";
     view.scrollTo(model.index(5, 0));
