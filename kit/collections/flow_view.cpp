@@ -719,20 +719,7 @@ QPixmap FlowView::dragPixmapForTesting() const {
 void FlowView::setSelectionMode(collections::SelectionMode mode) {
     if (mode == d->selectionMode) return;
     d->selectionMode = mode;
-    switch (mode) {
-        case collections::SelectionMode::None:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::NoSelection);
-            break;
-        case collections::SelectionMode::Single:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::SingleSelection);
-            break;
-        case collections::SelectionMode::Multiple:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::MultiSelection);
-            break;
-        case collections::SelectionMode::Extended:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::ExtendedSelection);
-            break;
-    }
+    detail::applySelectionMode(this, mode);
     emit selectionModeChanged();
 }
 

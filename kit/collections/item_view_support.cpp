@@ -4,10 +4,28 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "kit/collections/selection_mode.h"
 #include "kit/core/theme_tokens.h"
 #include "kit/windowing/backdrop_state.h"
 
 namespace fluent::collections::detail {
+
+void applySelectionMode(QAbstractItemView* view, SelectionMode mode) {
+    switch (mode) {
+        case SelectionMode::None:
+            view->setSelectionMode(QAbstractItemView::NoSelection);
+            break;
+        case SelectionMode::Single:
+            view->setSelectionMode(QAbstractItemView::SingleSelection);
+            break;
+        case SelectionMode::Multiple:
+            view->setSelectionMode(QAbstractItemView::MultiSelection);
+            break;
+        case SelectionMode::Extended:
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            break;
+    }
+}
 
 void applyItemViewPalette(QAbstractItemView* view, const ThemeColors& colors, const QFont& font) {
     QPalette pal = view->palette();

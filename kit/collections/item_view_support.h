@@ -15,7 +15,14 @@ namespace fluent {
 struct ThemeColors;
 }
 
+namespace fluent::collections {
+enum class SelectionMode;
+}
+
 namespace fluent::collections::detail {
+
+// Qt's selection mode for the kit's; a value outside the four leaves Qt's as it is.
+void applySelectionMode(QAbstractItemView* view, SelectionMode mode);
 
 // Transparent bases and highlight, theme text colours, the role font; the
 // viewport fills nothing itself.

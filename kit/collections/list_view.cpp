@@ -250,20 +250,7 @@ bool ListView::scrollChainingEnabled() const {
 void ListView::setSelectionMode(collections::SelectionMode mode) {
     if (mode == d->m_selectionMode) return;
     d->m_selectionMode = mode;
-    switch (mode) {
-        case collections::SelectionMode::None:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::NoSelection);
-            break;
-        case collections::SelectionMode::Single:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::SingleSelection);
-            break;
-        case collections::SelectionMode::Multiple:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::MultiSelection);
-            break;
-        case collections::SelectionMode::Extended:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::ExtendedSelection);
-            break;
-    }
+    detail::applySelectionMode(this, mode);
     d->m_indicator->reset();
     if (mode == collections::SelectionMode::Single) {
         d->m_indicator->follow();
