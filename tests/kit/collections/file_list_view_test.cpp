@@ -18,6 +18,7 @@
 #include "kit/collections/file_list_item_delegate.h"
 #include "kit/collections/file_list_view_p.h"
 #include "kit/core/motion_policy.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::MotionPolicy;
 using fluent::collections::FileListItemDelegate;
@@ -244,7 +245,7 @@ TEST_F(FileListFixture, ProgressAnimatesOnlyWhenMotionIsAllowed) {
     EXPECT_DOUBLE_EQ(bar.from, 0.426) << "starts from what was drawn";
     EXPECT_DOUBLE_EQ(bar.to, 0.9);
     EXPECT_EQ(bar.duration, FileListViewPrivate::kAnimationDuration);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d->progressAnimations.isEmpty(); }));
+    EXPECT_EVENTUALLY(d->progressAnimations.isEmpty(), 5000);
     paint();
 
     const struct {
@@ -272,7 +273,7 @@ TEST_F(FileListFixture, HoverFadesInOnlyWhenMotionIsAllowed) {
     const detail::ValueAnimation fade = d->hoverAnimations.value(QPersistentModelIndex(row(0)));
     EXPECT_EQ(fade.to, 1.0);
     EXPECT_EQ(fade.duration, FileListViewPrivate::kAnimationDuration) << "fading in";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d->hoverProgress(row(0)) == 1.0; }));
+    EXPECT_EVENTUALLY(d->hoverProgress(row(0)) == 1.0, 5000);
 
     MotionPolicy::instance()->setMode(MotionPolicy::Mode::Disabled);
     QTest::mouseMove(view.viewport(), view.visualRect(row(1)).center());
@@ -288,7 +289,7 @@ TEST_F(FileListFixture, WrappedNamesGrowTheRowAndAWidthChangeForgetsHeights) {
     model.setData(row(0), QString("a-very-long-file-name-without-any-break-").repeated(6) + ".png");
     paint();
     EXPECT_EQ(view.measuredRowCountForTesting(), 2) << "the wrapped row and the uploading row with its bar";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.visualRect(row(0)).height() > 72; }));
+    EXPECT_EVENTUALLY(view.visualRect(row(0)).height() > 72, 5000);
     EXPECT_EQ(view.visualRect(row(0)).height() % 4, 0);
     EXPECT_EQ(view.visualRect(row(1)).height(), 72) << "one line each and the bar";
     EXPECT_EQ(view.visualRect(row(2)).height(), 64) << "one line each: the default";

@@ -15,6 +15,7 @@
 
 #include "kit/collections/drag_reorder.h"
 #include "kit/scrolling/scroll_bar.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::collections::FlowLine;
 using fluent::collections::FlowView;
@@ -216,8 +217,8 @@ TEST_F(FlowFixture, DraggingTheSelectionToTheFrontMovesItAsABlock) {
     EXPECT_EQ(view.dropIndexForTesting(), 0);
     const QPixmap image = view.dragPixmapForTesting();
     EXPECT_EQ(image.deviceIndependentSize().toSize(), QSize(124, 68)) << "two layers 4 px apart";
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return view.displacementForTesting(0) == QPointF(0, 72); }));  // the rest slides aside
+    // The rest slides aside.
+    EXPECT_EVENTUALLY(view.displacementForTesting(0) == QPointF(0, 72), 5000);
 
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(10, 30));
     EXPECT_EQ(names(model), QStringList({"1", "3", "0", "2", "4", "5"}));

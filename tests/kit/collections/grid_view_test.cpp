@@ -14,6 +14,7 @@
 
 #include "kit/collections/drag_reorder.h"
 #include "kit/scrolling/scroll_bar.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::collections::GridView;
 using fluent::collections::SelectionMode;
@@ -77,8 +78,8 @@ TEST_F(GridFixture, DraggingTheSelectionToTheFrontMovesItAsABlock) {
     EXPECT_EQ(view.dropSlotForTesting(), 0);
     EXPECT_EQ(view.dragPixmapForTesting().deviceIndependentSize().toSize(), cell(1).size() + QSize(4, 4));
     // Row 0 makes room for two cells; row 2 wraps to the next grid row.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.offsetForTesting(0) == QPointF(2 * 116, 0); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.offsetForTesting(2) == QPointF(-2 * 116, 116); }));
+    EXPECT_EVENTUALLY(view.offsetForTesting(0) == QPointF(2 * 116, 0), 5000);
+    EXPECT_EVENTUALLY(view.offsetForTesting(2) == QPointF(-2 * 116, 116), 5000);
 
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, front);
     EXPECT_EQ(names(), QStringList({"1", "3", "0", "2", "4", "5"}));
@@ -145,7 +146,7 @@ TEST_F(GridFixture, OverlayBarShowsOnlyWhenThereIsSomethingToScroll) {
         model.appendRow(item);
     }
     view.doItemsLayout();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    EXPECT_EVENTUALLY(bar->isVisible(), 5000);
     EXPECT_FALSE(view.verticalScrollBar()->isVisible());
     view.setHeaderText("Scenes");
     const int top = bar->geometry().top();

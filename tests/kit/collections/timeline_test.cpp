@@ -17,6 +17,7 @@
 #include "kit/collections/timeline_delegate.h"
 #include "kit/core/motion_policy.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::MotionPolicy;
 using fluent::collections::Timeline;
@@ -137,15 +138,15 @@ TEST_F(TimelineFixture, StatusChangeFadesTheNodeByTheMotionPolicy) {
         ASSERT_EQ(view.nodeColorFor(row(3)).alpha(), 0) << "a neutral node shows only its outline";
         model.setData(row(3), int(Timeline::Error), Timeline::StatusRole);
         if (c.maxDuration < 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return view.nodeColorFor(row(3)) == critical; }));
+            EXPECT_EVENTUALLY(view.nodeColorFor(row(3)) == critical, 5000);
             continue;
         }
         QVariantAnimation* animation = transition();
         ASSERT_NE(animation, nullptr) << int(c.mode);
         EXPECT_EQ(animation->duration(), c.maxDuration);
         EXPECT_NE(view.nodeColorFor(row(3)), critical) << "keeps the old colour until the first value";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.nodeColorFor(row(3)) == critical; }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return transition() == nullptr; }));
+        EXPECT_EVENTUALLY(view.nodeColorFor(row(3)) == critical, 5000);
+        EXPECT_EVENTUALLY(transition() == nullptr, 5000);
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(TimelineFixture, SecondChangeRestartsFromTheShownColour) {
     QVariantAnimation* first = transition();
     ASSERT_NE(first, nullptr);
     QPointer<QVariantAnimation> firstGuard(first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->currentTime() > 0; }));
+    EXPECT_EVENTUALLY(first->currentTime() > 0, 5000);
     const QColor shown = view.nodeColorFor(row(3));
     model.setData(row(3), int(Timeline::Success), Timeline::StatusRole);
     EXPECT_NE(first->state(), QAbstractAnimation::Running);
@@ -180,7 +181,7 @@ TEST_F(TimelineFixture, SecondChangeRestartsFromTheShownColour) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->startValue().value<QColor>(), shown);
     EXPECT_EQ(second->endValue().value<QColor>(), view.themeColors().systemSuccess);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return firstGuard.isNull(); }));
+    EXPECT_EVENTUALLY(firstGuard.isNull(), 5000);
 }
 
 TEST_F(TimelineFixture, ScrollingOutForgetsNodesAndModelChangesAreAnnounced) {

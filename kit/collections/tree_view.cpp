@@ -1,0 +1,447 @@
+#include "kit/collections/tree_view.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+
+#include "kit/collections/item_view_support.h"
+#include "kit/collections/overlay_scroll_bar.h"
+#include "kit/core/painting.h"
+#include "kit/core/pixel_grid.h"
+#include "kit/scrolling/overscroll_controller.h"
+#include "kit/scrolling/scroll_bar.h"
+
+namespace fluent::collections {
+
+namespace {
+
+// The delegate owns the whole row: no style row panel and no frame.
+class DelegateOwnedRowStyle : public QProxyStyle {
+public:
+    DelegateOwnedRowStyle() : QProxyStyle(nullptr) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* frame = qobject_cast<const QFrame*>(widget);
+        if (element == CE_ShapedFrame && frame && frame->frameShape() == QFrame::NoFrame) return;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
+class TreeViewPrivate {
+public:
+    explicit TreeViewPrivate(TreeView* view) : q(view) {}
+
+    int headerMargin() const { return header->isVisibleTo(q) ? header->sizeHint().height() + 8 : 2; }
+    void layoutHeader();
+    void syncVerticalScrollBar();
+    void syncHorizontalScrollBar();
+    void hideNativeBars();
+
+    // Check states mirrored from the selection.
+    bool isCheckableRow(const QModelIndex& index) const;
+    void syncCheckStatesFromSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void setCheckStateRecursive(const QModelIndex& index, Qt::CheckState state);
+    void setRowCheckState(const QModelIndex& index, Qt::CheckState state);
+    Qt::CheckState aggregateChildCheckState(const QModelIndex& parent) const;
+    void updateAncestorCheckStates(const QModelIndex& index);
+
+    TreeView* q;
+    collections::SelectionMode selectionMode = collections::SelectionMode::Single;
+    Typography::FontRole fontRole = Typography::FontRole::Body;
+    bool viewportHovered = false;
+    bool horizontalBarEnabled = true;
+    bool borderVisible = true;
+    bool backgroundVisible = true;
+    QString headerText;
+    QString placeholderText;
+    QLabel* header = nullptr;
+    fluent::scrolling::ScrollBar* vBar = nullptr;
+    fluent::scrolling::ScrollBar* hBar = nullptr;
+    fluent::scrolling::OverscrollController* overscroll = nullptr;
+    bool syncingChecks = false;
+};
+
+void TreeViewPrivate::layoutHeader() {
+    if (!header->isVisibleTo(q)) return;
+    header->setGeometry(0, 0, q->width(), header->sizeHint().height() + 8);
+    header->raise();
+}
+
+void TreeViewPrivate::hideNativeBars() {
+    for (QScrollBar* native : {q->horizontalScrollBar(), q->verticalScrollBar()}) {
+        native->setAttribute(Qt::WA_DontShowOnScreen);
+        native->hide();
+    }
+}
+
+void TreeViewPrivate::syncVerticalScrollBar() {
+    hideNativeBars();
+    if (!vBar || !detail::syncOverlayScrollBar(vBar, q->verticalScrollBar())) return;
+    const QRect r = q->rect();
+    const int top = header->isVisibleTo(q) ? header->geometry().bottom() + 5 : r.top() + 4;
+    const int height = r.bottom() - top - 3;
+    vBar->setGeometry(r.right() - vBar->thickness() - 3, top, vBar->thickness(), height > 0 ? height : 0);
+    vBar->raise();
+}
+
+void TreeViewPrivate::syncHorizontalScrollBar() {
+    hideNativeBars();
+    if (!hBar) return;
+    if (!horizontalBarEnabled) {
+        hBar->hide();
+        return;
+    }
+    if (!detail::syncOverlayScrollBar(hBar, q->horizontalScrollBar())) return;
+    const QRect r = q->rect();
+    const int width = r.width() - 8;
+    hBar->setGeometry(r.left() + 4, r.bottom() - hBar->thickness() - 3, width >= 1 ? width : 0, hBar->thickness());
+    hBar->raise();
+}
+
+bool TreeViewPrivate::isCheckableRow(const QModelIndex& index) const {
+    if (selectionMode != collections::SelectionMode::Multiple && selectionMode != collections::SelectionMode::Extended)
+        return false;
+    if (!index.isValid() || index.column() != 0 || index.model() != q->model()) return false;
+    return index.flags().testFlag(Qt::ItemIsUserCheckable) && index.data(Qt::CheckStateRole).isValid();
+}
+
+void TreeViewPrivate::syncCheckStatesFromSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+    const bool multi =
+        selectionMode == collections::SelectionMode::Multiple || selectionMode == collections::SelectionMode::Extended;
+    if (syncingChecks || !multi || !q->model() || !q->selectionModel()) return;
+    syncingChecks = true;
+    for (const QModelIndex& index : deselected.indexes()) {
+        if (!isCheckableRow(index)) continue;
+        setCheckStateRecursive(index, Qt::Unchecked);
+        updateAncestorCheckStates(index);
+    }
+    for (const QModelIndex& index : selected.indexes()) {
+        if (!isCheckableRow(index)) continue;
+        setCheckStateRecursive(index, Qt::Checked);
+        updateAncestorCheckStates(index);
+    }
+    syncingChecks = false;
+    q->viewport()->update();
+}
+
+void TreeViewPrivate::setCheckStateRecursive(const QModelIndex& index, Qt::CheckState state) {
+    if (!isCheckableRow(index)) return;
+    setRowCheckState(index, state);
+    const int rows = q->model()->rowCount(index);
+    for (int row = 0; row < rows; ++row) setCheckStateRecursive(q->model()->index(row, 0, index), state);
+}
+
+void TreeViewPrivate::setRowCheckState(const QModelIndex& index, Qt::CheckState state) {
+    if (!isCheckableRow(index)) return;
+    if (index.data(Qt::CheckStateRole).toInt() != int(state))
+        q->model()->setData(index, int(state), Qt::CheckStateRole);
+    QItemSelectionModel* sm = q->selectionModel();
+    if (!sm) return;
+    using SM = QItemSelectionModel;
+    if (state == Qt::Checked) {
+        sm->select(index, SM::Select | SM::Rows);
+        sm->setCurrentIndex(index, SM::NoUpdate);
+    } else {
+        sm->select(index, SM::Deselect | SM::Rows);
+    }
+}
+
+Qt::CheckState TreeViewPrivate::aggregateChildCheckState(const QModelIndex& parent) const {
+    bool anyChecked = false;
+    bool anyUnchecked = false;
+    bool any = false;
+    const int rows = q->model()->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = q->model()->index(row, 0, parent);
+        if (!isCheckableRow(child)) continue;
+        any = true;
+        const int state = child.data(Qt::CheckStateRole).toInt();
+        anyChecked |= state != Qt::Unchecked;
+        anyUnchecked |= state != Qt::Checked;
+    }
+    if (!any || (anyChecked && anyUnchecked)) return Qt::PartiallyChecked;
+    return anyChecked ? Qt::Checked : Qt::Unchecked;
+}
+
+void TreeViewPrivate::updateAncestorCheckStates(const QModelIndex& index) {
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+        if (isCheckableRow(ancestor)) setRowCheckState(ancestor, aggregateChildCheckState(ancestor));
+    }
+}
+
+// ---- the view -----------------------------------------------------------------
+
+TreeView::TreeView(QWidget* parent) : QTreeView(parent), d(std::make_unique<TreeViewPrivate>(this)) {
+    auto* rowStyle = new DelegateOwnedRowStyle;
+    rowStyle->setParent(this);
+    setStyle(rowStyle);
+    setFrameStyle(0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_MouseTracking);
+    setIndentation(16);
+    setItemsExpandable(true);
+    setRootIsDecorated(false);
+    setAnimated(false);
+    setExpandsOnDoubleClick(false);
+    setHeaderHidden(true);
+    QAbstractItemView::setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    connect(this, &QAbstractItemView::pressed, this, &TreeView::itemPressed);
+    connect(this, &QAbstractItemView::clicked, this, &TreeView::itemClicked);
+
+    d->header = new QLabel(this);
+    d->header->setObjectName(QStringLiteral("fluentTreeViewHeader"));
+    d->header->setIndent(12);
+    d->header->hide();
+
+    d->vBar = detail::createOverlayScrollBar(Qt::Vertical, this, verticalScrollBar(),
+                                             QStringLiteral("fluentTreeViewVScrollBar"));
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { d->syncVerticalScrollBar(); });
+    d->hBar = detail::createOverlayScrollBar(Qt::Horizontal, this, horizontalScrollBar(),
+                                             QStringLiteral("fluentTreeViewHScrollBar"));
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { d->syncHorizontalScrollBar(); });
+
+    fluent::scrolling::OverscrollController::Callbacks hooks;
+    hooks.scrollBar = [this]() -> QScrollBar* { return verticalScrollBar(); };
+    hooks.scrollBy = [this](double delta) {
+        QScrollBar* native = verticalScrollBar();
+        const int before = native->value();
+        native->setValue(before - int(std::round(delta)));
+        return native->value() != before;
+    };
+    hooks.refresh = [this] { viewport()->update(); };
+    hooks.baseWheelEvent = [this](QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); };
+    d->overscroll = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, hooks, this);
+
+    d->syncVerticalScrollBar();
+    d->syncHorizontalScrollBar();
+    applyTheme();
+}
+
+TreeView::~TreeView() {
+    blockSignals(true);
+    setItemDelegate(nullptr);
+    QTreeView::setModel(nullptr);
+}
+
+collections::SelectionMode TreeView::selectionMode() const {
+    return d->selectionMode;
+}
+Typography::FontRole TreeView::fontRole() const {
+    return d->fontRole;
+}
+bool TreeView::viewportHovered() const {
+    return d->viewportHovered;
+}
+bool TreeView::horizontalFluentScrollBarEnabled() const {
+    return d->horizontalBarEnabled;
+}
+bool TreeView::borderVisible() const {
+    return d->borderVisible;
+}
+bool TreeView::backgroundVisible() const {
+    return d->backgroundVisible;
+}
+QString TreeView::headerText() const {
+    return d->headerText;
+}
+QString TreeView::placeholderText() const {
+    return d->placeholderText;
+}
+bool TreeView::scrollChainingEnabled() const {
+    return d->overscroll->scrollChainingEnabled();
+}
+bool TreeView::overscrollEnabled() const {
+    return d->overscroll->overscrollEnabled();
+}
+fluent::scrolling::ScrollBar* TreeView::fluentVerticalScrollBar() const {
+    return d->vBar;
+}
+fluent::scrolling::ScrollBar* TreeView::fluentHorizontalScrollBar() const {
+    return d->hBar;
+}
+
+void TreeView::setSelectionMode(collections::SelectionMode mode) {
+    if (mode == d->selectionMode) return;
+    d->selectionMode = mode;
+    detail::applySelectionMode(this, mode);
+    emit selectionModeChanged();
+}
+
+void TreeView::setFontRole(Typography::FontRole role) {
+    if (role == d->fontRole) return;
+    d->fontRole = role;
+    applyTheme();
+    emit fontRoleChanged();
+}
+
+void TreeView::setHorizontalFluentScrollBarEnabled(bool enabled) {
+    if (enabled == d->horizontalBarEnabled) return;
+    d->horizontalBarEnabled = enabled;
+    if (!enabled) d->hBar->hide();
+    d->syncHorizontalScrollBar();
+}
+
+void TreeView::setBorderVisible(bool visible) {
+    if (visible == d->borderVisible) return;
+    d->borderVisible = visible;
+    update();
+    viewport()->update();
+    emit borderVisibleChanged();
+}
+
+void TreeView::setBackgroundVisible(bool visible) {
+    if (visible == d->backgroundVisible) return;
+    d->backgroundVisible = visible;
+    viewport()->update();
+    emit backgroundVisibleChanged();
+}
+
+void TreeView::setHeaderText(const QString& text) {
+    if (text == d->headerText) return;
+    d->headerText = text;
+    d->header->setText(text);
+    d->header->setVisible(!text.isEmpty());
+    applyTheme();
+    emit headerTextChanged();
+}
+
+void TreeView::setPlaceholderText(const QString& text) {
+    if (text == d->placeholderText) return;
+    d->placeholderText = text;
+    viewport()->update();
+    emit placeholderTextChanged();
+}
+
+void TreeView::setScrollChainingEnabled(bool enabled) {
+    if (enabled == d->overscroll->scrollChainingEnabled()) return;
+    d->overscroll->setScrollChainingEnabled(enabled);
+    emit scrollChainingEnabledChanged();
+}
+
+void TreeView::setOverscrollEnabled(bool enabled) {
+    if (enabled == d->overscroll->overscrollEnabled()) return;
+    d->overscroll->setOverscrollEnabled(enabled);
+    emit overscrollEnabledChanged();
+}
+
+void TreeView::onThemeChanged() {
+    applyTheme();
+}
+
+void TreeView::applyTheme() {
+    const ThemeColors& colors = themeColors();
+    detail::applyItemViewPalette(this, colors, typographyFont(typography(d->fontRole)));
+    detail::styleHeaderLabel(d->header, typographyFont(typography(Typography::FontRole::Subtitle)), colors.textPrimary);
+    setViewportMargins(0, d->headerMargin(), 0, 0);
+    d->layoutHeader();
+    update();
+}
+
+void TreeView::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    setViewportMargins(0, d->headerMargin(), 0, 0);
+    d->syncVerticalScrollBar();
+    d->syncHorizontalScrollBar();
+    d->layoutHeader();
+}
+
+void TreeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setViewportMargins(0, d->headerMargin(), 0, 0);
+    d->layoutHeader();
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+        d->syncVerticalScrollBar();
+        d->syncHorizontalScrollBar();
+    });
+}
+
+void TreeView::enterEvent(QEnterEvent* event) {
+    if (!d->viewportHovered) {
+        d->viewportHovered = true;
+        emit viewportHoveredChanged();
+    }
+    QWidget::enterEvent(event);
+}
+
+void TreeView::leaveEvent(QEvent* event) {
+    if (d->viewportHovered) {
+        d->viewportHovered = false;
+        emit viewportHoveredChanged();
+    }
+    QWidget::leaveEvent(event);
+}
+
+void TreeView::wheelEvent(QWheelEvent* event) {
+    d->overscroll->handleWheel(event);
+}
+
+int TreeView::verticalOffset() const {
+    const int base = QTreeView::verticalOffset();
+    return d && d->overscroll ? base - int(std::round(d->overscroll->offset())) : base;
+}
+
+void TreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    d->syncCheckStatesFromSelection(selected, deselected);
+}
+
+void TreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int shift = d->overscroll ? int(std::round(d->overscroll->offset())) : 0;
+    painter->translate(0, shift);
+    QTreeView::drawRow(painter, option, index);
+    painter->translate(0, -shift);
+}
+
+void TreeView::paintEvent(QPaintEvent* event) {
+    const ThemeColors& colors = themeColors();
+    QWidget* vp = viewport();
+    const QRect vr = vp->rect();
+    {
+        QPainter painter(vp);
+        painter.setRenderHint(QPainter::Antialiasing);
+        detail::paintItemViewSurface(&painter, this, d->backgroundVisible, colors.bgLayer);
+        if (!model() || model()->rowCount(rootIndex()) == 0)
+            detail::paintPlaceholder(&painter, vr, d->placeholderText, typographyFont(typography(d->fontRole)),
+                                     colors.textTertiary);
+    }
+    QTreeView::paintEvent(event);
+    QPainter painter(vp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (d->borderVisible || d->backgroundVisible) {
+        QWidget* parent = parentWidget();
+        const QColor parentWindow = parent ? parent->palette().color(QPalette::Window) : QColor();
+        const QColor mask = parentWindow.isValid() && parentWindow.alpha() > 0 ? parentWindow : colors.bgCanvas;
+        QPainterPath outside;
+        outside.addRect(QRectF(vr));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(vr), 4, 4);
+        painter.fillPath(outside.subtracted(rounded), mask);
+    }
+    if (d->borderVisible) {
+        const fluent::detail::PixelGrid::StrokeRect stroke =
+            fluent::detail::PixelGrid(&painter).alignedStrokeRect(QRectF(vr), 1.0);
+        painter.setPen(QPen(colors.strokeDefault, stroke.width, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(stroke.rect, 4, 4);
+    }
+}
+
+}  // namespace fluent::collections
