@@ -1,14 +1,20 @@
 #include "kit/collections/tree_view.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <cmath>
 
+#include "kit/collections/drag_reorder.h"
 #include "kit/collections/item_view_support.h"
+#include "kit/collections/list_view.h"
 #include "kit/collections/overlay_scroll_bar.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
@@ -71,7 +77,124 @@ public:
     fluent::scrolling::ScrollBar* hBar = nullptr;
     fluent::scrolling::OverscrollController* overscroll = nullptr;
     bool syncingChecks = false;
+
+    // Drag reorder.
+    void updateDropTarget(const QPoint& point);
+    QPixmap createDragPixmap(const QModelIndex& index) const;
+    void paintDrag(QPainter* painter) const;
+    void endDrag();
+    bool isInSubtreeOf(QModelIndex index, const QModelIndex& ancestor) const;
+
+    bool canReorderItems = false;
+    QPersistentModelIndex dragSource;
+    QPoint pressPos;
+    QPoint cursorPos;
+    bool dragging = false;
+    QPixmap dragImage;
+    TreeView::DropMode dropMode = TreeView::DropMode::None;
+    QPersistentModelIndex dropParent;
+    int dropRow = -1;
+    QPersistentModelIndex dropOnto;
 };
+
+bool TreeViewPrivate::isInSubtreeOf(QModelIndex index, const QModelIndex& ancestor) const {
+    for (; index.isValid(); index = index.parent())
+        if (index == ancestor) return true;
+    return false;
+}
+
+void TreeViewPrivate::updateDropTarget(const QPoint& point) {
+    dropMode = TreeView::DropMode::None;
+    dropParent = QPersistentModelIndex();
+    dropRow = -1;
+    dropOnto = QPersistentModelIndex();
+    if (!q->model()) return;
+    const QModelIndex target = q->indexAt(point);
+    if (!target.isValid()) {
+        dropMode = TreeView::DropMode::Between;
+        dropRow = q->model()->rowCount();
+        return;
+    }
+    // A row never lands on itself or inside its own subtree.
+    if (isInSubtreeOf(target, dragSource)) return;
+    const QRect r = q->visualRect(target);
+    const int height = r.height();
+    if (height < 1) return;
+    const int y = point.y() - r.top();
+    if (y < height / 4) {
+        dropMode = TreeView::DropMode::Between;
+        dropParent = target.parent();
+        dropRow = target.row();
+    } else if (y <= height * 3 / 4) {
+        dropMode = TreeView::DropMode::Onto;
+        dropOnto = target;
+    } else {
+        dropMode = TreeView::DropMode::Between;
+        dropParent = target.parent();
+        dropRow = target.row() + 1;
+    }
+}
+
+QPixmap TreeViewPrivate::createDragPixmap(const QModelIndex& index) const {
+    if (!index.isValid() || !q->model()) return QPixmap();
+    const QRect r = q->QTreeView::visualRect(index);
+    if (r.isEmpty()) return QPixmap();
+    QStyleOptionViewItem option;
+    q->initViewItemOption(&option);
+    option.rect = r;
+    option.state &= ~QStyle::State_MouseOver;
+    option.state |= QStyle::State_Selected | QStyle::State_Enabled;
+    const double ratio = q->devicePixelRatioF();
+    QPixmap full = detail::renderItemPixmap(q->itemDelegate(), option, index, ratio);
+    if (full.isNull()) {
+        full = QPixmap(detail::scaledSize(r.size(), ratio));
+        full.setDevicePixelRatio(ratio);
+        full.fill(Qt::transparent);
+    }
+    const QSize reduced(int(std::round(r.width() * 0.75)), int(std::round(r.height() * 0.75)));
+    QPixmap image = full.scaled(detail::scaledSize(reduced, ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void TreeViewPrivate::paintDrag(QPainter* painter) const {
+    const QColor accent = q->themeColors().accentDefault;
+    if (dropMode == TreeView::DropMode::Onto && dropOnto.isValid()) {
+        const QRect r = q->visualRect(dropOnto);
+        if (!r.isEmpty()) {
+            QColor fill = accent;
+            fill.setAlphaF(0.12f);
+            painter->save();
+            painter->setPen(QPen(accent, 2, Qt::SolidLine));
+            painter->setBrush(fill);
+            painter->drawRoundedRect(QRectF(r).adjusted(1, 0, -1, 0), 4, 4);
+            painter->restore();
+        }
+    } else if (dropMode == TreeView::DropMode::Between && dropRow >= 0 && q->model()) {
+        const int count = q->model()->rowCount(dropParent);
+        const int y = dropRow < count ? q->visualRect(q->model()->index(dropRow, 0, dropParent)).top()
+                                      : q->visualRect(q->model()->index(count - 1, 0, dropParent)).bottom() + 1;
+        detail::paintDropMarker(painter, QPointF(12, y), QPointF(q->viewport()->width() - 12, y), accent);
+    }
+    if (!dragImage.isNull()) {
+        const int h = int(std::round(dragImage.height() / dragImage.devicePixelRatio()));
+        painter->save();
+        painter->setOpacity(0.85);
+        painter->drawPixmap(QPoint(cursorPos.x() + 8, cursorPos.y() - h / 2 + 4), dragImage);
+        painter->restore();
+    }
+}
+
+void TreeViewPrivate::endDrag() {
+    dragging = false;
+    dragSource = QPersistentModelIndex();
+    dropParent = QPersistentModelIndex();
+    dropOnto = QPersistentModelIndex();
+    dropMode = TreeView::DropMode::None;
+    dropRow = -1;
+    dragImage = QPixmap();
+    q->viewport()->update();
+}
 
 void TreeViewPrivate::layoutHeader() {
     if (!header->isVisibleTo(q)) return;
@@ -329,6 +452,36 @@ void TreeView::setPlaceholderText(const QString& text) {
     emit placeholderTextChanged();
 }
 
+bool TreeView::canReorderItems() const {
+    return d->canReorderItems;
+}
+
+TreeView::DropMode TreeView::dropModeForTesting() const {
+    return d->dropMode;
+}
+
+QModelIndex TreeView::dropParentForTesting() const {
+    return d->dropParent;
+}
+
+int TreeView::dropRowForTesting() const {
+    return d->dropRow;
+}
+
+QModelIndex TreeView::dropOntoForTesting() const {
+    return d->dropOnto;
+}
+
+QPixmap TreeView::dragPixmapForTesting() const {
+    return d->dragImage;
+}
+
+void TreeView::setCanReorderItems(bool enabled) {
+    if (enabled == d->canReorderItems) return;
+    d->canReorderItems = enabled;
+    emit canReorderItemsChanged();
+}
+
 void TreeView::setScrollChainingEnabled(bool enabled) {
     if (enabled == d->overscroll->scrollChainingEnabled()) return;
     d->overscroll->setScrollChainingEnabled(enabled);
@@ -403,10 +556,91 @@ void TreeView::selectionChanged(const QItemSelection& selected, const QItemSelec
     d->syncCheckStatesFromSelection(selected, deselected);
 }
 
+void TreeView::mousePressEvent(QMouseEvent* event) {
+    if (d->canReorderItems && event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        if (index.isValid()) {
+            d->pressPos = pos;
+            d->dragSource = index;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TreeView::mouseMoveEvent(QMouseEvent* event) {
+    if (!d->canReorderItems || !d->dragSource.isValid() || !(event->buttons() & Qt::LeftButton)) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!d->dragging) {
+        if ((pos - d->pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            d->dragImage = d->createDragPixmap(d->dragSource);
+            d->cursorPos = pos;
+            d->dragging = true;
+        }
+        if (!d->dragging) {
+            QTreeView::mouseMoveEvent(event);
+            return;
+        }
+    }
+    d->cursorPos = pos;
+    d->updateDropTarget(pos);
+    viewport()->update();
+    event->accept();
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!d->dragging || event->button() != Qt::LeftButton) {
+        if (d->canReorderItems) d->dragSource = QPersistentModelIndex();
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    auto* standard = qobject_cast<QStandardItemModel*>(model());
+    if (d->dropMode != DropMode::None && standard && d->dragSource.isValid()) {
+        const QModelIndex srcParent = d->dragSource.parent();
+        const int srcRow = d->dragSource.row();
+        QStandardItem* sourceItem =
+            srcParent.isValid() ? standard->itemFromIndex(srcParent) : standard->invisibleRootItem();
+        QPointer<TreeView> guard(this);
+        if (d->dropMode == DropMode::Onto && d->dropOnto.isValid()) {
+            QStandardItem* target = standard->itemFromIndex(d->dropOnto);
+            if (sourceItem && target) {
+                const QModelIndex onto = d->dropOnto;
+                const QList<QStandardItem*> row = sourceItem->takeRow(srcRow);
+                target->insertRow(target->rowCount(), row);
+                expand(onto);
+                if (!row.isEmpty()) setCurrentIndex(row.first()->index());
+                emit itemReordered(srcParent, srcRow, onto, target->rowCount() - 1);
+                if (!guard) return;
+            }
+        } else if (d->dropMode == DropMode::Between) {
+            QStandardItem* target =
+                d->dropParent.isValid() ? standard->itemFromIndex(d->dropParent) : standard->invisibleRootItem();
+            if (sourceItem && target) {
+                const QModelIndex dropParent = d->dropParent;
+                int row = d->dropRow;
+                const QList<QStandardItem*> items = sourceItem->takeRow(srcRow);
+                if (sourceItem == target && srcRow < row) --row;
+                target->insertRow(row, items);
+                if (!items.isEmpty()) setCurrentIndex(items.first()->index());
+                emit itemReordered(srcParent, srcRow, dropParent, row);
+                if (!guard) return;
+            }
+        }
+    }
+    d->endDrag();
+    event->accept();
+}
+
 void TreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int shift = d->overscroll ? int(std::round(d->overscroll->offset())) : 0;
     painter->translate(0, shift);
+    const bool source = d->dragging && index == QModelIndex(d->dragSource);
+    if (source) painter->setOpacity(0.3);
     QTreeView::drawRow(painter, option, index);
+    if (source) painter->setOpacity(1.0);
     painter->translate(0, -shift);
 }
 
@@ -425,6 +659,7 @@ void TreeView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     QPainter painter(vp);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (d->dragging) d->paintDrag(&painter);
     if (d->borderVisible || d->backgroundVisible) {
         QWidget* parent = parentWidget();
         const QColor parentWindow = parent ? parent->palette().color(QPalette::Window) : QColor();

@@ -34,11 +34,15 @@ class TreeView : public QTreeView, public FluentElement, public QMLPlus {
     Q_PROPERTY(bool backgroundVisible READ backgroundVisible WRITE setBackgroundVisible NOTIFY backgroundVisibleChanged)
     Q_PROPERTY(QString headerText READ headerText WRITE setHeaderText NOTIFY headerTextChanged)
     Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText NOTIFY placeholderTextChanged)
+    Q_PROPERTY(bool canReorderItems READ canReorderItems WRITE setCanReorderItems NOTIFY canReorderItemsChanged)
     Q_PROPERTY(bool scrollChainingEnabled READ scrollChainingEnabled WRITE setScrollChainingEnabled NOTIFY
                    scrollChainingEnabledChanged)
     Q_PROPERTY(bool overscrollEnabled READ overscrollEnabled WRITE setOverscrollEnabled NOTIFY overscrollEnabledChanged)
 public:
     static constexpr int kWheelStep = 40;
+    // Where a dragged row would land: between rows, or onto a row as its last child.
+    enum class DropMode { None = 0, Between = 1, Onto = 2 };
+    Q_ENUM(DropMode)
 
     explicit TreeView(QWidget* parent = nullptr);
     ~TreeView() override;
@@ -51,6 +55,7 @@ public:
     bool backgroundVisible() const;
     QString headerText() const;
     QString placeholderText() const;
+    bool canReorderItems() const;
     bool scrollChainingEnabled() const;
     bool overscrollEnabled() const;
 
@@ -61,6 +66,7 @@ public:
     void setBackgroundVisible(bool visible);
     void setHeaderText(const QString& text);
     void setPlaceholderText(const QString& text);
+    void setCanReorderItems(bool enabled);
     void setScrollChainingEnabled(bool enabled);
     void setOverscrollEnabled(bool enabled);
 
@@ -70,6 +76,14 @@ public:
     void applyTheme();
     void onThemeChanged() override;
 
+    // The drop place under the pointer during a drag: mode, and the parent and
+    // row (Between) or the receiving row (Onto).
+    DropMode dropModeForTesting() const;
+    QModelIndex dropParentForTesting() const;
+    int dropRowForTesting() const;
+    QModelIndex dropOntoForTesting() const;
+    QPixmap dragPixmapForTesting() const;
+
 signals:
     void selectionModeChanged();
     void fontRoleChanged();
@@ -78,12 +92,17 @@ signals:
     void backgroundVisibleChanged();
     void headerTextChanged();
     void placeholderTextChanged();
+    void canReorderItemsChanged();
     void scrollChainingEnabledChanged();
     void overscrollEnabledChanged();
     void itemPressed(const QModelIndex& index);
     void itemClicked(const QModelIndex& index);
+    void itemReordered(const QModelIndex& srcParent, int srcRow, const QModelIndex& dstParent, int dstRow);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

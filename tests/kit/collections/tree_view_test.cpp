@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -102,6 +104,76 @@ TEST_F(TreeFixture, HeaderMarginAndOverlayBars) {
     EXPECT_FALSE(view.verticalScrollBar()->isVisible());
     view.setHorizontalFluentScrollBarEnabled(false);
     EXPECT_FALSE(view.fluentHorizontalScrollBar()->isVisible());
+}
+
+TEST_F(TreeFixture, DropBandsSplitARowIntoBeforeOntoAndAfter) {
+    view.setCanReorderItems(true);
+    a->child(1)->setData(QSize(100, 32), Qt::SizeHintRole);
+    view.doItemsLayout();
+    const QRect target = view.visualRect(a->child(1)->index());
+    ASSERT_EQ(target.height(), 32);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.visualRect(b->child(0)->index()).center());
+    QTest::mouseMove(view.viewport(), view.visualRect(b->child(0)->index()).center() +
+                                          QPoint(0, -(QApplication::startDragDistance() + 2)));
+    const struct {
+        int y;
+        TreeView::DropMode mode;
+        int row;  // Between: insertion row under a
+    } bands[] = {
+        {0, TreeView::DropMode::Between, 1}, {7, TreeView::DropMode::Between, 1},  {8, TreeView::DropMode::Onto, -1},
+        {24, TreeView::DropMode::Onto, -1},  {25, TreeView::DropMode::Between, 2}, {31, TreeView::DropMode::Between, 2},
+    };
+    for (const auto& band : bands) {
+        QTest::mouseMove(view.viewport(), QPoint(target.center().x(), target.top() + band.y));
+        EXPECT_EQ(view.dropModeForTesting(), band.mode) << band.y;
+        if (band.mode == TreeView::DropMode::Onto) {
+            EXPECT_EQ(view.dropOntoForTesting(), a->child(1)->index()) << band.y;
+        } else {
+            EXPECT_EQ(view.dropParentForTesting(), a->index()) << band.y;
+            EXPECT_EQ(view.dropRowForTesting(), band.row) << band.y;
+        }
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(target.center().x(), target.top() + 16));
+}
+
+TEST_F(TreeFixture, NoDropInsideTheOwnSubtreeAndMovesReportTheirRows) {
+    view.setCanReorderItems(true);
+    QSignalSpy reordered(&view, &TreeView::itemReordered);
+    const auto drag = [this](QStandardItem* from, const QPoint& to) {
+        const QPoint start = view.visualRect(from->index()).center();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(view.viewport(), start + QPoint(0, QApplication::startDragDistance() + 2));
+        QTest::mouseMove(view.viewport(), to);
+    };
+    drag(a, view.visualRect(a->child(0)->index()).center());
+    EXPECT_EQ(view.dropModeForTesting(), TreeView::DropMode::None) << "inside its own subtree";
+    EXPECT_FALSE(view.dragPixmapForTesting().isNull());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.visualRect(a->child(0)->index()).center());
+    EXPECT_EQ(reordered.count(), 0);
+
+    // a1 down below a3 (after a3): slot 3 under a, reported as row 2.
+    const QRect a3 = view.visualRect(a->child(2)->index());
+    QStandardItem* a1 = a->child(0);
+    drag(a1, QPoint(a3.center().x(), a3.bottom()));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(a3.center().x(), a3.bottom()));
+    ASSERT_EQ(reordered.count(), 1);
+    EXPECT_EQ(reordered.last(), QVariantList({QVariant::fromValue(a->index()), 0, QVariant::fromValue(a->index()), 2}));
+    EXPECT_EQ(a->child(2), a1);
+    EXPECT_EQ(view.currentIndex(), a1->index());
+
+    // a1 onto b: b's last child, b expanded.
+    view.collapse(b->index());
+    drag(a1, view.visualRect(b->index()).center());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.visualRect(b->index()).center());
+    ASSERT_EQ(reordered.count(), 2);
+    EXPECT_EQ(b->child(1), a1);
+    EXPECT_TRUE(view.isExpanded(b->index()));
+
+    // Below the last row: the end of the top level.
+    const QPoint below(20, view.viewport()->height() - 2);
+    drag(a1, below);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(model.item(model.rowCount() - 1), a1);
 }
 
 }  // namespace
