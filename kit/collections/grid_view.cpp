@@ -234,14 +234,6 @@ QPixmap GridViewPrivate::createDragPixmap() const {
 void GridViewPrivate::paintDrag(QPainter* painter) {
     const QAbstractItemModel* model = q->model();
     if (!model) return;
-    const int rows = model->rowCount(q->rootIndex());
-    QColor veil = q->themeColors().bgLayer;
-    veil.setAlphaF(0.7f);
-    for (int row : std::as_const(dragged)) {
-        if (row < 0 || row >= rows) continue;
-        const QRect r = q->QListView::visualRect(model->index(row, 0, q->rootIndex()));
-        if (!r.isEmpty()) painter->fillRect(r, veil);
-    }
     const QList<int> remaining = remainingRows();
     if (dropSlot >= 0 && !remaining.isEmpty()) {
         applyOffsets = true;
@@ -511,8 +503,13 @@ int GridView::verticalOffset() const {
 }
 
 QRect GridView::visualRect(const QModelIndex& index) const {
-    const QRect rect = QListView::visualRect(index);
+    QRect rect = QListView::visualRect(index);
     if (!d->applyOffsets || !index.isValid()) return rect;
+    if (d->dragging && d->dragged.contains(index.row())) {
+        // Dragged cells travel in the drag image; their places go to the preview.
+        rect.moveTop(-2 * rect.height());
+        return rect;
+    }
     const QPointF offset = d->currentOffsets.value(index.row());
     return rect.translated(int(std::round(offset.x())), int(std::round(offset.y())));
 }
@@ -560,7 +557,7 @@ void GridView::paintEvent(QPaintEvent* event) {
             detail::paintPlaceholder(&painter, vr, d->placeholderText, typographyFont(typography(d->fontRole)),
                                      colors.textTertiary);
     }
-    d->applyOffsets = !d->currentOffsets.isEmpty();
+    d->applyOffsets = d->dragging || !d->currentOffsets.isEmpty();
     QListView::paintEvent(event);
     d->applyOffsets = false;
 
@@ -568,14 +565,8 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (d->dragging) d->paintDrag(&painter);
     if (d->borderVisible) {
-        QWidget* parent = parentWidget();
-        const QColor parentWindow = parent ? parent->palette().color(QPalette::Window) : QColor();
-        const QColor mask = parentWindow.isValid() && parentWindow.alpha() > 0 ? parentWindow : colors.bgCanvas;
-        QPainterPath outside;
-        outside.addRect(QRectF(vr));
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(vr), 4, 4);
-        painter.fillPath(outside.subtracted(rounded), mask);
+        // The surface behind the view: a plain parent's palette is not the theme's.
+        detail::paintCornerMask(&painter, this, 4, colors.bgCanvas);
         painter.setPen(QPen(colors.strokeDefault, 1, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(vr).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);

@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "kit/collections/selection_mode.h"
 #include "kit/core/theme_tokens.h"
+#include "kit/core/widget_utils.h"
 #include "kit/windowing/backdrop_state.h"
 
 namespace fluent::collections::detail {
@@ -78,6 +80,15 @@ void paintItemViewSurface(QPainter* painter, QAbstractItemView* view, bool backg
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(vr, Qt::transparent);
     painter->restore();
+}
+
+void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, const QColor& fallback) {
+    const QRectF r(view->viewport()->rect());
+    QPainterPath outside;
+    outside.addRect(r);
+    QPainterPath rounded;
+    rounded.addRoundedRect(r, radius, radius);
+    painter->fillPath(outside.subtracted(rounded), surfaceColorBehind(view, fallback));
 }
 
 void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,

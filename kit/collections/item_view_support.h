@@ -36,6 +36,10 @@ void styleHeaderLabel(QLabel* label, const QFont& font, const QColor& color);
 // viewport keeps the parent's surface ("fluentPreserveParentSurface").
 void paintItemViewSurface(QPainter* painter, QAbstractItemView* view, bool backgroundVisible, const QColor& bgLayer);
 
+// Fills the viewport's corners outside a rounded rectangle of `radius` with the
+// kit surface behind the view (the parent's palette is not the theme's).
+void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, const QColor& fallback);
+
 // The empty view's text, centred.
 void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
                       const QColor& color);

@@ -637,13 +637,7 @@ void ListView::paintEvent(QPaintEvent* event) {
             paintFocusRing(&painter, QRectF(current).adjusted(2.5, 1.5, -2.5, -1.5), radiusTokens().control, colors);
     }
     if (d->m_borderVisible || d->m_backgroundVisible) {
-        // The surface behind the view, not the parent's palette, which the theme does not set.
-        const QColor mask = surfaceColorBehind(this, colors.bgCanvas);
-        QPainterPath outside;
-        outside.addRect(QRectF(vr));
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(vr), kCornerRadius, kCornerRadius);
-        painter.fillPath(outside.subtracted(rounded), mask);
+        detail::paintCornerMask(&painter, this, kCornerRadius, colors.bgCanvas);
     }
     if (d->m_borderVisible && d->m_backgroundVisible) {
         // A row cut by the edge stays inside the border: the border is translucent.

@@ -661,14 +661,8 @@ void TreeView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (d->dragging) d->paintDrag(&painter);
     if (d->borderVisible || d->backgroundVisible) {
-        QWidget* parent = parentWidget();
-        const QColor parentWindow = parent ? parent->palette().color(QPalette::Window) : QColor();
-        const QColor mask = parentWindow.isValid() && parentWindow.alpha() > 0 ? parentWindow : colors.bgCanvas;
-        QPainterPath outside;
-        outside.addRect(QRectF(vr));
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(vr), 4, 4);
-        painter.fillPath(outside.subtracted(rounded), mask);
+        // The surface behind the view: a plain parent's palette is not the theme's.
+        detail::paintCornerMask(&painter, this, 4, colors.bgCanvas);
     }
     if (d->borderVisible) {
         const fluent::detail::PixelGrid::StrokeRect stroke =
