@@ -16,6 +16,7 @@
 #include "kit/collections/item_view_support.h"
 #include "kit/collections/list_view.h"
 #include "kit/collections/overlay_scroll_bar.h"
+#include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
 #include "kit/scrolling/overscroll_controller.h"
@@ -85,6 +86,37 @@ public:
     void endDrag();
     bool isInSubtreeOf(QModelIndex index, const QModelIndex& ancestor) const;
 
+    // Indicator motion and the reveal of an expanded subtree.
+    static int indexDepth(QModelIndex index);
+    bool isIndexShown(const QModelIndex& index) const;
+    TreeView::IndicatorVerticalDirection indicatorDirection(const QModelIndex& from, const QModelIndex& to) const;
+    void setProgress(double value);
+    void setDirection(TreeView::IndicatorVerticalDirection value);
+    void setTransition(TreeView::IndicatorHierarchyTransition value);
+    QRect indicatorDirtyRect() const;
+    void updateIndicatorMotion(const QModelIndex& current, const QModelIndex& previous);
+    void resetIndicatorMotion();
+    void handleCollapsed(const QModelIndex& index);
+    void startExpandAnimation(const QModelIndex& index);
+    double expandedSubtreeHeight(const QModelIndex& index) const;
+    void finishExpandAnimation();
+    bool revealing() const {
+        return animatedParent.isValid() && expandAnimation->state() == QAbstractAnimation::Running;
+    }
+    double revealValue() const { return std::clamp(expandAnimation->currentValue().toDouble(), 0.0, 1.0); }
+
+    QPersistentModelIndex motionOrigin;
+    QPersistentModelIndex motionTarget;
+    double progress = 1.0;
+    TreeView::IndicatorVerticalDirection direction = TreeView::IndicatorVerticalDirection::None;
+    TreeView::IndicatorHierarchyTransition transition = TreeView::IndicatorHierarchyTransition::None;
+    bool motionAnimationEnabled = true;
+    QVariantAnimation* indicatorAnimation = nullptr;
+    QPersistentModelIndex animatedParent;
+    double subtreeHeight = 0.0;
+    QVariantAnimation* expandAnimation = nullptr;
+    QList<QMetaObject::Connection> modelConnections;
+
     bool canReorderItems = false;
     QPersistentModelIndex dragSource;
     QPoint pressPos;
@@ -96,6 +128,179 @@ public:
     int dropRow = -1;
     QPersistentModelIndex dropOnto;
 };
+
+int TreeViewPrivate::indexDepth(QModelIndex index) {
+    int depth = 0;
+    for (index = index.parent(); index.isValid(); index = index.parent()) ++depth;
+    return depth;
+}
+
+bool TreeViewPrivate::isIndexShown(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != q->model()) return false;
+    for (QModelIndex i = index; i.isValid(); i = i.parent()) {
+        if (q->isRowHidden(i.row(), i.parent())) return false;
+        if (i != index && !q->isExpanded(i)) return false;
+    }
+    return true;
+}
+
+TreeView::IndicatorVerticalDirection TreeViewPrivate::indicatorDirection(const QModelIndex& from,
+                                                                         const QModelIndex& to) const {
+    using Direction = TreeView::IndicatorVerticalDirection;
+    if (!from.isValid() || !to.isValid() || from == to) return Direction::None;
+    const QRect a = q->visualRect(from);
+    const QRect b = q->visualRect(to);
+    if (!a.isEmpty() && !b.isEmpty() && a.center().y() != b.center().y())
+        return a.center().y() < b.center().y() ? Direction::Down : Direction::Up;
+    QModelIndex walk = from;
+    for (int i = 0; i < 10000 && walk.isValid(); ++i) {
+        walk = q->indexBelow(walk);
+        if (walk == to) return Direction::Down;
+    }
+    walk = from;
+    for (int i = 0; i < 10000 && walk.isValid(); ++i) {
+        walk = q->indexAbove(walk);
+        if (walk == to) return Direction::Up;
+    }
+    return Direction::None;
+}
+
+void TreeViewPrivate::setProgress(double value) {
+    value = std::clamp(value, 0.0, 1.0);
+    if (qFuzzyCompare(progress + 1.0, value + 1.0)) return;
+    progress = value;
+    emit q->indicatorMotionProgressChanged();
+}
+
+void TreeViewPrivate::setDirection(TreeView::IndicatorVerticalDirection value) {
+    if (value == direction) return;
+    direction = value;
+    emit q->indicatorMotionDirectionChanged();
+}
+
+void TreeViewPrivate::setTransition(TreeView::IndicatorHierarchyTransition value) {
+    if (value == transition) return;
+    transition = value;
+    emit q->indicatorHierarchyTransitionChanged();
+}
+
+QRect TreeViewPrivate::indicatorDirtyRect() const {
+    const QRect all = q->viewport()->rect();
+    if (!backgroundVisible) return all;
+    QRect band;
+    for (const QPersistentModelIndex& index : {motionTarget, motionOrigin})
+        if (index.isValid()) band |= q->visualRect(index);
+    if (band.isEmpty()) return all;
+    return QRect(0, band.top() - 2, q->viewport()->width(), band.height() + 4);
+}
+
+void TreeViewPrivate::updateIndicatorMotion(const QModelIndex& current, const QModelIndex& previous) {
+    using Transition = TreeView::IndicatorHierarchyTransition;
+    if (!isIndexShown(current)) {
+        resetIndicatorMotion();
+        return;
+    }
+    if (motionTarget.isValid() && motionTarget == current) return;
+    QModelIndex from = motionTarget;
+    if (!from.isValid() && previous.isValid()) from = previous;
+    TreeView::IndicatorVerticalDirection newDirection = TreeView::IndicatorVerticalDirection::None;
+    Transition newTransition = Transition::None;
+    if (from.isValid() && isIndexShown(from)) {
+        newDirection = indicatorDirection(from, current);
+        if (from != current) {
+            const int a = indexDepth(from);
+            const int b = indexDepth(current);
+            newTransition = a < b ? Transition::Inward : b < a ? Transition::Outward : Transition::SameLevel;
+        }
+        motionOrigin = from;
+    } else {
+        motionOrigin = QPersistentModelIndex();
+    }
+    motionTarget = current;
+    setDirection(newDirection);
+    setTransition(newTransition);
+    indicatorAnimation->stop();
+    if (motionOrigin.isValid() && motionAnimationEnabled) {
+        setProgress(0.0);
+        indicatorAnimation->setStartValue(0.0);
+        indicatorAnimation->setEndValue(1.0);
+        startAnimation(indicatorAnimation, q->motionTokens().normalDuration, motionAnimationEnabled,
+                       QAbstractAnimation::KeepWhenStopped);
+    } else {
+        setProgress(1.0);
+        q->viewport()->update();
+    }
+}
+
+void TreeViewPrivate::resetIndicatorMotion() {
+    if (indicatorAnimation) indicatorAnimation->stop();
+    motionOrigin = QPersistentModelIndex();
+    motionTarget = QPersistentModelIndex();
+    setDirection(TreeView::IndicatorVerticalDirection::None);
+    setTransition(TreeView::IndicatorHierarchyTransition::None);
+    setProgress(1.0);
+    q->viewport()->update();
+}
+
+void TreeViewPrivate::handleCollapsed(const QModelIndex& index) {
+    if (animatedParent.isValid() && isInSubtreeOf(animatedParent, index)) finishExpandAnimation();
+    if (motionTarget.isValid() && motionTarget != index && isInSubtreeOf(motionTarget, index)) {
+        resetIndicatorMotion();
+        return;
+    }
+    if (motionOrigin.isValid() && motionOrigin != index && isInSubtreeOf(motionOrigin, index)) {
+        indicatorAnimation->stop();
+        motionOrigin = QPersistentModelIndex();
+        setDirection(TreeView::IndicatorVerticalDirection::None);
+        setTransition(TreeView::IndicatorHierarchyTransition::None);
+        setProgress(1.0);
+        q->viewport()->update();
+    }
+}
+
+double TreeViewPrivate::expandedSubtreeHeight(const QModelIndex& index) const {
+    if (!index.isValid() || !q->isExpanded(index)) return 0.0;
+    double height = 0.0;
+    for (QModelIndex row = q->indexBelow(index); row.isValid() && isInSubtreeOf(row, index) && row != index;
+         row = q->indexBelow(row)) {
+        int h = q->visualRect(row).height();
+        if (h < 1) h = q->sizeHintForIndex(row).height();
+        if (h < 1) h = q->sizeHintForRow(row.row());
+        if (h < 1) h = QFontMetrics(q->font()).height();
+        height += std::max(0, h);
+    }
+    return height;
+}
+
+void TreeViewPrivate::startExpandAnimation(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    if (!q->isVisible()) {
+        finishExpandAnimation();
+        return;
+    }
+    double start = 0.0;
+    if (animatedParent == index && expandAnimation->state() == QAbstractAnimation::Running) start = revealValue();
+    expandAnimation->stop();
+    animatedParent = index;
+    subtreeHeight = expandedSubtreeHeight(index);
+    int duration = int(std::round((1.0 - start) * 150.0));
+    if (duration < 2) duration = 1;
+    if (subtreeHeight > 0) {
+        expandAnimation->setStartValue(start);
+        expandAnimation->setEndValue(1.0);
+        startAnimation(expandAnimation, duration, true, QAbstractAnimation::KeepWhenStopped);
+        q->viewport()->update();
+    } else {
+        finishExpandAnimation();
+    }
+}
+
+void TreeViewPrivate::finishExpandAnimation() {
+    if (expandAnimation) expandAnimation->stop();
+    animatedParent = QPersistentModelIndex();
+    subtreeHeight = 0.0;
+    q->viewport()->update();
+}
 
 bool TreeViewPrivate::isInSubtreeOf(QModelIndex index, const QModelIndex& ancestor) const {
     for (; index.isValid(); index = index.parent())
@@ -352,6 +557,29 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Tree
     hooks.baseWheelEvent = [this](QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); };
     d->overscroll = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, hooks, this);
 
+    const MotionTokens motion = motionTokens();
+    d->indicatorAnimation = new QVariantAnimation(this);
+    d->indicatorAnimation->setStartValue(0.0);
+    d->indicatorAnimation->setEndValue(1.0);
+    d->indicatorAnimation->setDuration(motion.normalDuration);
+    d->indicatorAnimation->setEasingCurve(motion.easeOutCubic);
+    connect(d->indicatorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        d->setProgress(value.toDouble());
+        viewport()->update(d->indicatorDirtyRect());
+    });
+    connect(d->indicatorAnimation, &QVariantAnimation::finished, this, [this] {
+        d->setProgress(1.0);
+        viewport()->update(d->indicatorDirtyRect());
+    });
+    d->expandAnimation = new QVariantAnimation(this);
+    d->expandAnimation->setDuration(150);
+    d->expandAnimation->setEasingCurve(motion.easeInOutSine);
+    d->expandAnimation->setEndValue(1.0);
+    connect(d->expandAnimation, &QVariantAnimation::valueChanged, this, [this] { viewport()->update(); });
+    connect(d->expandAnimation, &QVariantAnimation::finished, this, [this] { d->finishExpandAnimation(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { d->startExpandAnimation(index); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { d->handleCollapsed(index); });
+
     d->syncVerticalScrollBar();
     d->syncHorizontalScrollBar();
     applyTheme();
@@ -359,6 +587,10 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Tree
 
 TreeView::~TreeView() {
     blockSignals(true);
+    d->indicatorAnimation->stop();
+    d->expandAnimation->stop();
+    for (const QMetaObject::Connection& c : std::as_const(d->modelConnections)) disconnect(c);
+    d->modelConnections.clear();
     setItemDelegate(nullptr);
     QTreeView::setModel(nullptr);
 }
@@ -450,6 +682,78 @@ void TreeView::setPlaceholderText(const QString& text) {
     d->placeholderText = text;
     viewport()->update();
     emit placeholderTextChanged();
+}
+
+double TreeView::indicatorMotionProgress() const {
+    return d->progress;
+}
+
+TreeView::IndicatorVerticalDirection TreeView::indicatorMotionDirection() const {
+    return d->direction;
+}
+
+TreeView::IndicatorHierarchyTransition TreeView::indicatorHierarchyTransition() const {
+    return d->transition;
+}
+
+bool TreeView::indicatorMotionAnimationEnabled() const {
+    return d->motionAnimationEnabled;
+}
+
+void TreeView::setIndicatorMotionAnimationEnabled(bool enabled) {
+    if (enabled == d->motionAnimationEnabled) return;
+    d->motionAnimationEnabled = enabled;
+    if (!enabled) {
+        d->indicatorAnimation->stop();
+        d->setProgress(1.0);
+        viewport()->update();
+    }
+    emit indicatorMotionAnimationEnabledChanged();
+}
+
+QModelIndex TreeView::motionOriginForTesting() const {
+    return d->motionOrigin;
+}
+
+QVariantAnimation* TreeView::expandAnimationForTesting() const {
+    return d->expandAnimation;
+}
+
+void TreeView::setModel(QAbstractItemModel* newModel) {
+    for (const QMetaObject::Connection& c : std::as_const(d->modelConnections)) disconnect(c);
+    d->modelConnections.clear();
+    d->resetIndicatorMotion();
+    d->finishExpandAnimation();
+    QTreeView::setModel(newModel);
+    if (!newModel) return;
+    const auto reset = [this] { d->resetIndicatorMotion(); };
+    d->modelConnections << connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this, reset)
+                        << connect(newModel, &QAbstractItemModel::modelReset, this, reset)
+                        << connect(newModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, reset);
+}
+
+void TreeView::setSelectionModel(QItemSelectionModel* selectionModel) {
+    d->resetIndicatorMotion();
+    QTreeView::setSelectionModel(selectionModel);
+}
+
+void TreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    d->updateIndicatorMotion(current, previous);
+}
+
+QModelIndex TreeView::indexAt(const QPoint& point) const {
+    QPoint p = point;
+    if (d->revealing() && d->subtreeHeight > 0) {
+        const QRect parentRect = visualRect(d->animatedParent);
+        if (!parentRect.isEmpty()) {
+            const double c = d->revealValue();
+            const double hidden = (1.0 - c) * d->subtreeHeight;
+            if (p.y() >= d->subtreeHeight * c + parentRect.bottom() + 1 && hidden > 0)
+                p.setY(int(std::round(hidden + p.y())));
+        }
+    }
+    return QTreeView::indexAt(p);
 }
 
 bool TreeView::canReorderItems() const {
@@ -554,6 +858,8 @@ int TreeView::verticalOffset() const {
 void TreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
     d->syncCheckStatesFromSelection(selected, deselected);
+    if (selected.indexes().isEmpty() && (!selectionModel() || !selectionModel()->hasSelection()))
+        d->resetIndicatorMotion();
 }
 
 void TreeView::mousePressEvent(QMouseEvent* event) {
@@ -636,12 +942,34 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int shift = d->overscroll ? int(std::round(d->overscroll->offset())) : 0;
+    painter->save();
     painter->translate(0, shift);
-    const bool source = d->dragging && index == QModelIndex(d->dragSource);
-    if (source) painter->setOpacity(0.3);
+    if (d->revealing()) {
+        const double c = d->revealValue();
+        const QRect parentRect = visualRect(d->animatedParent);
+        const double line = d->subtreeHeight * c + parentRect.bottom() + 1;
+        if (index != QModelIndex(d->animatedParent) && d->isInSubtreeOf(index, d->animatedParent)) {
+            // The subtree is uncovered from the top.
+            if (option.rect.top() < line) {
+                QRect clip = option.rect;
+                clip.setBottom(std::min(clip.bottom(), int(std::floor(line))));
+                painter->setClipRect(clip, Qt::ReplaceClip);
+                QTreeView::drawRow(painter, option, index);
+            }
+            painter->restore();
+            return;
+        }
+        if (index != QModelIndex(d->animatedParent) && option.rect.top() >= parentRect.bottom()) {
+            // Rows below slide down into their new places.
+            painter->translate(0, -(1.0 - c) * d->subtreeHeight);
+            QTreeView::drawRow(painter, option, index);
+            painter->restore();
+            return;
+        }
+    }
+    if (d->dragging && index == QModelIndex(d->dragSource)) painter->setOpacity(0.3);
     QTreeView::drawRow(painter, option, index);
-    if (source) painter->setOpacity(1.0);
-    painter->translate(0, -shift);
+    painter->restore();
 }
 
 void TreeView::paintEvent(QPaintEvent* event) {

@@ -7,6 +7,7 @@
 // rows follow the selection down the subtree and aggregate up the ancestors.
 
 #include <QTreeView>
+#include <QVariantAnimation>
 #include <memory>
 
 #include "kit/collections/selection_mode.h"
@@ -28,6 +29,13 @@ class TreeView : public QTreeView, public FluentElement, public QMLPlus {
                    selectionModeChanged)
     Q_PROPERTY(Typography::FontRole fontRole READ fontRole WRITE setFontRole NOTIFY fontRoleChanged)
     Q_PROPERTY(bool viewportHovered READ viewportHovered NOTIFY viewportHoveredChanged)
+    Q_PROPERTY(double indicatorMotionProgress READ indicatorMotionProgress NOTIFY indicatorMotionProgressChanged)
+    Q_PROPERTY(IndicatorVerticalDirection indicatorMotionDirection READ indicatorMotionDirection NOTIFY
+                   indicatorMotionDirectionChanged)
+    Q_PROPERTY(IndicatorHierarchyTransition indicatorHierarchyTransition READ indicatorHierarchyTransition NOTIFY
+                   indicatorHierarchyTransitionChanged)
+    Q_PROPERTY(bool indicatorMotionAnimationEnabled READ indicatorMotionAnimationEnabled WRITE
+                   setIndicatorMotionAnimationEnabled NOTIFY indicatorMotionAnimationEnabledChanged)
     Q_PROPERTY(bool horizontalFluentScrollBarEnabled READ horizontalFluentScrollBarEnabled WRITE
                    setHorizontalFluentScrollBarEnabled)
     Q_PROPERTY(bool borderVisible READ borderVisible WRITE setBorderVisible NOTIFY borderVisibleChanged)
@@ -40,6 +48,10 @@ class TreeView : public QTreeView, public FluentElement, public QMLPlus {
     Q_PROPERTY(bool overscrollEnabled READ overscrollEnabled WRITE setOverscrollEnabled NOTIFY overscrollEnabledChanged)
 public:
     static constexpr int kWheelStep = 40;
+    enum class IndicatorVerticalDirection { None = 0, Up = 1, Down = 2 };
+    Q_ENUM(IndicatorVerticalDirection)
+    enum class IndicatorHierarchyTransition { None = 0, SameLevel = 1, Inward = 2, Outward = 3 };
+    Q_ENUM(IndicatorHierarchyTransition)
     // Where a dragged row would land: between rows, or onto a row as its last child.
     enum class DropMode { None = 0, Between = 1, Onto = 2 };
     Q_ENUM(DropMode)
@@ -50,6 +62,10 @@ public:
     fluent::collections::SelectionMode selectionMode() const;
     Typography::FontRole fontRole() const;
     bool viewportHovered() const;
+    double indicatorMotionProgress() const;
+    IndicatorVerticalDirection indicatorMotionDirection() const;
+    IndicatorHierarchyTransition indicatorHierarchyTransition() const;
+    bool indicatorMotionAnimationEnabled() const;
     bool horizontalFluentScrollBarEnabled() const;
     bool borderVisible() const;
     bool backgroundVisible() const;
@@ -61,6 +77,7 @@ public:
 
     void setSelectionMode(fluent::collections::SelectionMode mode);
     void setFontRole(Typography::FontRole role);
+    void setIndicatorMotionAnimationEnabled(bool enabled);
     void setHorizontalFluentScrollBarEnabled(bool enabled);
     void setBorderVisible(bool visible);
     void setBackgroundVisible(bool visible);
@@ -76,6 +93,14 @@ public:
     void applyTheme();
     void onThemeChanged() override;
 
+    void setModel(QAbstractItemModel* model) override;
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+    // During a reveal, a point below the uncovered part hits the row drawn there.
+    QModelIndex indexAt(const QPoint& point) const override;
+
+    QModelIndex motionOriginForTesting() const;
+    QVariantAnimation* expandAnimationForTesting() const;
+
     // The drop place under the pointer during a drag: mode, and the parent and
     // row (Between) or the receiving row (Onto).
     DropMode dropModeForTesting() const;
@@ -88,6 +113,10 @@ signals:
     void selectionModeChanged();
     void fontRoleChanged();
     void viewportHoveredChanged();
+    void indicatorMotionProgressChanged();
+    void indicatorMotionDirectionChanged();
+    void indicatorHierarchyTransitionChanged();
+    void indicatorMotionAnimationEnabledChanged();
     void borderVisibleChanged();
     void backgroundVisibleChanged();
     void headerTextChanged();
@@ -110,6 +139,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     int verticalOffset() const override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include "kit/core/motion_policy.h"
 #include "kit/scrolling/scroll_bar.h"
 #include "tests/support/qt_wait.h"
 
@@ -169,11 +170,73 @@ TEST_F(TreeFixture, NoDropInsideTheOwnSubtreeAndMovesReportTheirRows) {
     EXPECT_EQ(b->child(1), a1);
     EXPECT_TRUE(view.isExpanded(b->index()));
 
-    // Below the last row: the end of the top level.
+    // Below the last row: the end of the top level (once b's reveal is over).
+    EXPECT_EVENTUALLY(view.expandAnimationForTesting()->state() != QAbstractAnimation::Running, 5000);
     const QPoint below(20, view.viewport()->height() - 2);
     drag(a1, below);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(model.item(model.rowCount() - 1), a1);
+}
+
+TEST_F(TreeFixture, CurrentRowMotionReadsDirectionAndLevel) {
+    using Direction = TreeView::IndicatorVerticalDirection;
+    using Transition = TreeView::IndicatorHierarchyTransition;
+    view.setSelectionModel(new QItemSelectionModel(&model, &view));
+    view.setCurrentIndex(a->index());
+    EXPECT_FALSE(view.motionOriginForTesting().isValid()) << "the first current row has nowhere to come from";
+    EXPECT_EQ(view.indicatorMotionDirection(), Direction::None);
+    EXPECT_EQ(view.indicatorHierarchyTransition(), Transition::None);
+    EXPECT_EQ(view.indicatorMotionProgress(), 1.0);
+
+    view.setIndicatorMotionAnimationEnabled(false);
+    const struct {
+        QStandardItem* to;
+        Direction direction;
+        Transition transition;
+    } steps[] = {
+        {a->child(0), Direction::Down, Transition::Inward},     // parent to its first child
+        {a->child(2), Direction::Down, Transition::SameLevel},  // siblings
+        {a->child(1), Direction::Up, Transition::SameLevel},
+        {a, Direction::Up, Transition::Outward},  // child to its parent
+        {b->child(0), Direction::Down, Transition::Inward},
+        {root, Direction::Up, Transition::Outward},
+    };
+    for (const auto& step : steps) {
+        view.setCurrentIndex(step.to->index());
+        EXPECT_EQ(view.indicatorMotionDirection(), step.direction) << step.to->text().toStdString();
+        EXPECT_EQ(view.indicatorHierarchyTransition(), step.transition) << step.to->text().toStdString();
+        EXPECT_EQ(view.indicatorMotionProgress(), 1.0) << "no animation: the motion is complete at once";
+    }
+
+    view.setIndicatorMotionAnimationEnabled(true);
+    view.setCurrentIndex(a->index());
+    EXPECT_EQ(view.indicatorMotionProgress(), 0.0) << "an animated motion starts at 0";
+    view.setAutoScroll(false);  // scrolling to the row would expand its parent again
+    view.collapse(a->index());
+    view.setCurrentIndex(a->child(0)->index());
+    EXPECT_FALSE(view.motionOriginForTesting().isValid()) << "a hidden current row resets the motion";
+    EXPECT_EQ(view.indicatorMotionDirection(), Direction::None);
+}
+
+TEST_F(TreeFixture, DuringARevealAPointBelowTheUncoveredPartHitsTheRowDrawnThere) {
+    const fluent::MotionPolicy::Mode saved = fluent::MotionPolicy::instance()->mode();
+    fluent::MotionPolicy::instance()->setMode(fluent::MotionPolicy::Mode::Full);
+    view.collapse(a->index());
+    view.expand(a->index());
+    QVariantAnimation* reveal = view.expandAnimationForTesting();
+    ASSERT_EQ(reveal->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(reveal->duration(), 150);
+    reveal->setCurrentTime(0);  // nothing uncovered yet: the rows below still stand where they were
+    const QRect parent = view.visualRect(a->index());
+    const QPoint belowParent(parent.center().x(), parent.bottom() + 3);
+    EXPECT_EQ(view.indexAt(belowParent), b->index());
+    reveal->setCurrentTime(150);
+    EXPECT_EQ(view.indexAt(belowParent), a->child(0)->index()) << "fully uncovered: Qt's own layout";
+
+    view.expand(a->index());
+    view.collapse(a->index());
+    EXPECT_NE(reveal->state(), QAbstractAnimation::Running) << "collapsing ends the reveal";
+    fluent::MotionPolicy::instance()->setMode(saved);
 }
 
 }  // namespace
