@@ -1,13 +1,18 @@
 #include "kit/collections/drag_reorder.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
+#include "kit/collections/list_view.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/theme_tokens.h"
 
@@ -49,7 +54,7 @@ bool DragReorder::drop() {
         const int final = m_dragRow < m_dropRow ? m_dropRow - 1 : m_dropRow;
         bool moved = m->moveRow(root, from, root, from < final ? final + 1 : final);
         if (!moved) {
-            if (auto* standard = qobject_cast<QStandardItemModel*>(m)) {
+            if (auto* standard = qobject_cast<QStandardItemModel*>(m); standard && !root.isValid()) {
                 // The standard model refuses moveRow; take and insert keeps the items.
                 const QList<QStandardItem*> items = standard->takeRow(from);
                 standard->insertRow(final, items);
@@ -161,15 +166,7 @@ void DragReorder::paint(QPainter* painter) const {
             return hasOffsets() && row >= 0 && row < n ? displaced(row, rect) : rect;
         };
         const int y = m_dropRow < n ? painted(m_dropRow).top() : painted(n - 1).bottom() + 1;
-        const QColor accent = m_hooks.accent();
-        painter->save();
-        painter->setPen(QPen(accent, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter->drawLine(QPointF(12, y), QPointF(w - 12, y));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(accent);
-        painter->drawEllipse(QPointF(12, y), 3, 3);
-        painter->drawEllipse(QPointF(w - 12, y), 3, 3);
-        painter->restore();
+        paintDropMarker(painter, QPointF(12, y), QPointF(w - 12, y), m_hooks.accent());
     }
     if (!m_pixmap.isNull()) {
         painter->save();
@@ -178,6 +175,121 @@ void DragReorder::paint(QPainter* painter) const {
         painter->drawPixmap(QPoint(0, m_dragPos.y() - h / 2), m_pixmap);
         painter->restore();
     }
+}
+
+QList<int> draggedRows(int pressedRow, const QItemSelectionModel* selection, bool withSelection) {
+    QList<int> rows;
+    if (withSelection && selection) {
+        for (const QModelIndex& index : selection->selectedIndexes()) rows << index.row();
+    }
+    if (pressedRow >= 0) rows << pressedRow;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+double dropHysteresis(const QSize& itemSize, double maximum) {
+    const double side = std::max(1, std::min(itemSize.width(), itemSize.height()));
+    return std::clamp(0.06 * side, 4.0, maximum);
+}
+
+bool takesDropCandidate(int current, int candidate, int freeSlots, double currentDistance, double candidateDistance,
+                        double threshold) {
+    if (current < 0 || candidate == current) return candidate != current;
+    if (current > freeSlots || candidate < 0 || candidate > freeSlots || std::abs(candidate - current) != 1)
+        return true;
+    if (!std::isfinite(currentDistance) || !std::isfinite(candidateDistance)) return true;
+    return currentDistance > candidateDistance + threshold;
+}
+
+int moveStandardRows(QStandardItemModel* model, QItemSelectionModel* selection, const QList<int>& rows, int slot) {
+    QSet<QStandardItem*> selected;
+    if (selection) {
+        for (const QModelIndex& index : selection->selectedIndexes()) selected.insert(model->itemFromIndex(index));
+    }
+    QList<QList<QStandardItem*>> taken;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (*it >= 0 && *it < model->rowCount()) taken.prepend(model->takeRow(*it));
+    }
+    const int at = std::min(slot, model->rowCount());
+    for (int i = 0; i < taken.size(); ++i) model->insertRow(at + i, taken.at(i));
+    if (selection) {
+        selection->clearSelection();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (selected.contains(model->item(row, 0)))
+                selection->select(model->index(row, 0), QItemSelectionModel::Select);
+        }
+        selection->setCurrentIndex(model->index(at, 0), QItemSelectionModel::NoUpdate);
+    }
+    return at;
+}
+
+QPixmap renderItemPixmap(QAbstractItemDelegate* delegate, QStyleOptionViewItem option, const QModelIndex& index,
+                         double ratio) {
+    const QSize size = option.rect.size();
+    if (!delegate || !index.isValid() || size.isEmpty()) return QPixmap();
+    QPixmap pixmap(scaledSize(size, ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    option.rect = QRect(QPoint(0, 0), size);
+    delegate->paint(&painter, option, index);
+    return pixmap;
+}
+
+QPixmap stackedDragPixmap(const QPixmap& base, const QList<QPixmap>& others, int count, int badgeInset,
+                          const QColor& accent) {
+    if (base.isNull() || count <= 1) return base;
+    const int layers = std::min(count, 3);
+    const double ratio = base.devicePixelRatio();
+    const QSize logical(int(base.width() / ratio), int(base.height() / ratio));
+    const QSize canvasSize = logical + QSize(4 * (layers - 1), 4 * (layers - 1));
+    QPixmap canvas(scaledSize(canvasSize, ratio));
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int k = layers - 1; k >= 0; --k) {
+        const QPixmap& layer = k == 0 ? base : (k - 1 < others.size() ? others.at(k - 1) : base);
+        if (layer.isNull()) continue;
+        painter.setOpacity(k == 0 ? 1.0 : 0.6);
+        painter.drawPixmap(QPoint(4 * k, 4 * k), layer);
+    }
+    painter.setOpacity(1.0);
+    const QRectF badge(canvasSize.width() - badgeInset, 2, 20, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawEllipse(badge);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(count));
+    return canvas;
+}
+
+void paintDropMarker(QPainter* painter, const QPointF& from, const QPointF& to, const QColor& accent) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(accent, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawLine(from, to);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(accent);
+    painter->drawEllipse(from, 3, 3);
+    painter->drawEllipse(to, 3, 3);
+    painter->restore();
+}
+
+void paintDragImage(QPainter* painter, const QPixmap& pixmap, const QPoint& centre) {
+    if (pixmap.isNull()) return;
+    const double ratio = pixmap.devicePixelRatio();
+    const QSize logical(int(pixmap.width() / ratio), int(pixmap.height() / ratio));
+    painter->save();
+    painter->setOpacity(0.85);
+    painter->drawPixmap(centre - QPoint(logical.width() / 2, logical.height() / 2), pixmap);
+    painter->restore();
 }
 
 }  // namespace fluent::collections::detail

@@ -12,10 +12,14 @@
 #include <QPoint>
 #include <functional>
 
+class QAbstractItemDelegate;
 class QAbstractItemModel;
+class QItemSelectionModel;
 class QModelIndex;
 class QMouseEvent;
 class QPainter;
+class QStandardItemModel;
+class QStyleOptionViewItem;
 class QVariantAnimation;
 
 namespace fluent::collections::detail {
@@ -76,5 +80,42 @@ private:
     QHash<int, double> m_offsets;
     QHash<int, QVariantAnimation*> m_animations;
 };
+
+// Pieces shared by the reorders of the list, grid and flow views.
+
+// The rows a drag carries: the pressed row, plus every selected row when the
+// press landed on the selection; ascending, without duplicates.
+QList<int> draggedRows(int pressedRow, const QItemSelectionModel* selection, bool withSelection);
+
+// How much closer a neighbouring drop slot must be before the drop moves to it:
+// 6 % of the item's smaller side, kept within 4 px and `maximum`.
+double dropHysteresis(const QSize& itemSize, double maximum);
+
+// Whether the drop moves from `current` to `candidate` (slots 0..freeSlots).
+// Only a step to a neighbouring slot is held back by the hysteresis.
+bool takesDropCandidate(int current, int candidate, int freeSlots, double currentDistance, double candidateDistance,
+                        double threshold);
+
+// Moves `rows` (ascending) of a standard model's top level as one block to
+// `slot` among the remaining rows, keeps the selected items selected and makes
+// the block's first row current. Returns the row where the block now begins.
+int moveStandardRows(QStandardItemModel* model, QItemSelectionModel* selection, const QList<int>& rows, int slot);
+
+// One item painted by the delegate into a transparent pixmap of option.rect's
+// size at the given device pixel ratio.
+QPixmap renderItemPixmap(QAbstractItemDelegate* delegate, QStyleOptionViewItem option, const QModelIndex& index,
+                         double ratio);
+
+// Up to three item images stacked 4 px apart, `base` on top, with a badge of
+// the full count `badgeInset` px from the right edge when more than one item
+// is dragged. `others` are the images below the base, nearest first.
+QPixmap stackedDragPixmap(const QPixmap& base, const QList<QPixmap>& others, int count, int badgeInset,
+                          const QColor& accent);
+
+// The insertion marker: a 2 px accent line with a dot on each end.
+void paintDropMarker(QPainter* painter, const QPointF& from, const QPointF& to, const QColor& accent);
+
+// The drag image, translucent, centred on the pointer.
+void paintDragImage(QPainter* painter, const QPixmap& pixmap, const QPoint& centre);
 
 }  // namespace fluent::collections::detail

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "kit/collections/default_list_item_delegate.h"
+#include "kit/collections/item_view_support.h"
 #include "kit/collections/list_view_p.h"
 #include "kit/collections/overlay_scroll_bar.h"
 #include "kit/core/motion_policy.h"
@@ -23,7 +24,6 @@
 #include "kit/core/widget_utils.h"
 #include "kit/scrolling/overscroll_controller.h"
 #include "kit/scrolling/scroll_bar.h"
-#include "kit/windowing/backdrop_state.h"
 
 namespace fluent::collections {
 
@@ -42,14 +42,6 @@ QSize scaledSize(const QSize& size, double ratio) {
 }  // namespace detail
 
 namespace {
-
-QString cssRgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
 
 bool usableIndex(const QModelIndex& index) {
     return index.row() >= 0 && index.column() >= 0 && index.model();
@@ -258,20 +250,7 @@ bool ListView::scrollChainingEnabled() const {
 void ListView::setSelectionMode(collections::SelectionMode mode) {
     if (mode == d->m_selectionMode) return;
     d->m_selectionMode = mode;
-    switch (mode) {
-        case collections::SelectionMode::None:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::NoSelection);
-            break;
-        case collections::SelectionMode::Single:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::SingleSelection);
-            break;
-        case collections::SelectionMode::Multiple:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::MultiSelection);
-            break;
-        case collections::SelectionMode::Extended:
-            QAbstractItemView::setSelectionMode(QAbstractItemView::ExtendedSelection);
-            break;
-    }
+    detail::applySelectionMode(this, mode);
     d->m_indicator->reset();
     if (mode == collections::SelectionMode::Single) {
         d->m_indicator->follow();
@@ -404,6 +383,11 @@ void ListView::setScrollChainingEnabled(bool enabled) {
     emit scrollChainingEnabledChanged();
 }
 
+void ListView::setCurrentRowFocusRingPainted(bool painted) {
+    d->m_currentRowFocusRing = painted;
+    repaintViewport();
+}
+
 void ListView::setSectionEnabled(bool enabled) {
     // No section key provider exists, so sections never draw; the flag is kept for callers.
     if (enabled == d->m_sectionEnabled) return;
@@ -424,34 +408,13 @@ void ListView::onThemeChanged() {
 
 void ListView::applyTheme() {
     const ThemeColors& colors = themeColors();
-    QPalette pal = palette();
-    for (int g = 0; g < QPalette::NColorGroups; ++g) {
-        const auto group = QPalette::ColorGroup(g);
-        pal.setColor(group, QPalette::Base, Qt::transparent);
-        pal.setColor(group, QPalette::Window, Qt::transparent);
-        pal.setColor(group, QPalette::Highlight, Qt::transparent);
-        pal.setColor(group, QPalette::Text, colors.textPrimary);
-        pal.setColor(group, QPalette::HighlightedText, colors.textPrimary);
-    }
-    setPalette(pal);
-    setFont(roleFont(d->m_fontRole));
-    if (QWidget* vp = viewport()) {
-        vp->setAutoFillBackground(false);
-        QPalette vpal = vp->palette();
-        for (int g = 0; g < QPalette::NColorGroups; ++g) {
-            vpal.setColor(QPalette::ColorGroup(g), QPalette::Base, Qt::transparent);
-            vpal.setColor(QPalette::ColorGroup(g), QPalette::Window, Qt::transparent);
-        }
-        vp->setPalette(vpal);
-    }
-    if (auto* label = qobject_cast<QLabel*>(d->m_header.data()); label && d->m_headerLabelOwned) {
-        label->setFont(roleFont(Typography::FontRole::Subtitle));
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssRgba(colors.textPrimary)));
-    }
-    if (auto* label = qobject_cast<QLabel*>(d->m_footer.data()); label && d->m_footerLabelOwned) {
-        label->setFont(roleFont(Typography::FontRole::Caption));
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssRgba(colors.textSecondary)));
-    }
+    detail::applyItemViewPalette(this, colors, roleFont(d->m_fontRole));
+    if (d->m_headerLabelOwned)
+        detail::styleHeaderLabel(qobject_cast<QLabel*>(d->m_header.data()), roleFont(Typography::FontRole::Subtitle),
+                                 colors.textPrimary);
+    if (d->m_footerLabelOwned)
+        detail::styleHeaderLabel(qobject_cast<QLabel*>(d->m_footer.data()), roleFont(Typography::FontRole::Caption),
+                                 colors.textSecondary);
     updateViewportMargins();
     layoutHeader();
     layoutFooter();
@@ -492,14 +455,8 @@ void ListView::layoutScrollBars() {
 }
 
 void ListView::layoutVerticalScrollBar() {
-    hideNativeScrollBars();
-    if (!d->m_vBar || !detail::syncOverlayScrollBar(d->m_vBar, verticalScrollBar())) return;
-    const QRect r = rect();
-    const int top = (d->m_header && !d->m_header->isHidden()) ? d->m_header->geometry().bottom() : r.top();
-    const int thickness = d->m_vBar->thickness();
-    const int h = r.bottom() - top - 4;
-    d->m_vBar->setGeometry(r.right() - thickness - 1, top + 2, thickness, h >= 1 ? h : 0);
-    d->m_vBar->raise();
+    const int top = (d->m_header && !d->m_header->isHidden()) ? d->m_header->geometry().bottom() : rect().top();
+    detail::layoutOverlayVerticalBar(this, d->m_vBar, top, 2);
 }
 
 void ListView::layoutHorizontalScrollBar() {
@@ -656,23 +613,9 @@ void ListView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(vp);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (d->m_backgroundVisible) {
-            painter.fillRect(vr, colors.bgLayer);
-        } else {
-            QVariant preserve = property("fluentPreserveParentSurface");
-            if (!preserve.isValid()) preserve = vp->property("fluentPreserveParentSurface");
-            QWidget* win = window();
-            if (!preserve.toBool() && win && win->testAttribute(Qt::WA_TranslucentBackground) &&
-                fluent::windowing::isCompositedTransparent(win)) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(vr, Qt::transparent);
-            }
-        }
-        if ((!model() || model()->rowCount(rootIndex()) == 0) && !d->m_placeholderText.isEmpty()) {
-            painter.setPen(colors.textTertiary);
-            painter.setFont(roleFont(d->m_fontRole));
-            painter.drawText(vr, Qt::AlignCenter, d->m_placeholderText);
-        }
+        detail::paintItemViewSurface(&painter, this, d->m_backgroundVisible, colors.bgLayer);
+        if (!model() || model()->rowCount(rootIndex()) == 0)
+            detail::paintPlaceholder(&painter, vr, d->m_placeholderText, roleFont(d->m_fontRole), colors.textTertiary);
     }
 
     d->m_paintingWithOffsets = d->m_reorder->hasOffsets();
@@ -688,19 +631,13 @@ void ListView::paintEvent(QPaintEvent* event) {
         d->m_reorder->paint(&painter);
     }
     // Keyboard users see which row the arrows, Space and Enter act on, in every selection mode.
-    if (hasFocus() && d->m_focusCue.active() && currentIndex().isValid()) {
+    if (d->m_currentRowFocusRing && hasFocus() && d->m_focusCue.active() && currentIndex().isValid()) {
         const QRect current = visualRect(currentIndex());
         if (!current.isEmpty() && current.intersects(vr))
             paintFocusRing(&painter, QRectF(current).adjusted(2.5, 1.5, -2.5, -1.5), radiusTokens().control, colors);
     }
     if (d->m_borderVisible || d->m_backgroundVisible) {
-        // The surface behind the view, not the parent's palette, which the theme does not set.
-        const QColor mask = surfaceColorBehind(this, colors.bgCanvas);
-        QPainterPath outside;
-        outside.addRect(QRectF(vr));
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(vr), kCornerRadius, kCornerRadius);
-        painter.fillPath(outside.subtracted(rounded), mask);
+        detail::paintCornerMask(&painter, this, kCornerRadius, colors.bgCanvas);
     }
     if (d->m_borderVisible && d->m_backgroundVisible) {
         // A row cut by the edge stays inside the border: the border is translucent.

@@ -138,6 +138,9 @@ signals:
     void itemReordered(int fromRow, int toRow);
 
 protected:
+    // Off for views whose delegate draws the keyboard focus on the row itself.
+    void setCurrentRowFocusRingPainted(bool painted);
+
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -35,6 +35,7 @@ public:
     bool m_viewportHovered = false;
     bool m_canReorderItems = false;
     KeyboardFocusCue m_focusCue;
+    bool m_currentRowFocusRing = true;
     int m_pressedRow = -1;
     int m_pressedHighlightRow = -1;
     // visualRect() shifts rows by their reorder offsets while the base class paints.

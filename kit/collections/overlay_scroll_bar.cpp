@@ -29,4 +29,19 @@ bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar) {
     return scrollable;
 }
 
+void layoutOverlayVerticalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int top,
+                              int rightInset) {
+    for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+        if (!bar) continue;
+        bar->setAttribute(Qt::WA_DontShowOnScreen);
+        bar->hide();
+    }
+    if (!kitBar || !syncOverlayScrollBar(kitBar, view->verticalScrollBar())) return;
+    const QRect r = view->rect();
+    const int thickness = kitBar->thickness();
+    const int h = r.bottom() - top - 4;
+    kitBar->setGeometry(r.right() - thickness + 1 - rightInset, top + 2, thickness, h >= 1 ? h : 0);
+    kitBar->raise();
+}
+
 }  // namespace fluent::collections::detail

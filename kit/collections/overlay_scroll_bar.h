@@ -7,6 +7,7 @@
 #include <Qt>
 
 class QAbstractItemView;
+class QAbstractScrollArea;
 class QAbstractSlider;
 class QScrollBar;
 
@@ -22,5 +23,10 @@ fluent::scrolling::ScrollBar* createOverlayScrollBar(Qt::Orientation orientation
 
 // Copies range and page step; shows the kit bar only when there is something to scroll.
 bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar);
+
+// Hides both native bars, syncs the vertical kit bar and, when it shows, lays
+// it along the view's right edge (`rightInset` px in) from `top` + 2 to 2 px
+// above the bottom, over the other children.
+void layoutOverlayVerticalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int top, int rightInset);
 
 }  // namespace fluent::collections::detail
