@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "kit/core/motion_policy.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::MotionPolicy;
 using fluent::WidgetOwnership;
@@ -116,7 +117,7 @@ TEST_F(StackFixture, ClearReportsEveryItemThenTheTransition) {
               "popped(B) depth(0) initial(null) current(null) busy(true) started(Clear,B,null) busy(false) "
               "finished(Clear,B,null)");
     EXPECT_EQ(view->depth(), 0);
-    QTRY_VERIFY(a.isNull() && b.isNull());
+    ASSERT_EVENTUALLY(a.isNull() && b.isNull(), 5000);
 }
 
 TEST_F(StackFixture, PopWithoutAnimationRunsItsWholeSequenceSynchronously) {
@@ -190,7 +191,7 @@ TEST_F(StackFixture, SlideAndScaleStartAndEndRectangles) {
         EXPECT_DOUBLE_EQ(effect->opacity(), c.incomingOpacity);
         group->setCurrentTime(group->duration() - 1);
         group->setCurrentTime(group->duration());
-        QTRY_VERIFY(!view->isBusy());
+        ASSERT_EVENTUALLY(!view->isBusy(), 5000);
         EXPECT_EQ(a->geometry(), view->rect());
         EXPECT_EQ(a->graphicsEffect(), nullptr) << "the engine removes its effects";
     }
@@ -218,7 +219,7 @@ TEST_F(StackFixture, OutgoingEndAndTurningAnimationOffMidway) {
     EXPECT_EQ(joined(), "status(A,Active) status(B,Inactive) busy(false) finished(Pop,B,A)")
         << "finished before the setter returns";
     EXPECT_EQ(b->graphicsEffect(), nullptr) << "an item loses its own effect in an animated transition";
-    QTRY_VERIFY(b.isNull());
+    ASSERT_EVENTUALLY(b.isNull(), 5000);
 }
 
 TEST_F(StackFixture, AdoptionThroughTheBase) {

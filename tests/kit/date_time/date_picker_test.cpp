@@ -13,6 +13,7 @@
 #include "kit/date_time/picker_column.h"
 #include "kit/date_time/picker_wheel_panel.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::date_time::DatePicker;
 using fluent::date_time::DatePickerFlyout;
@@ -199,7 +200,7 @@ TEST(DatePicker, ConfirmCancelAndKeys) {
             QTest::mousePress(&w.widget, Qt::LeftButton, {}, QPoint(790, 590));
             QTest::mouseRelease(&w.widget, Qt::LeftButton, {}, QPoint(790, 590));
         }
-        QTRY_VERIFY(!flyout->isOpen());
+        ASSERT_EVENTUALLY(!flyout->isOpen(), 5000);
         EXPECT_EQ(w.picker->selectedDate(), chosen);
     }
     w.open();
@@ -225,13 +226,13 @@ TEST(DatePicker, ConfirmCancelAndKeys) {
         QTest::keyClick(w.picker, k.key, k.modifiers);
         EXPECT_EQ(w.picker->dropDownOpen(), k.opens);
         w.picker->closePicker();
-        QTRY_VERIFY(!w.picker->dropDownOpen());
+        ASSERT_EVENTUALLY(!w.picker->dropDownOpen(), 5000);
     }
 
     // Disabling the picker closes its flyout.
     w.open();
     w.picker->setEnabled(false);
-    QTRY_VERIFY(!w.picker->dropDownOpen());
+    ASSERT_EVENTUALLY(!w.picker->dropDownOpen(), 5000);
     w.picker->openPicker();
     EXPECT_FALSE(w.picker->dropDownOpen());
 }

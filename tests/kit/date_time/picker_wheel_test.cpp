@@ -11,6 +11,7 @@
 #include "kit/date_time/picker_shared.h"
 #include "kit/date_time/picker_wheel_column.h"
 #include "kit/date_time/picker_wheel_panel.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::date_time::detail::PickerWheelColumn;
 using fluent::date_time::detail::PickerWheelPanel;
@@ -187,9 +188,9 @@ TEST(PickerWheel, HoverFadesTheStripsOnce) {
     EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
     EXPECT_GE(fade->currentTime(), startedAt);
     EXPECT_EQ(fade->startValue().toDouble(), 0.0);
-    QTRY_COMPARE(column.navButtonOpacity(), 1.0);
+    ASSERT_EVENTUALLY(qFuzzyCompare(column.navButtonOpacity(), 1.0), 5000);
     column.setColumnHovered(false);
-    QTRY_COMPARE(column.navButtonOpacity(), 0.0);
+    ASSERT_EVENTUALLY(qFuzzyIsNull(column.navButtonOpacity()), 5000);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kit/date_time/time_picker_column.h"
 #include "kit/date_time/time_picker_flyout.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::date_time::TimePicker;
 using fluent::date_time::TimePickerColumn;
@@ -150,7 +151,7 @@ TEST(TimePicker, FlyoutConfirmCancelAndSetTime) {
     w.open();
     flyout->column(Field::Hour)->stepBy(1);
     QTest::keyClick(flyout->column(Field::Hour), Qt::Key_Escape);
-    QTRY_VERIFY(!flyout->isOpen());
+    ASSERT_EVENTUALLY(!flyout->isOpen(), 5000);
     EXPECT_EQ(w.picker->selectedTime(), chosen);
 
     // setTime moves open wheels; setSelectedTime does not.
@@ -167,7 +168,7 @@ TEST(TimePicker, FlyoutConfirmCancelAndSetTime) {
     EXPECT_TRUE(flyout->column(Field::Period)->isHidden());
     EXPECT_TRUE(flyout->column(Field::Minute)->isLastVisibleColumn());
     w.picker->setEnabled(false);
-    QTRY_VERIFY(!w.picker->dropDownOpen());
+    ASSERT_EVENTUALLY(!w.picker->dropDownOpen(), 5000);
 }
 
 TEST(TimePickerAccessible, RootAndColumns) {

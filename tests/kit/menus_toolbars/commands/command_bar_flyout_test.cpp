@@ -12,6 +12,7 @@
 #include "kit/menus_toolbars/command_action_model.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
 #include "tests/kit/core/base/kit_test_helpers.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::menus_toolbars::CommandBarFlyout;
 using fluent::menus_toolbars::detail::CommandPresenter;
@@ -59,7 +60,7 @@ struct Host {
         flyout->close();
         waitClosed();
     }
-    void waitClosed() { QTRY_VERIFY(!flyout || !flyout->isVisible()); }
+    void waitClosed() { ASSERT_EVENTUALLY(!flyout || !flyout->isVisible(), 5000); }
     int width(QAction* a) const { return flyout->primaryWidgetForTesting(a)->sizeHint().width(); }
 };
 
@@ -255,7 +256,7 @@ TEST(CommandBarFlyout, TinyHostWarnsOnceAndKeepsTheMinimumCard) {
     Host empty;
     EXPECT_EQ(empty.flyout->sizeHint(), QSize(80, 80));
     empty.open();
-    QTRY_VERIFY(!empty.flyout->isOpen());
+    ASSERT_EVENTUALLY(!empty.flyout->isOpen(), 5000);
 }
 
 TEST(CommandBarFlyout, HostResizesAreCoalescedAndReproject) {
@@ -308,7 +309,7 @@ TEST(CommandBarFlyout, ActivationClosesAndDeletingSlotsAreSafe) {
         if (!expanded) delete host.flyout;
     });
     QTest::keyClick(focused(), Qt::Key_Escape);
-    QTRY_VERIFY(host.flyout.isNull());
+    ASSERT_EVENTUALLY(host.flyout.isNull(), 5000);
     QCoreApplication::processEvents();
 
     // A command whose handler deletes the flyout.

@@ -15,6 +15,7 @@
 #include "kit/menus_toolbars/commands/command_bar_overflow_popup.h"
 #include "kit/menus_toolbars/commands/command_presenter.h"
 #include "tests/kit/core/base/kit_test_helpers.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::menus_toolbars::CommandBar;
 using fluent::menus_toolbars::detail::CommandBarOverflowPopup;
@@ -299,7 +300,7 @@ TEST(CommandBar, TabInArrowsAndTabOut) {
 
     // Right to left: Left moves to the next command in model order, Home to More.
     w.bar->setLayoutDirection(Qt::RightToLeft);
-    QTRY_COMPARE(focused(), pb);
+    ASSERT_EVENTUALLY_EQ(focused(), pb, 5000);
     QTest::keyClick(focused(), Qt::Key_Left);
     EXPECT_EQ(focused(), pc);
     QTest::keyClick(focused(), Qt::Key_Home);
