@@ -4,13 +4,16 @@
 include(GoogleTest OPTIONAL)
 
 set(VANTREL_WARNINGS -Wall -Wextra)
+# Tests are checked, never timed: a light optimisation level compiles their
+# GoogleTest-heavy sources about a third faster than the product's -O3.
+set(VANTREL_TEST_OPTIMIZATION $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 function(vantrel_set_common target)
   target_compile_options(${target} PRIVATE ${VANTREL_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 endfunction()
 
-# One precompiled header shared by every Qt library and Qt test.
+# One precompiled header shared by every Qt library, and one for the Qt tests.
 function(vantrel_setup_qt_pch)
   if(TARGET vantrel_qt_pch)
     return()
@@ -19,6 +22,16 @@ function(vantrel_setup_qt_pch)
   target_link_libraries(vantrel_qt_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
   target_compile_options(vantrel_qt_pch PRIVATE ${VANTREL_WARNINGS})
   target_precompile_headers(vantrel_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+  if(VANTREL_BUILD_TESTS)
+    add_library(vantrel_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+    # Qt Test's include folder without its per-folder QT_TESTCASE_BUILDDIR: a
+    # macro defined differently from the header's own build disables the header.
+    target_link_libraries(vantrel_qt_test_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core GTest::gtest GTest::gmock)
+    target_include_directories(vantrel_qt_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(vantrel_qt_test_pch PRIVATE QT_TESTLIB_LIB)
+    target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION})
+    target_precompile_headers(vantrel_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_test_pch.h)
+  endif()
 endfunction()
 
 # vantrel_add_library(<target> [QT] [RECURSE] [SOURCES files...] [EXCLUDE regex...] [LINK libs...])
@@ -63,11 +76,12 @@ function(vantrel_add_test target)
   endif()
   add_executable(${target} ${A_SOURCES})
   vantrel_set_common(${target})
+  target_compile_options(${target} PRIVATE ${VANTREL_TEST_OPTIMIZATION})
   target_link_libraries(${target} PRIVATE ${A_LINK} vantrel_testsupport GTest::gtest GTest::gmock)
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PRIVATE vantrel_qt_test_main Qt6::Test Qt6::Widgets Qt6::Gui Qt6::Core)
-    target_precompile_headers(${target} REUSE_FROM vantrel_qt_pch)
+    target_precompile_headers(${target} REUSE_FROM vantrel_qt_test_pch)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()

@@ -13,7 +13,7 @@
 
 #include "kit/basicinput/button.h"
 
-class QMenu;
+#include <QMenu>
 class QPropertyAnimation;
 
 namespace fluent::basicinput {

@@ -9,7 +9,7 @@
 #include "kit/basicinput/button.h"
 #include "kit/basicinput/drop_down_button.h"
 
-class QMenu;
+#include <QMenu>
 class QVariantAnimation;
 
 namespace fluent::basicinput {

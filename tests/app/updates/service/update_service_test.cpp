@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTest>
 
 #include "app/updates/release_identity.h"
