@@ -14,6 +14,7 @@
 #include "kit/navigation/stack_content_host.h"
 #include "kit/navigation/stepper.h"
 #include "kit/navigation/stepper_p.h"
+#include "kit/navigation/tab_view.h"
 
 namespace fluent::navigation::detail {
 
@@ -139,12 +140,118 @@ private:
     static bool visibleFlag(const SelectorBarItem& item) { return item.visible; }
 };
 
+class TabViewAccessible : public LogicalItemAccessibleAdapter {
+public:
+    explicit TabViewAccessible(TabView* view) : LogicalItemAccessibleAdapter(view, QAccessible::PageTabList) {}
+
+    TabView* view() const { return qobject_cast<TabView*>(widget()); }
+
+    static QString tr(const char* text) { return QCoreApplication::translate(kContext, text); }
+
+    int itemCount() const override { return view() ? view()->tabCount() + 1 : 0; }
+    QAccessible::Role itemRole(int index) const override {
+        TabView* v = view();
+        return v && index == v->tabCount() ? QAccessible::PushButton : QAccessible::PageTab;
+    }
+    QString itemText(int index, QAccessible::Text kind) const override {
+        TabView* v = view();
+        if (!v || index < 0 || index > v->tabCount()) return {};
+        const bool addItem = index == v->tabCount();
+        if (kind == QAccessible::Name) {
+            if (addItem) return tr("Add tab");
+            const TabItem tab = v->tabAt(index);
+            return spokenName(tab.accessibleName, tab.text);
+        }
+        if (kind == QAccessible::Description && !addItem) return itemPositionText(index, v->tabCount());
+        return {};
+    }
+    QRect itemRect(int index) const override {
+        TabView* v = view();
+        if (!v) return {};
+        return mapToScreen(index == v->tabCount() ? v->addTabButtonRect() : v->tabRect(index));
+    }
+    LogicalItemState itemState(int index) const override {
+        TabView* v = view();
+        if (!v || index < 0 || index > v->tabCount()) return outOfRange();
+        TabStrip* strip = v->tabStrip();
+        const TabStripPart focus = strip && strip->hasFocus() ? strip->focusedPart() : TabStripPart{};
+        LogicalItemState state;
+        if (index == v->tabCount()) {
+            state.enabled = v->isEnabled();
+            state.selectable = false;
+            state.focused = focus.kind == TabStripPartKind::AddButton;
+            state.invisible = !v->addTabButtonVisible();
+            state.offscreen = v->addTabButtonVisible() && v->addTabButtonRect().isEmpty();
+            return state;
+        }
+        state.enabled = v->isEnabled() && v->tabAt(index).enabled;
+        state.selected = index == v->selectedIndex();
+        state.focused = focus == TabStripPart{TabStripPartKind::Tab, index};
+        state.offscreen = v->tabRect(index).isEmpty();
+        return state;
+    }
+    int focusedItem() const override {
+        TabView* v = view();
+        TabStrip* strip = v ? v->tabStrip() : nullptr;
+        if (!strip || !strip->hasFocus()) return -1;
+        const TabStripPart focus = strip->focusedPart();
+        if (focus.kind == TabStripPartKind::Tab) return focus.index;
+        if (focus.kind == TabStripPartKind::AddButton) return v->tabCount();
+        return -1;
+    }
+    QStringList itemActionNames(int index) const override {
+        TabView* v = view();
+        if (!v) return {};
+        if (index == v->tabCount())
+            return v->isEnabled() && v->addTabButtonVisible() ? QStringList{pressAction()} : QStringList();
+        QStringList names = LogicalItemAccessibleAdapter::itemActionNames(index);
+        if (index < 0 || index >= v->tabCount()) return names;
+        if (v->isTabClosable(index)) names << tr("Close tab");
+        const bool reorder = v->isEnabled() && v->tabReorderEnabled();
+        if (reorder && index > 0) names << tr("Move tab backward");
+        if (reorder && index < v->tabCount() - 1) names << tr("Move tab forward");
+        return names;
+    }
+    QStringList itemKeyBindings(int index, const QString& action) const override {
+        TabView* v = view();
+        if (!v || !v->keyboardAcceleratorsEnabled()) return {};
+        if (index == v->tabCount() && action == pressAction()) return {QStringLiteral("Ctrl+T")};
+        if (index == v->selectedIndex() && action == tr("Close tab")) return {QStringLiteral("Ctrl+W")};
+        if (action == pressAction() && index >= 0 && index <= 8) return {QStringLiteral("Ctrl+%1").arg(index + 1)};
+        return {};
+    }
+    void doItemAction(int index, const QString& action) override {
+        TabView* v = view();
+        if (!v) return;
+        if (index == v->tabCount()) {
+            if (action == pressAction() && v->isEnabled() && v->addTabButtonVisible()) emit v->addTabRequested();
+            return;
+        }
+        if (index < 0 || index >= v->tabCount()) return;
+        if (action == pressAction())
+            v->setSelectedIndex(index);
+        else if (action == tr("Close tab") && v->isTabClosable(index))
+            emit v->tabCloseRequested(index);
+        else if (action == tr("Move tab backward"))
+            v->moveTab(index, index - 1);
+        else if (action == tr("Move tab forward"))
+            v->moveTab(index, index + 1);
+    }
+    bool clearSelection() override {
+        TabView* v = view();
+        if (!v || v->selectedIndex() < 0) return false;
+        v->setSelectedIndex(-1);
+        return v->selectedIndex() < 0;
+    }
+};
+
 QAccessibleInterface* navigationAccessibleFactory(const QString&, QObject* object) {
     if (auto* view = qobject_cast<NavigationView*>(object)) return new QAccessibleWidget(view, QAccessible::Pane);
     if (auto* host = qobject_cast<StackContentHost*>(object)) return new QAccessibleWidget(host, QAccessible::Pane);
     if (auto* breadcrumb = dynamic_cast<Breadcrumb*>(object)) return new BreadcrumbAccessible(breadcrumb);
     if (auto* pivot = dynamic_cast<Pivot*>(object)) return new HeaderStripAccessible<Pivot>(pivot);
     if (auto* bar = dynamic_cast<SelectorBar*>(object)) return new HeaderStripAccessible<SelectorBar>(bar);
+    if (auto* view = dynamic_cast<TabView*>(object)) return new TabViewAccessible(view);
     return nullptr;
 }
 
