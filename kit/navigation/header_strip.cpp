@@ -1,6 +1,7 @@
 #include "kit/navigation/header_strip.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -145,6 +146,83 @@ void paintNavButton(QPainter* painter, const QRect& rect, int kind, bool enabled
     if (rect.isEmpty()) return;
     const QColor color = !enabled ? disabled : active ? activeColor : rest;
     paintHeaderGlyph(painter, rect, navButtonGlyph(kind, direction), iconFamily, color);
+}
+
+bool HeaderStripInput::mouseMove(QMouseEvent* event) {
+    if (!m_widget->isEnabled()) return false;
+    const HitTarget hit = m_hooks.hitTest(event->position().toPoint());
+    const HitTarget hovered = m_hooks.isInteractive(hit) ? hit : HitTarget{};
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        m_widget->update();
+    }
+    event->accept();
+    return true;
+}
+
+bool HeaderStripInput::mousePress(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_widget->isEnabled()) return false;
+    m_widget->setFocus(Qt::MouseFocusReason);
+    const HitTarget hit = m_hooks.hitTest(event->position().toPoint());
+    if (!m_hooks.isInteractive(hit)) return false;
+    m_pressed = hit;
+    if (hit.kind == HitTarget::Item) m_hooks.focusItem(hit.itemIndex);
+    m_widget->update();
+    event->accept();
+    return true;
+}
+
+bool HeaderStripInput::mouseRelease(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_widget->isEnabled()) return false;
+    const HitTarget pressed = m_pressed;
+    if (pressed.kind != HitTarget::None) {
+        m_pressed = HitTarget{};
+        m_widget->update();
+    }
+    const HitTarget hit = m_hooks.hitTest(event->position().toPoint());
+    if (pressed.kind == HitTarget::None || hit != pressed || !m_hooks.isInteractive(hit)) return false;
+    m_hooks.activate(hit);
+    event->accept();
+    return true;
+}
+
+void HeaderStripInput::leave() {
+    if (m_hovered.kind == HitTarget::None && m_pressed.kind == HitTarget::None) return;
+    reset();
+    m_widget->update();
+}
+
+void HeaderStripInput::focusOut() {
+    m_pressed = HitTarget{};
+    m_widget->update();
+}
+
+int nextUsableIndex(int from, int step, int count, const std::function<bool(int)>& usable) {
+    if (step == 0 || count <= 0) return -1;
+    const bool valid = from >= 0 && from < count;
+    const int start = valid ? from : (step < 0 ? count : -1);
+    for (int i = start + step; i >= 0 && i < count; i += step)
+        if (usable(i)) return i;
+    if (valid && usable(from)) return from;
+    for (int i = 0; i < count; ++i)
+        if (usable(i)) return i;
+    return -1;
+}
+
+void paintNavButtons(QPainter* painter, const HeaderStrip& strip, const NavButtonStates& enabled,
+                     const HeaderStripInput& input, const QString& iconFamily, const QColor& disabled,
+                     const QColor& active, const QColor& rest, Qt::LayoutDirection direction) {
+    const struct {
+        int kind;
+        QRect rect;
+        bool enabled;
+    } buttons[] = {{HitTarget::ScrollBack, strip.scrollBackRect, enabled.back},
+                   {HitTarget::ScrollForward, strip.scrollForwardRect, enabled.forward},
+                   {HitTarget::More, strip.moreRect, enabled.more}};
+    for (const auto& b : buttons) {
+        paintNavButton(painter, b.rect, b.kind, b.enabled, input.isActive({b.kind, -1}), iconFamily, disabled, active,
+                       rest, direction);
+    }
 }
 
 void setGeneratedAccessibleName(QWidget* widget, QString& lastGenerated, const QString& text) {

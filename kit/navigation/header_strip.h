@@ -11,7 +11,9 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <functional>
 
+class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -95,6 +97,53 @@ void paintHeaderLabel(QPainter* painter, const HeaderItemLayout& layout, const Q
 void paintNavButton(QPainter* painter, const QRect& rect, int kind, bool enabled, bool active,
                     const QString& iconFamily, const QColor& disabled, const QColor& activeColor, const QColor& rest,
                     Qt::LayoutDirection direction);
+
+// Hover, press and click on a header strip: the widget says what lies under a
+// point and what each target does; the rest is the same for every strip.
+struct HeaderStripHooks {
+    std::function<HitTarget(const QPoint&)> hitTest;  // lays out first
+    std::function<bool(const HitTarget&)> isInteractive;
+    std::function<void(int item)> focusItem;                // an item was pressed
+    std::function<void(const HitTarget& target)> activate;  // released on the pressed target
+};
+
+class HeaderStripInput {
+public:
+    HeaderStripInput(QWidget* widget, HeaderStripHooks hooks) : m_widget(widget), m_hooks(std::move(hooks)) {}
+
+    const HitTarget& hovered() const { return m_hovered; }
+    const HitTarget& pressed() const { return m_pressed; }
+    bool isActive(const HitTarget& target) const { return m_hovered == target || m_pressed == target; }
+    void reset() { m_hovered = m_pressed = HitTarget{}; }
+
+    // Each returns whether it took the event; otherwise the widget passes it on.
+    bool mouseMove(QMouseEvent* event);
+    bool mousePress(QMouseEvent* event);
+    bool mouseRelease(QMouseEvent* event);
+    void leave();
+    void focusOut();
+
+private:
+    QWidget* m_widget;
+    HeaderStripHooks m_hooks;
+    HitTarget m_hovered;
+    HitTarget m_pressed;
+};
+
+// The first item from `from` (exclusive) in the step's direction that passes
+// `usable`; without one `from` itself when usable, else the first usable item,
+// else -1. No wrap-around.
+int nextUsableIndex(int from, int step, int count, const std::function<bool(int)>& usable);
+
+// The three buttons of a strip in their states.
+struct NavButtonStates {
+    bool back = false;
+    bool forward = false;
+    bool more = false;
+};
+void paintNavButtons(QPainter* painter, const HeaderStrip& strip, const NavButtonStates& enabled,
+                     const HeaderStripInput& input, const QString& iconFamily, const QColor& disabled,
+                     const QColor& active, const QColor& rest, Qt::LayoutDirection direction);
 
 // The family a trimmed, possibly empty value names.
 QString normalizedIconFamily(const QString& family);

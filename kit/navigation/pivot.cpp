@@ -16,7 +16,15 @@ namespace fluent::navigation {
 using detail::HitTarget;
 
 Pivot::Pivot(QWidget* parent)
-    : QWidget(parent, Qt::WindowFlags()), m_iconFontFamily(QString::fromLatin1(kIconFontFamily)) {
+    : QWidget(parent, Qt::WindowFlags()),
+      m_iconFontFamily(QString::fromLatin1(kIconFontFamily)),
+      m_input(this, {[this](const QPoint& point) {
+                         ensureLayout();
+                         return detail::hitTestStrip(m_strip, point);
+                     },
+                     [this](const HitTarget& target) { return isHitInteractive(target); },
+                     [this](int item) { setFocusIndex(item); },
+                     [this](const HitTarget& target) { activateTarget(target); }}) {
     qRegisterMetaType<PivotItem>();
     detail::installNavigationAccessibleFactory();
     setAttribute(Qt::WA_Hover);
@@ -60,7 +68,7 @@ void Pivot::setItemEnabled(int index, bool enabled) {
 void Pivot::itemsEdited(int oldCount) {
     if (!usable(m_selectedIndex)) m_selectedIndex = -1;
     if (!usable(m_focusedIndex)) m_focusedIndex = m_selectedIndex;
-    m_hovered = m_pressed = HitTarget{};
+    m_input.reset();
     markDirty();
     refreshAccessibleDescription();
     QPointer<Pivot> alive(this);
@@ -181,15 +189,7 @@ bool Pivot::isHitInteractive(const HitTarget& target) const {
 }
 
 int Pivot::nextEnabledIndex(int from, int step) const {
-    if (step == 0 || m_items.isEmpty()) return -1;
-    const bool valid = from >= 0 && from < itemCount();
-    const int start = valid ? from : (step < 0 ? itemCount() : -1);
-    for (int i = start + step; i >= 0 && i < itemCount(); i += step)
-        if (m_items[i].enabled) return i;
-    if (usable(from)) return from;
-    for (int i = 0; i < itemCount(); ++i)
-        if (m_items[i].enabled) return i;
-    return -1;
+    return detail::nextUsableIndex(from, step, itemCount(), [this](int i) { return usable(i); });
 }
 
 void Pivot::setFocusIndex(int index) {
@@ -256,9 +256,9 @@ void Pivot::paintEvent(QPaintEvent*) {
         const PivotItem& item = m_items[layout.itemIndex];
         const bool selected = layout.itemIndex == m_selectedIndex;
         const HitTarget self{HitTarget::Item, layout.itemIndex};
-        const QColor color = !isEnabled() || !item.enabled                        ? colors.textDisabled
-                             : selected || m_pressed == self || m_hovered == self ? colors.textPrimary
-                                                                                  : colors.textSecondary;
+        const QColor color = !isEnabled() || !item.enabled        ? colors.textDisabled
+                             : selected || m_input.isActive(self) ? colors.textPrimary
+                                                                  : colors.textSecondary;
         detail::paintHeaderLabel(&painter, layout, item.text, item.iconGlyph, font, m_iconFontFamily, color,
                                  layoutDirection());
         if (selected && layout.enabled && layout.indicatorRect.isValid()) {
@@ -269,19 +269,9 @@ void Pivot::paintEvent(QPaintEvent*) {
             painter.restore();
         }
     }
-    const struct {
-        int kind;
-        QRect rect;
-        bool enabled;
-    } buttons[] = {{HitTarget::ScrollBack, m_strip.scrollBackRect, m_firstVisibleIndex > 0},
-                   {HitTarget::ScrollForward, m_strip.scrollForwardRect, canScrollForward()},
-                   {HitTarget::More, m_strip.moreRect, !m_strip.hiddenIndexes.isEmpty()}};
-    for (const auto& b : buttons) {
-        const HitTarget target{b.kind, -1};
-        detail::paintNavButton(&painter, b.rect, b.kind, b.enabled, m_pressed == target || m_hovered == target,
-                               m_iconFontFamily, colors.textDisabled, colors.textPrimary, colors.textSecondary,
-                               layoutDirection());
-    }
+    detail::paintNavButtons(
+        &painter, m_strip, {m_firstVisibleIndex > 0, canScrollForward(), !m_strip.hiddenIndexes.isEmpty()}, m_input,
+        m_iconFontFamily, colors.textDisabled, colors.textPrimary, colors.textSecondary, layoutDirection());
 }
 
 void Pivot::keyPressEvent(QKeyEvent* event) {
@@ -333,55 +323,38 @@ void Pivot::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void Pivot::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (usable(m_focusedIndex))
+        accessibility::detail::notifyLogicalItemFocused(this, m_focusedIndex);
+    else
+        setFocusIndex(m_selectedIndex >= 0 ? m_selectedIndex : firstEnabled());
+    update();
+}
+
 void Pivot::mouseMoveEvent(QMouseEvent* event) {
-    if (!isEnabled()) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    const HitTarget hovered = isHitInteractive(hit) ? hit : HitTarget{};
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        update();
-    }
-    event->accept();
+    if (!m_input.mouseMove(event)) QWidget::mouseMoveEvent(event);
 }
 
 void Pivot::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    if (!isHitInteractive(hit)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = hit;
-    if (hit.kind == HitTarget::Item) setFocusIndex(hit.itemIndex);
-    update();
-    event->accept();
+    if (!m_input.mousePress(event)) QWidget::mousePressEvent(event);
 }
 
 void Pivot::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const HitTarget pressed = m_pressed;
-    if (pressed.kind != HitTarget::None) {
-        m_pressed = HitTarget{};
-        update();
-    }
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    if (pressed.kind == HitTarget::None || hit != pressed || !isHitInteractive(hit)) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
+    if (!m_input.mouseRelease(event)) QWidget::mouseReleaseEvent(event);
+}
+
+void Pivot::leaveEvent(QEvent* event) {
+    m_input.leave();
+    QWidget::leaveEvent(event);
+}
+
+void Pivot::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_input.focusOut();
+}
+
+void Pivot::activateTarget(const HitTarget& hit) {
     switch (hit.kind) {
         case HitTarget::Item:
             activateItem(hit.itemIndex);
@@ -402,30 +375,6 @@ void Pivot::mouseReleaseEvent(QMouseEvent* event) {
         default:
             break;
     }
-    event->accept();
-}
-
-void Pivot::leaveEvent(QEvent* event) {
-    if (m_hovered.kind != HitTarget::None || m_pressed.kind != HitTarget::None) {
-        m_hovered = m_pressed = HitTarget{};
-        update();
-    }
-    QWidget::leaveEvent(event);
-}
-
-void Pivot::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    if (usable(m_focusedIndex))
-        accessibility::detail::notifyLogicalItemFocused(this, m_focusedIndex);
-    else
-        setFocusIndex(m_selectedIndex >= 0 ? m_selectedIndex : firstEnabled());
-    update();
-}
-
-void Pivot::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    m_pressed = HitTarget{};
-    update();
 }
 
 void Pivot::resizeEvent(QResizeEvent* event) {

@@ -29,7 +29,15 @@ QRect indicatorSegment(const QRect& r) {
 }  // namespace
 
 SelectorBar::SelectorBar(QWidget* parent)
-    : QWidget(parent, Qt::WindowFlags()), m_iconFontFamily(QString::fromLatin1(kIconFontFamily)) {
+    : QWidget(parent, Qt::WindowFlags()),
+      m_iconFontFamily(QString::fromLatin1(kIconFontFamily)),
+      m_input(this, {[this](const QPoint& point) {
+                         ensureLayout();
+                         return detail::hitTestStrip(m_strip, point);
+                     },
+                     [this](const HitTarget& target) { return isHitInteractive(target); },
+                     [this](int item) { setFocusIndex(item); },
+                     [this](const HitTarget& target) { activateTarget(target); }}) {
     qRegisterMetaType<SelectorBarItem>();
     detail::installNavigationAccessibleFactory();
     setAttribute(Qt::WA_Hover);
@@ -92,7 +100,7 @@ void SelectorBar::itemsEdited(int oldCount) {
     if (!isUsable(m_selectedIndex)) m_selectedIndex = -1;
     if (!isUsable(m_focusedIndex)) m_focusedIndex = m_selectedIndex;
     syncSelectedFlags();
-    m_hovered = m_pressed = HitTarget{};
+    m_input.reset();
     markDirty();
     refreshAccessibleDescription();
     QPointer<SelectorBar> alive(this);
@@ -251,15 +259,7 @@ bool SelectorBar::isHitInteractive(const HitTarget& target) const {
 }
 
 int SelectorBar::nextEnabledIndex(int from, int step) const {
-    if (step == 0 || m_items.isEmpty()) return -1;
-    const bool valid = from >= 0 && from < itemCount();
-    const int start = valid ? from : (step < 0 ? itemCount() : -1);
-    for (int i = start + step; i >= 0 && i < itemCount(); i += step)
-        if (isUsable(i)) return i;
-    if (isUsable(from)) return from;
-    for (int i = 0; i < itemCount(); ++i)
-        if (isUsable(i)) return i;
-    return -1;
+    return detail::nextUsableIndex(from, step, itemCount(), [this](int i) { return isUsable(i); });
 }
 
 void SelectorBar::ensureItemShown(int index) {
@@ -355,7 +355,7 @@ void SelectorBar::paintEvent(QPaintEvent*) {
         if (layout.rect.isEmpty() || layout.itemIndex < 0 || layout.itemIndex >= itemCount()) continue;
         const SelectorBarItem& item = m_items[layout.itemIndex];
         const HitTarget self{HitTarget::Item, layout.itemIndex};
-        const bool active = layout.itemIndex == m_selectedIndex || m_pressed == self || m_hovered == self;
+        const bool active = layout.itemIndex == m_selectedIndex || m_input.isActive(self);
         const QColor color = !isEnabled() || !item.enabled ? colors.textDisabled
                              : active                      ? colors.textPrimary
                                                            : colors.textSecondary;
@@ -369,19 +369,9 @@ void SelectorBar::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(m_animatedIndicatorRect, 1.5, 1.5);
         painter.restore();
     }
-    const struct {
-        int kind;
-        QRect rect;
-        bool enabled;
-    } buttons[] = {{HitTarget::ScrollBack, m_strip.scrollBackRect, canScrollBack()},
-                   {HitTarget::ScrollForward, m_strip.scrollForwardRect, canScrollForward()},
-                   {HitTarget::More, m_strip.moreRect, !m_strip.hiddenIndexes.isEmpty()}};
-    for (const auto& b : buttons) {
-        const HitTarget target{b.kind, -1};
-        detail::paintNavButton(&painter, b.rect, b.kind, b.enabled, m_pressed == target || m_hovered == target,
-                               m_iconFontFamily, colors.textDisabled, colors.textPrimary, colors.textSecondary,
-                               layoutDirection());
-    }
+    detail::paintNavButtons(&painter, m_strip, {canScrollBack(), canScrollForward(), !m_strip.hiddenIndexes.isEmpty()},
+                            m_input, m_iconFontFamily, colors.textDisabled, colors.textPrimary, colors.textSecondary,
+                            layoutDirection());
 }
 
 void SelectorBar::keyPressEvent(QKeyEvent* event) {
@@ -425,55 +415,38 @@ void SelectorBar::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void SelectorBar::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (isUsable(m_focusedIndex))
+        accessibility::detail::notifyLogicalItemFocused(this, m_focusedIndex);
+    else
+        setFocusIndex(m_selectedIndex >= 0 ? m_selectedIndex : nextEnabledIndex(-1, 1));
+    update();
+}
+
 void SelectorBar::mouseMoveEvent(QMouseEvent* event) {
-    if (!isEnabled()) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    const HitTarget hovered = isHitInteractive(hit) ? hit : HitTarget{};
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        update();
-    }
-    event->accept();
+    if (!m_input.mouseMove(event)) QWidget::mouseMoveEvent(event);
 }
 
 void SelectorBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    if (!isHitInteractive(hit)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = hit;
-    if (hit.kind == HitTarget::Item) setFocusIndex(hit.itemIndex);
-    update();
-    event->accept();
+    if (!m_input.mousePress(event)) QWidget::mousePressEvent(event);
 }
 
 void SelectorBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const HitTarget pressed = m_pressed;
-    if (pressed.kind != HitTarget::None) {
-        m_pressed = HitTarget{};
-        update();
-    }
-    ensureLayout();
-    const HitTarget hit = detail::hitTestStrip(m_strip, event->position().toPoint());
-    if (pressed.kind == HitTarget::None || hit != pressed || !isHitInteractive(hit)) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
+    if (!m_input.mouseRelease(event)) QWidget::mouseReleaseEvent(event);
+}
+
+void SelectorBar::leaveEvent(QEvent* event) {
+    m_input.leave();
+    QWidget::leaveEvent(event);
+}
+
+void SelectorBar::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_input.focusOut();
+}
+
+void SelectorBar::activateTarget(const HitTarget& hit) {
     switch (hit.kind) {
         case HitTarget::Item:
             activateItem(hit.itemIndex);
@@ -490,30 +463,6 @@ void SelectorBar::mouseReleaseEvent(QMouseEvent* event) {
         default:
             break;
     }
-    event->accept();
-}
-
-void SelectorBar::leaveEvent(QEvent* event) {
-    if (m_hovered.kind != HitTarget::None || m_pressed.kind != HitTarget::None) {
-        m_hovered = m_pressed = HitTarget{};
-        update();
-    }
-    QWidget::leaveEvent(event);
-}
-
-void SelectorBar::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    if (isUsable(m_focusedIndex))
-        accessibility::detail::notifyLogicalItemFocused(this, m_focusedIndex);
-    else
-        setFocusIndex(m_selectedIndex >= 0 ? m_selectedIndex : nextEnabledIndex(-1, 1));
-    update();
-}
-
-void SelectorBar::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    m_pressed = HitTarget{};
-    update();
 }
 
 void SelectorBar::resizeEvent(QResizeEvent* event) {

@@ -109,6 +109,7 @@ protected:
 
 private:
     void ensureLayout();
+    void activateTarget(const detail::HitTarget& target);
     void relayout();
     QList<int> candidateIndexes() const;
     bool isHitInteractive(const detail::HitTarget& target) const;
@@ -135,8 +136,7 @@ private:
     OverflowBehavior m_overflowBehavior = OverflowBehavior::ScrollButtons;
     Typography::FontRole m_itemFontRole = Typography::FontRole::Body;
     QString m_iconFontFamily;
-    detail::HitTarget m_hovered;
-    detail::HitTarget m_pressed;
+    detail::HeaderStripInput m_input;
     QString m_lastGeneratedDescription;
     QRect m_animatedIndicatorRect;
     QVariantAnimation* m_indicatorAnimation = nullptr;
