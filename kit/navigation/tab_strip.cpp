@@ -105,6 +105,18 @@ void TabStrip::setTabs(const QList<TabItem>& tabs) {
     }
     m_dragOffsets.clear();
     m_dragSourceIndex = -1;
+    for (auto it = m_compactRevealAnimations.begin(); it != m_compactRevealAnimations.end();) {
+        if (it.key() >= 0 && it.key() < tabCount()) {
+            ++it;
+            continue;
+        }
+        if (QVariantAnimation* animation = it.value()) {
+            animation->stop();
+            animation->deleteLater();
+        }
+        m_compactReveal.remove(it.key());
+        it = m_compactRevealAnimations.erase(it);
+    }
     if (!isEnabledTab(m_selectedIndex)) m_selectedIndex = firstEnabledTab();
     if (m_firstVisibleIndex >= tabCount()) m_firstVisibleIndex = std::max(tabCount() - 1, 0);
     m_hoveredPart = m_pressedPart = TabStripPart{};
@@ -206,7 +218,8 @@ bool TabStrip::isCloseButtonShown(int tab) const {
 int TabStrip::preferredWidth(int tab, const QFontMetrics& metrics) const {
     const TabItem& item = m_tabs[tab];
     const bool compact = m_widthMode == WidthMode::Compact;
-    if (compact && tab != m_selectedIndex) return closableNow(tab) && isCloseButtonShown(tab) ? 80 : 48;
+    if (compact && tab != m_selectedIndex)
+        return closableNow(tab) ? 48 + static_cast<int>(std::round(32 * compactRevealProgress(tab))) : 48;
     int width = !item.iconGlyph.isEmpty() || compact ? 56 : 24;
     if (!item.text.isEmpty())
         width += std::max(metrics.boundingRect(item.text).width(), metrics.horizontalAdvance(item.text)) + 2;
@@ -280,7 +293,8 @@ void TabStrip::relayout() {
         bool shrunk = false;
         for (int k = static_cast<int>(slotWidths.size()) - 1; k >= 0 && sumOf(slotWidths) > available; --k) {
             const int tab = m_shownIndexes[k];
-            const bool revealing = m_widthMode == WidthMode::Compact && tab != m_selectedIndex && widths[tab] > 48;
+            const bool revealing =
+                m_widthMode == WidthMode::Compact && tab != m_selectedIndex && compactRevealProgress(tab) > 0;
             const int minimum = revealing ? 80 : 48;
             if (slotWidths[k] > minimum) {
                 --slotWidths[k];
@@ -308,7 +322,8 @@ void TabStrip::relayout() {
         if (closableNow(tab)) {
             entry.closeRect =
                 QRect(entry.tabRect.right() - 35, entry.tabRect.top() + (entry.tabRect.height() - 24) / 2, 24, 24);
-            entry.closeVisible = isCloseButtonShown(tab);
+            entry.closeVisible =
+                isCloseButtonShown(tab) && (!compact || tab == m_selectedIndex || compactRevealProgress(tab) >= 0.95);
             textRight = entry.closeRect.left() - 8;
         }
         if (!compact || tab == m_selectedIndex)
@@ -459,8 +474,67 @@ void TabStrip::requestCloseTab(int tab) {
 void TabStrip::setHoveredPart(const TabStripPart& part) {
     const TabStripPart next = isPartInteractive(part) ? part : TabStripPart{};
     if (next == m_hoveredPart) return;
+    const int oldTab = m_hoveredPart.index, newTab = next.index;
+    const double oldProgress = compactRevealProgress(oldTab), newProgress = compactRevealProgress(newTab);
     m_hoveredPart = next;
+    if (m_widthMode == WidthMode::Compact) {
+        auto target = [this](int tab) {
+            return tab >= 0 && tab < tabCount() && tab != m_selectedIndex && isCloseButtonShown(tab) ? 1.0 : 0.0;
+        };
+        animateCompactReveal(oldTab, oldProgress, target(oldTab));
+        if (newTab != oldTab) animateCompactReveal(newTab, newProgress, target(newTab));
+    }
     markDirty();
+}
+
+double TabStrip::compactRevealProgress(int tab) const {
+    if (m_compactReveal.contains(tab)) return std::clamp(m_compactReveal.value(tab), 0.0, 1.0);
+    return m_widthMode == WidthMode::Compact && tab >= 0 && tab < tabCount() && tab != m_selectedIndex &&
+                   isCloseButtonShown(tab)
+               ? 1.0
+               : 0.0;
+}
+
+QVariantAnimation* TabStrip::compactRevealAnimationForTesting(int tabIndex) const {
+    return m_compactRevealAnimations.value(tabIndex);
+}
+
+void TabStrip::animateCompactReveal(int tab, double from, double to) {
+    if (tab < 0 || tab >= tabCount()) return;
+    if (QVariantAnimation* running = m_compactRevealAnimations.take(tab)) {
+        running->stop();
+        running->deleteLater();
+    }
+    from = std::clamp(from, 0.0, 1.0);
+    to = std::clamp(to, 0.0, 1.0);
+    if (qFuzzyCompare(from + 1.0, to + 1.0)) {
+        if (to <= 0)
+            m_compactReveal.remove(tab);
+        else
+            m_compactReveal.insert(tab, to);
+        markDirty();
+        return;
+    }
+    m_compactReveal.insert(tab, from);
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(motionTokens().easeOutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, tab](const QVariant& value) {
+        m_compactReveal.insert(tab, std::clamp(value.toDouble(), 0.0, 1.0));
+        markDirty();
+    });
+    connect(animation, &QAbstractAnimation::finished, this, [this, tab, to, animation] {
+        if (m_compactRevealAnimations.value(tab) == animation) m_compactRevealAnimations.remove(tab);
+        if (to <= 0)
+            m_compactReveal.remove(tab);
+        else
+            m_compactReveal.insert(tab, 1.0);
+        animation->deleteLater();
+        markDirty();
+    });
+    m_compactRevealAnimations.insert(tab, animation);
+    startAnimation(animation, motionTokens().fastDuration, true);
 }
 
 int TabStrip::firstEnabledTab() const {

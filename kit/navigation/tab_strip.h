@@ -110,6 +110,9 @@ public:
     TabStripPart focusedPart() const { return m_focusedPart; }
     TabStripPart hoveredPart() const { return m_hoveredPart; }
     bool isCloseButtonShown(int tabIndex) const;
+    // Compact mode: how far a hovered tab has widened to show its close button (0..1).
+    double compactRevealProgress(int tabIndex) const;
+    QVariantAnimation* compactRevealAnimationForTesting(int tabIndex) const;
     bool isDragging() const { return m_dragging; }
     int dropTargetIndex() const { return m_dropTargetIndex; }
     QRect dropIndicatorRect();
@@ -156,6 +159,7 @@ private:
     int preferredWidth(int tab, const QFontMetrics& metrics) const;
     void ensureFocusedTabShown();
     void setHoveredPart(const TabStripPart& part);
+    void animateCompactReveal(int tab, double from, double to);
     void requestCloseTab(int tab);
     int firstEnabledTab() const;
     int lastEnabledTab() const;
@@ -206,6 +210,8 @@ private:
     QPointer<QVariantAnimation> m_dragOffsetAnimation;
     QRect m_animatedIndicatorRect;
     QPropertyAnimation* m_indicatorAnimation = nullptr;
+    QMap<int, double> m_compactReveal;
+    QMap<int, QPointer<QVariantAnimation>> m_compactRevealAnimations;
     QList<TabWidgets> m_tabWidgets;
     basicinput::Button* m_addButton = nullptr;
     basicinput::Button* m_scrollBackwardButton = nullptr;

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "kit/navigation/tab_strip.h"
@@ -287,4 +288,29 @@ TEST(TabView, AccessibleTabsAndTheAddItem) {
     EXPECT_EQ(actions(1), (QStringList{press, "Close tab"}));
     view.setKeyboardAcceleratorsEnabled(false);
     EXPECT_TRUE(bindings(0, press).isEmpty());
+}
+
+TEST(TabView, CompactTabsWidenUnderThePointer) {
+    fluent::testing::MotionMode motion(fluent::MotionPolicy::Mode::Full);
+    TabView view;
+    view.resize(640, 40);
+    view.setTabWidthMode(TabView::TabWidthMode::Compact);
+    view.setTabs(tabs(3));
+    view.setSelectedIndex(0);
+    view.show();
+    TabStrip* strip = view.tabStrip();
+    EXPECT_EQ(view.tabRect(1).width(), 48);
+    EXPECT_TRUE(strip->closeButtonRect(1).isNull());
+    QTest::mouseMove(strip, view.tabRect(1).center());
+    QVariantAnimation* reveal = strip->compactRevealAnimationForTesting(1);
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(reveal->duration(), 150);
+    EXPECT_EQ(view.tabRect(1).width(), 48);
+    reveal->setCurrentTime(150);
+    EXPECT_EQ(view.tabRect(1).width(), 80);
+    EXPECT_FALSE(strip->closeButtonRect(1).isNull());
+    QTest::mouseMove(strip, view.tabRect(2).center() + QPoint(200, 0));  // off every tab
+    ASSERT_NE(strip->compactRevealAnimationForTesting(1), nullptr);
+    strip->compactRevealAnimationForTesting(1)->setCurrentTime(150);
+    EXPECT_EQ(view.tabRect(1).width(), 48);
 }
