@@ -1,0 +1,320 @@
+// Painting of the particle backdrop: palette, render caches, background, edge
+// fades, the three effects, the pointer swirl and ripple warp, ripple rings.
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/core/theme_tokens.h"
+#include "kit/layout/particle_backdrop_p.h"
+
+namespace fluent::layout {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+double fract(double v) {
+    return v - std::floor(v);
+}
+
+double wrapHue(double x) {
+    return std::fmod(x + 1.0, 1.0);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QPen linePen(const QColor& color, double width, Qt::PenCapStyle cap) {
+    QPen pen(color, width, Qt::SolidLine, cap, Qt::BevelJoin);
+    return pen;
+}
+
+int deviceLength(double logical, double ratio) {
+    return static_cast<int>(std::ceil(logical * ratio));
+}
+
+}  // namespace
+
+ParticleBackdropPrivate::Palette ParticleBackdropPrivate::makePalette(const ThemeColors& colors, bool dark) {
+    Palette palette;
+    palette.base = colors.bgSolid;
+    palette.dark = dark;
+    const float accentHue = colors.accentDefault.hsvHueF();
+    const double hue = accentHue < 0 ? 0.55 : accentHue;
+    const float s = dark ? 0.6f : 0.78f;
+    const float v = dark ? 0.95f : 0.66f;
+    const double shifts[3] = {-0.1, 0.06, -0.03};
+    for (int k = 0; k < 3; ++k)
+        palette.colors[k] = QColor::fromHsvF(static_cast<float>(wrapHue(hue + shifts[k])), s, v);
+    return palette;
+}
+
+std::array<QRectF, 4> ParticleBackdropPrivate::fadeStripRects(const QMarginsF& m, double w, double h) {
+    const double l = std::min(w, m.left()), tp = std::min(h, m.top()), rt = std::min(w, m.right()),
+                 b = std::min(h, m.bottom());
+    return {QRectF(0, 0, l, h), QRectF(0, 0, w, tp), QRectF(w - rt, 0, rt, h), QRectF(0, h - b, w, b)};
+}
+
+void ParticleBackdropPrivate::paint(QPainter* painter, const ThemeColors& colors, bool dark, bool highContrast,
+                                    QSize size, double ratio) {
+    const double w = size.width(), h = size.height();
+    if (highContrast) {
+        if (backgroundMode == ParticleBackdrop::Solid) painter->fillRect(QRectF(0, 0, w, h), colors.bgSolid);
+        return;
+    }
+    const Palette palette = makePalette(colors, dark);
+    updateCaches(palette, size, ratio);
+    if (backgroundMode == ParticleBackdrop::Solid) {
+        painter->drawPixmap(0, 0, caches.background);
+        if (w > 0 && h > 0) drawEffect(painter, palette, w, h);
+        drawFadeStrips(painter, w, h);
+        return;
+    }
+    if (!caches.layer.isNull()) {
+        caches.layer.fill(Qt::transparent);
+        QPainter layer(&caches.layer);
+        if (w > 0 && h > 0) drawEffect(&layer, palette, w, h);
+        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        drawFadeStrips(&layer, w, h);
+        layer.end();
+        painter->drawImage(0, 0, caches.layer);
+        return;
+    }
+    if (w >= 1 && h >= 1) drawEffect(painter, palette, w, h);
+}
+
+void ParticleBackdropPrivate::updateCaches(const Palette& palette, QSize size, double ratio) {
+    const QSize device(deviceLength(size.width(), ratio), deviceLength(size.height(), ratio));
+    if (caches.valid && caches.deviceSize == device && caches.ratio == ratio) return;
+    caches = Caches{};
+    caches.valid = true;
+    caches.deviceSize = device;
+    caches.ratio = ratio;
+    const double w = size.width(), h = size.height();
+    const bool solid = backgroundMode == ParticleBackdrop::Solid;
+
+    if (effect == ParticleBackdrop::FloatingDots) {
+        const int side = deviceLength(32, ratio);
+        for (int k = 0; k < 3; ++k) {
+            QPixmap sprite(side, side);
+            sprite.setDevicePixelRatio(ratio);
+            sprite.fill(Qt::transparent);
+            QPainter p(&sprite);
+            QRadialGradient gradient(QPointF(16, 16), 16);
+            const QColor c = palette.colors[k];
+            gradient.setColorAt(0, withAlpha(c, 0.85));
+            gradient.setColorAt(0.1, withAlpha(c, 0.65));
+            gradient.setColorAt(0.2, withAlpha(c, 0.16));
+            gradient.setColorAt(0.5, withAlpha(c, 0.05));
+            gradient.setColorAt(1, withAlpha(c, 0.0));
+            p.fillRect(QRectF(0, 0, 32, 32), gradient);
+            caches.sprites[k] = sprite;
+        }
+    }
+    if (solid) {
+        QPixmap background(device);
+        background.setDevicePixelRatio(ratio);
+        background.fill(palette.base);
+        QPainter p(&background);
+        QRadialGradient glow(QPointF(0.76 * w, 0.42 * h), 0.52 * w);
+        glow.setColorAt(0, withAlpha(palette.colors[1], palette.dark ? 0.12 : 0.08));
+        glow.setColorAt(1, withAlpha(palette.colors[1], 0.0));
+        p.fillRect(QRectF(0, 0, w, h), glow);
+        caches.background = background;
+    } else if (hasFadeMargin()) {
+        caches.layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        caches.layer.setDevicePixelRatio(ratio);
+    }
+    const std::array<QRectF, 4> rects = fadeStripRects(fadeMargins, w, h);
+    const QColor stripColor = solid ? palette.base : QColor(Qt::black);
+    for (int side = 0; side < 4; ++side) {
+        const QRectF& r = rects[side];
+        if (r.isEmpty()) continue;
+        const bool horizontal = side == 0 || side == 2;  // the gradient runs across x
+        const bool inner = side == 0 || side == 1;
+        QPixmap strip(horizontal ? QSize(deviceLength(r.width(), ratio), deviceLength(1, ratio))
+                                 : QSize(deviceLength(1, ratio), deviceLength(r.height(), ratio)));
+        strip.setDevicePixelRatio(ratio);
+        strip.fill(Qt::transparent);
+        QLinearGradient gradient(QPointF(0, 0), horizontal ? QPointF(r.width(), 0) : QPointF(0, r.height()));
+        gradient.setColorAt(0, withAlpha(stripColor, solid == inner ? 1.0 : 0.0));
+        if (side == 0) gradient.setColorAt(0.48, withAlpha(stripColor, solid ? 0.94 : 0.06));
+        gradient.setColorAt(1, withAlpha(stripColor, solid != inner ? 1.0 : 0.0));
+        QPainter p(&strip);
+        p.fillRect(QRectF(QPointF(0, 0), strip.deviceIndependentSize()), gradient);
+        caches.fadeStrips[side] = strip;
+    }
+}
+
+void ParticleBackdropPrivate::drawFadeStrips(QPainter* painter, double w, double h) const {
+    const std::array<QRectF, 4> rects = fadeStripRects(fadeMargins, w, h);
+    for (int side = 0; side < 4; ++side) {
+        const QPixmap& strip = caches.fadeStrips[side];
+        if (strip.isNull()) continue;
+        painter->save();
+        painter->setClipRect(rects[side]);
+        painter->drawTiledPixmap(rects[side], strip, QPointF(0, 0));
+        painter->restore();
+    }
+}
+
+QPointF ParticleBackdropPrivate::warp(double x, double y) const {
+    if (hover > 0.001) {
+        const double dx = x - pointerX, dy = y - pointerY;
+        const double k = hover * std::exp(-(dx * dx + dy * dy) / 26000.0);
+        x += (0.24 * dx - 0.32 * dy) * k;
+        y += (0.24 * dy + 0.32 * dx) * k;
+    }
+    for (const Ripple& ripple : ripples) {
+        const double ddx = x - ripple.x, ddy = y - ripple.y;
+        const double distance = std::sqrt(ddx * ddx + ddy * ddy);
+        if (distance <= 1) continue;
+        const double age = time - ripple.start;
+        const double m = (distance - 280 * age) / 38;
+        const double push = std::exp(-m * m) * (1 - age / kRippleLife) * 24;
+        x += ddx / distance * push;
+        y += ddy / distance * push;
+    }
+    return {x, y};
+}
+
+void ParticleBackdropPrivate::drawEffect(QPainter* painter, const Palette& palette, double w, double h) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    switch (effect) {
+        case ParticleBackdrop::FloatingDots:
+            drawDots(painter, w, h);
+            break;
+        case ParticleBackdrop::Starfield:
+            drawStarfield(painter, palette, w, h);
+            break;
+        case ParticleBackdrop::FlowingRibbons:
+        default:
+            drawRibbons(painter, palette, w, h);
+            break;
+    }
+    drawRipples(painter, palette.colors[2]);
+    painter->restore();
+}
+
+void ParticleBackdropPrivate::drawRibbons(QPainter* painter, const Palette& palette, double w, double h) const {
+    const double t = time;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(withAlpha(palette.colors[1], 0.18));
+    for (const Star& star : stars) {
+        const double x = std::fmod(w * star.x + star.drift * t, w);
+        painter->drawEllipse(QPointF(x, h * star.y), 1.1, 1.1);
+    }
+    for (int b = 0; b < 3; ++b) {
+        const QColor& color = palette.colors[b];
+        const double tilt = 0.16 * b - 0.36;
+        const double cosTilt = std::cos(tilt), sinTilt = std::sin(tilt);
+        auto point = [&](double u, double j) {
+            const double ex = (0.38 * w + 19 * j) * std::cos(u);
+            const double ey = std::sin(2 * u + 0.22 * t + 1.8 * b) * 0.045 * h + std::sin(u) * (0.23 * h + 14 * j);
+            return warp(0.76 * w + ex * cosTilt - ey * sinTilt, 0.4 * h + ex * sinTilt + ey * cosTilt);
+        };
+
+        QPointF line[141];
+        for (int i = 0; i <= 140; ++i) line[i] = point(kTwoPi * i / 140, 0);
+        painter->setBrush(Qt::NoBrush);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(linePen(withAlpha(color, 0.025), 18, Qt::FlatCap));
+        painter->drawPolyline(line, 141);
+        painter->setPen(linePen(withAlpha(color, 0.08), 5, Qt::FlatCap));
+        painter->drawPolyline(line, 141);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(linePen(withAlpha(color, 0.38), 0.8, Qt::FlatCap));
+        QLineF segments[140];
+        for (int i = 0; i < 140; ++i) segments[i] = QLineF(line[i], line[i + 1]);
+        painter->drawLines(segments, 140);
+
+        painter->setPen(Qt::NoPen);
+        const double orbit = (0.025 * b + 0.09) * t;
+        for (const RibbonRecord& r : ribbons[b]) {
+            painter->setBrush(withAlpha(color, r.alpha));
+            painter->drawEllipse(point(orbit + r.angleOffset, r.radiusJitter), r.size, r.size);
+        }
+
+        painter->setBrush(Qt::NoBrush);
+        for (int c = 0; c < 6; ++c) {
+            for (int n = 3; n >= 0; --n) {
+                QPointF path[6];
+                for (int k = 0; k < 6; ++k)
+                    path[k] = point(kTwoPi * c / 6 + (0.035 * b + 0.22) * t + b - (5 * n + k) * 0.009, 0);
+                painter->setRenderHint(QPainter::Antialiasing, false);
+                painter->setPen(linePen(withAlpha(color, 0.07), 8 - n, Qt::RoundCap));
+                painter->drawPolyline(path, 6);
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setPen(linePen(withAlpha(color, 0.95 - 0.22 * n), 2.6 - 0.5 * n, Qt::RoundCap));
+                painter->drawPolyline(path, 6);
+            }
+        }
+    }
+    painter->setBrush(Qt::NoBrush);
+}
+
+void ParticleBackdropPrivate::drawDots(QPainter* painter, double w, double h) const {
+    const double t = time;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (size_t i = 0; i < particles.size(); ++i) {
+        const Particle& p = particles[i];
+        const double sway = std::sin(kTwoPi * p.phase + 0.18 * t);
+        const QPointF at = warp(fract(p.x + 0.025 * sway) * w, fract(p.y - (0.014 * p.depth + 0.008) * t) * h);
+        const double radius = 10 * p.depth + 4;
+        const double edge = std::min({at.x(), w - at.x(), at.y(), h - at.y()}) / (2 * radius);
+        painter->setOpacity((0.55 * p.depth + 0.45) * std::clamp(edge, 0.0, 1.0));
+        painter->drawPixmap(QRectF(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius), caches.sprites[i % 3],
+                            QRectF());
+    }
+    painter->setOpacity(1.0);
+}
+
+void ParticleBackdropPrivate::drawStarfield(QPainter* painter, const Palette& palette, double w, double h) const {
+    if (particles.empty()) return;
+    const double t = time;
+    const QRect bounds = QRect(0, 0, static_cast<int>(w), static_cast<int>(h)).adjusted(-8, -8, 8, 8);
+    for (size_t i = 0; i < particles.size(); ++i) {
+        const Particle& p = particles[i];
+        const QColor& color = palette.colors[i % 3];
+        const double q = fract((0.035 * p.depth + 0.055) * t + p.phase);
+        const double e = 1 - 0.88 * q;
+        const double ox = (p.x - 0.5) * 1.5 * w, oy = (p.y - 0.5) * 1.5 * h;
+        const QPointF at = warp(ox * 0.32 / e + 0.5 * w, oy * 0.32 / e + 0.48 * h);
+        if (!bounds.contains(at.toPoint())) continue;
+        const double tailDepth = std::min(e + 0.025, 1.0);
+        const QPointF tail = warp(ox * 0.32 / tailDepth + 0.5 * w, oy * 0.32 / tailDepth + 0.48 * h);
+        const double intensity = std::min({1.0, q / 0.08, (1 - q) / 0.12}) * (0.65 * q + 0.25);
+        painter->setPen(linePen(withAlpha(color, 0.45 * intensity), q + 0.7, Qt::RoundCap));
+        painter->drawLine(tail, at);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(withAlpha(color, intensity));
+        const double radius = 1.5 * q + 0.6;
+        painter->drawEllipse(at, radius, radius);
+    }
+    painter->setBrush(Qt::NoBrush);
+}
+
+void ParticleBackdropPrivate::drawRipples(QPainter* painter, const QColor& color) const {
+    painter->setBrush(Qt::NoBrush);
+    for (const Ripple& ripple : ripples) {
+        const double age = time - ripple.start;
+        const double fade = 1 - age / kRippleLife;
+        painter->setPen(linePen(withAlpha(color, fade * fade * 0.35), 1, Qt::FlatCap));
+        QLineF segments[kCircleSegments];
+        const double radius = 280 * age;
+        for (int k = 0; k < kCircleSegments; ++k) {
+            segments[k] = QLineF(ripple.x + circle[k].x() * radius, ripple.y + circle[k].y() * radius,
+                                 ripple.x + circle[k + 1].x() * radius, ripple.y + circle[k + 1].y() * radius);
+        }
+        painter->drawLines(segments, kCircleSegments);
+    }
+}
+
+}  // namespace fluent::layout
