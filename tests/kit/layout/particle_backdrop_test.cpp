@@ -12,6 +12,7 @@
 
 #include "kit/layout/particle_backdrop_p.h"
 #include "tests/kit/navigation/navigation_test_support.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::MotionPolicy;
 using fluent::Theme;
@@ -148,7 +149,7 @@ TEST(ParticleBackdrop, EachStopperStopsTheTimer) {
         ASSERT_TRUE(s.backdrop->animating());
         QSignalSpy spy(s.backdrop, &ParticleBackdrop::animatingChanged);
         c.stop(s);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.backdrop->animating(), 2000);
+        ASSERT_EVENTUALLY(!s.backdrop->animating(), 2000);
         ASSERT_GE(spy.count(), 1);
         EXPECT_FALSE(spy.last()[0].toBool());
     }
