@@ -86,6 +86,10 @@ bool AutoSuggestBox::clearButtonWanted() const {
     return !text().isEmpty() && isEnabled() && !isReadOnly();
 }
 
+SuggestionListPopup* AutoSuggestBox::suggestionPopup() const {
+    return m_suggestionPopup;
+}
+
 bool AutoSuggestBox::isSuggestionListOpen() const {
     return m_suggestionPopup && m_suggestionPopup->isOpen();
 }

@@ -55,7 +55,7 @@ public:
 
     basicinput::Button* queryButton() const { return m_queryButton; }
     basicinput::Button* boxClearButton() const { return m_boxClearButton; }
-    SuggestionListPopup* suggestionPopup() const { return m_suggestionPopup; }
+    SuggestionListPopup* suggestionPopup() const;
     // The list's current row; -1 without one.
     int highlightedIndex() const;
 

@@ -77,6 +77,8 @@ SuggestionListPopup::SuggestionListPopup(AutoSuggestBox* owner) : Flyout(owner),
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAttribute(Qt::WA_MouseTracking);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows sit edge to edge: the popup is sized to whole rows of itemHeight.
+    m_list->setSpacing(0);
     m_list->setStyleSheet(
         QStringLiteral("QListView { background: transparent; border: none; outline: none; }"
                        "QListView::item { background: transparent; }"));
