@@ -5,6 +5,7 @@
 
 #include "app/core/app_paths.h"
 #include "app/core/text.h"
+#include "platform/environment.h"
 #include "platform/guid.h"
 #include "platform/strings.h"
 
@@ -55,6 +56,9 @@ StartedProcess startProcess(const std::filesystem::path& program, const std::vec
 StartedProcess launchElevated(const std::vector<std::wstring>& arguments) {
     platform::LaunchRequest request;
     request.program = modulePath();
+    // A test program that hosts the window hands the elevated modes to the real program.
+    if (const auto program = platform::testSwitch("VANTREL_TEST_ELEVATED_PROGRAM"))
+        request.program = platform::pathFromUtf8(*program);
     request.arguments = toUtf8(arguments);
     request.workingDirectory = request.program.parent_path();
     request.hidden = true;

@@ -202,6 +202,15 @@ private:
     void runAsync(const QString& title, std::function<QString()> work, bool quitOnSuccess);
     void deliverOutcome(bool ok, const QString& message, bool quitOnSuccess);
     void exitApplication();
+    void showBalloon(const QString& title, const QString& message, int durationMs);
+    std::function<void(const QString& title, const QString& message)> m_balloonObserver;
+
+public:
+    void setBalloonObserver(std::function<void(const QString& title, const QString& message)> observer) {
+        m_balloonObserver = std::move(observer);
+    }
+
+private:
     void bringToFront();
 
     // Background reads and status displays.
@@ -1471,10 +1480,9 @@ void QtExtensionWindow::reconcileQtState() {
 void QtExtensionWindow::onReconcileFinished(bool ok, bool offlineTimeoutSeen) {
     m_busy = false;
     m_busyTitle.clear();
-    if (ok && offlineTimeoutSeen && m_trayIcon)
-        m_trayIcon->showMessage(QStringLiteral("主画布输出已自动停止"),
-                                QStringLiteral("Webcast Mate 离线等待已超时，Loomcam 占用已经释放。"),
-                                QSystemTrayIcon::Information, 4000);
+    if (ok && offlineTimeoutSeen)
+        showBalloon(QStringLiteral("主画布输出已自动停止"),
+                    QStringLiteral("Webcast Mate 离线等待已超时，Loomcam 占用已经释放。"), 4000);
     refreshUi();
 }
 
@@ -1776,7 +1784,12 @@ void QtExtensionWindow::deliverOutcome(bool ok, const QString& message, bool qui
         raise();
         return;
     }
-    if (m_trayIcon) m_trayIcon->showMessage(QStringLiteral("Vantrel"), message, QSystemTrayIcon::Information, 4500);
+    showBalloon(QStringLiteral("Vantrel"), message, 4500);
+}
+
+void QtExtensionWindow::showBalloon(const QString& title, const QString& message, int durationMs) {
+    if (m_trayIcon) m_trayIcon->showMessage(title, message, QSystemTrayIcon::Information, durationMs);
+    if (m_balloonObserver) m_balloonObserver(title, message);
 }
 
 void QtExtensionWindow::exitApplication() {
@@ -2018,6 +2031,11 @@ void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath) {
     auto* main = dynamic_cast<QtExtensionWindow*>(window);
     if (!main) return;
     QTimer::singleShot(1000, main, [main, imagePath] { main->captureWindowScreenshot(imagePath); });
+}
+
+void setMainWindowBalloonObserverForTesting(
+    QWidget* window, std::function<void(const QString& title, const QString& message)> observer) {
+    if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->setBalloonObserver(std::move(observer));
 }
 
 int runningMainWindowWorkersForTesting() {

@@ -70,6 +70,9 @@ void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath);
 
 // Threads started by any main window that have not finished yet.
 int runningMainWindowWorkersForTesting();
+// Test hook: told every tray balloon the window shows (the offscreen platform has no tray to ask).
+void setMainWindowBalloonObserverForTesting(QWidget* window,
+                                            std::function<void(const QString& title, const QString& message)> observer);
 // Makes the window follow a recording supervisor as if it had launched it.
 void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
                                         platform::Event&& stopEvent);

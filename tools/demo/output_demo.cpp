@@ -6,9 +6,12 @@
 // touched: every per-user place is pointed into it through the environment.
 //
 // vantrel-output-demo [--folder <empty or new folder>] [--seconds <probe seconds, default 3>] [--window]
+//                     [--window-shot <folder>]
 //
 // With --window the same stand-ins serve the main window instead: vantrel
 // opens as a user starts it, and the demo ends when the window is quit from the tray.
+// With --window-shot the output is started and read as in the demo, and
+// window-shot photographs the main window showing it live into that folder.
 
 #include <chrono>
 #include <cstdio>
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
         std::cout << "Window closed; the stand-ins have stopped.\n";
         return 0;
     }
+    const std::string shotFolder = option(argc, argv, "--window-shot", "");
     int exitCode = 0;
     std::cout << "\n$ vantrel --start-output\n" << std::flush;
     const auto started = run(program("vantrel"), {"--start-output"}, 90000);
@@ -215,10 +219,16 @@ int main(int argc, char** argv) {
         std::cout << "\n$ loomcam-shared-frame-probe --instance 2 --accept-any-size --seconds " << seconds
                   << " --dump-bmp " << platform::pathToUtf8(snapshot) << "\n"
                   << std::flush;
+        std::optional<platform::Process> shot;
+        if (!shotFolder.empty()) {
+            std::cout << "$ window-shot --live-output --out " << shotFolder << "   (while the probe reads)\n";
+            shot = start(program("window-shot"), {"--live-output", "--out", shotFolder});
+        }
         const auto probed = run(program("loomcam-shared-frame-probe"),
-                                {"--instance", "2", "--accept-any-size", "--seconds", seconds, "--dump-bmp",
-                                 platform::pathToUtf8(snapshot)},
+                                {"--instance", "2", "--accept-any-size", "--seconds", shot ? "10" : seconds,
+                                 "--dump-bmp", platform::pathToUtf8(snapshot)},
                                 60000);
+        if (shot && (shot->wait(30000) != platform::WaitStatus::Signaled || shot->exitCode() != 0u)) exitCode = 1;
         std::cout << "exit code " << (probed ? std::to_string(*probed) : "none (timed out)") << "\n";
         if (probed != 0u) exitCode = 1;
         if (fs::exists(snapshot))

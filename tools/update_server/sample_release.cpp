@@ -1,6 +1,7 @@
 #include "tools/update_server/sample_release.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,6 +151,18 @@ void publishSampleRelease(UpdateServer& server, const OfferSigner& signer, const
     server.serve(documentPath.toUtf8(), Reply::json(document));
     server.serve(picturePath.toUtf8(), Reply::file(assets.picture, "image/webp"));
     server.serve(videoPath.toUtf8(), Reply::file(assets.video, "video/mp4"));
+}
+
+SampleAssets demoAssets(const std::filesystem::path& sourceDir) {
+    SampleAssets assets;
+    assets.installer = "#!/bin/sh\necho 'demo installer' \"$@\"\n";
+    assets.pictureSize = {1280, 720};
+    assets.picture = samplePicture(assets.pictureSize);
+    QFile video(QString::fromStdString((sourceDir / "tests/app/updates/dialog/sample_video.mp4").string()));
+    if (video.open(QIODevice::ReadOnly)) assets.video = video.readAll();
+    assets.videoSize = {160, 90};
+    assets.videoDurationMs = 2000;
+    return assets;
 }
 
 }  // namespace updateserver

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <filesystem>
 
 #include "tools/update_server/update_server.h"
 
@@ -29,5 +30,9 @@ void publishSampleRelease(UpdateServer& server, const OfferSigner& signer, const
 
 // A WebP picture of a test pattern.
 QByteArray samplePicture(QSize size);
+
+// The demo's assets: a shell-script installer, a 1280 x 720 picture and the
+// committed two-second sample video from the source tree.
+SampleAssets demoAssets(const std::filesystem::path& sourceDir);
 
 }  // namespace updateserver

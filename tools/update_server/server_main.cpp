@@ -87,15 +87,9 @@ int main(int argc, char** argv) {
     const std::string origin = server.origin().toStdString();
     const updateserver::OfferSigner signer{key, tovask::updates::release_setup::kKeyId, origin,
                                            tovask::updates::release_setup::kTokenAudience};
-    updateserver::SampleAssets assets;
-    assets.installer = "#!/bin/sh\necho 'demo installer' \"$@\"\n";
-    assets.pictureSize = {1280, 720};
-    assets.picture = updateserver::samplePicture(assets.pictureSize);
-    assets.video = readAll(source / "tests/app/updates/dialog/sample_video.mp4");
-    assets.videoSize = {160, 90};
-    assets.videoDurationMs = 2000;
     updateserver::publishSampleRelease(server, signer,
-                                       QString::fromLatin1(tovask::updates::release_setup::kInstallerAppId), assets);
+                                       QString::fromLatin1(tovask::updates::release_setup::kInstallerAppId),
+                                       updateserver::demoAssets(source));
 
     std::printf("update-server: serving release 1.0.3 at %s\n", origin.c_str());
     std::printf(

@@ -3,40 +3,62 @@
 // builds them. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
 // tray host) or offscreen.
 //
-//   window-shot [--out DIR]
+//   window-shot [--out DIR] [--live-output | --update-offer]
 //
 // Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
 // DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
 // DIR/window_naming-editor-dark.png, DIR/window_naming-editor-drag-dark.png and
 // DIR/window_naming-editor-error-dark.png. The
 // per-user folders point at a fresh temporary folder, so the shots never read
-// or write the user's settings. Exit codes: 0 written, 1 a file could not be
+// or write the user's settings. With --live-output the per-user folders are
+// the environment's (vantrel-output-demo --window-shot points them at a running
+// output session) and only DIR/window_output-live-dark.png is written, once the
+// output page shows the output live. With --update-offer a local HTTPS update
+// server in this process offers the sample release (notes, picture, video) to
+// the window's own update service, and DIR/window_update-offer-dark.png and
+// DIR/window_update-offer-media-dark.png show the dialog it opens. Exit codes: 0 written, 1 a file could not be
 // written or MiSans is not the font in use, 2 bad arguments.
+
+#include <sodium.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/core/app_settings.h"
 #include "app/recording/naming/naming_config.h"
+#include "app/updates/dialog/update_dialog.h"
+#include "app/updates/update_service.h"
+#include "app/updates/verifier/release_setup.h"
+#include "app/updates/verifier/release_setup_values.h"
 #include "app/window/application_theme.h"
 #include "app/window/main_window.h"
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
 #include "app/window/output_exit_dialog.h"
 #include "kit/core/motion_policy.h"
+#include "tools/update_server/sample_release.h"
+#include "tools/update_server/update_server.h"
 
 namespace {
 
@@ -73,22 +95,108 @@ void isolateUserFolders(const QTemporaryDir& root) {
     qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
 }
 
+bool showsPill(QWidget* window, const QString& text) {
+    for (auto* pill : window->findChildren<QLabel*>(QStringLiteral("statusPill")))
+        if (pill->text() == text) return true;
+    return false;
+}
+
+// The output page once the session's refresh shows frames flowing to a reader.
+bool shootLiveOutput(QWidget* window, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::OutputPage);
+    QElapsedTimer waited;
+    waited.start();
+    while (!showsPill(window, QStringLiteral("输出中")) && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!showsPill(window, QStringLiteral("输出中"))) {
+        std::fprintf(stderr, "window-shot: the output page never showed the output live\n");
+        return false;
+    }
+    return save(window, outDir, QStringLiteral("window_output-live"));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until `done` or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+bool shootUpdateOffer(const QTemporaryDir& userRoot, const QString& outDir) {
+    namespace setup = tovask::updates::release_setup;
+    const QString pki = QDir(userRoot.path()).filePath(QStringLiteral("pki"));
+    const std::string command = "sh '" + std::string(VANTREL_SOURCE_DIR) + "/tools/update_server/make_test_pki.sh' '" +
+                                pki.toStdString() + "' >/dev/null";
+    if (std::system(command.c_str()) != 0 || sodium_init() < 0) {
+        std::fprintf(stderr, "window-shot: could not make the update server's certificates\n");
+        return false;
+    }
+    updateserver::UpdateServer server(QSslCertificate(readAll(pki + QStringLiteral("/server.pem"))),
+                                      QSslKey(readAll(pki + QStringLiteral("/server.key")), QSsl::Ec));
+    if (!server.start()) {
+        std::fprintf(stderr, "window-shot: the update server cannot listen\n");
+        return false;
+    }
+    const std::string origin = server.origin().toStdString();
+    const updateserver::OfferSigner signer{updateserver::SigningKey::generate(), setup::kKeyId, origin,
+                                           setup::kTokenAudience};
+    updateserver::publishSampleRelease(server, signer, QString::fromLatin1(setup::kInstallerAppId),
+                                       updateserver::demoAssets(VANTREL_SOURCE_DIR));
+    const tovask::updates::verifier::ScopedReleaseSetup releaseSetup({signer.key.publicKeyPem(), setup::kKeyId, origin,
+                                                                      setup::kTokenAudience, setup::kInstallerAppId,
+                                                                      origin, setup::kHelpWebOrigin});
+
+    tovask::updates::installMainWindowUpdateDialog();
+    std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
+    tovask::updates::Service* service = tovask::ui::mainWindowUpdateServiceForTesting(window.get());
+    if (!service) return false;
+    // The window's first check, 2 s after it opens, goes to this server only.
+    service->setTrustedCertificatesForTesting({QSslCertificate(readAll(pki + QStringLiteral("/ca.pem")))});
+    window->show();
+    const auto dialog = [&window] { return window->findChild<tovask::updates::Dialog*>(); };
+    if (!waitFor([&] { return dialog() && dialog()->isVisible(); }, 20000)) {
+        std::fprintf(stderr, "window-shot: no update dialog opened (service: %s)\n", qPrintable(service->message));
+        return false;
+    }
+    // The notes document and the picture in view arrive over the loopback.
+    waitFor([] { return false; }, 3000);
+    bool ok = save(window.get(), outDir, QStringLiteral("window_update-offer"));
+    if (QScrollArea* notes = dialog()->notesAreaForTesting()) {
+        notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
+        waitFor([] { return false; }, 3000);
+    }
+    ok = save(window.get(), outDir, QStringLiteral("window_update-offer-media")) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QString outDir = QStringLiteral(".");
+    bool liveOutput = false;
+    bool updateOffer = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (arg == "--out" && i + 1 < argc) {
             outDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--live-output") {
+            liveOutput = true;
+        } else if (arg == "--update-offer") {
+            updateOffer = true;
         } else {
-            std::fprintf(stderr, "usage: window-shot [--out DIR]\n");
+            std::fprintf(stderr, "usage: window-shot [--out DIR] [--live-output | --update-offer]\n");
             return 2;
         }
     }
     QTemporaryDir userRoot;
     if (!userRoot.isValid()) return 1;
-    isolateUserFolders(userRoot);
+    if (!liveOutput) isolateUserFolders(userRoot);
     qputenv("SKIP_VISUAL_TEST", "1");
 
     // As vantrel's main does: settings without naming rules start from the defaults.
@@ -107,6 +215,7 @@ int main(int argc, char** argv) {
     }
     if (!QDir().mkpath(outDir)) return 1;
 
+    if (updateOffer) return shootUpdateOffer(userRoot, outDir) ? 0 : 1;
     std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
     window->show();
     // A few ticks, so the pages show what the background reads found rather than their start-up texts.
@@ -116,6 +225,7 @@ int main(int argc, char** argv) {
     settle();
     std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
                 window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());
+    if (liveOutput) return shootLiveOutput(window.get(), outDir) ? 0 : 1;
     bool ok = true;
     for (const Page& page : kPages) {
         tovask::ui::showMainWindowPage(window.get(), page.index);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Shoots the main window on a virtual X display with a tray host, the way a
-# user's desktop shows it, and checks that vantrel itself opens at 860 x 720.
+# user's desktop shows it (the output page also while the output is live),
+# and checks that vantrel itself opens at 860 x 720.
 #
 #   tools/window-shot/run_under_xvfb.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -28,6 +29,14 @@ trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 
 tray=$!
 
 "$build/bin/window-shot" --out "$out"
+# The update dialog with a real offer from a loopback update server.
+"$build/bin/window-shot" --update-offer --out "$out"
+
+# The output page while the output runs and a reader takes frames, against the stand-ins.
+if ! "$build/bin/vantrel-output-demo" --folder "$scratch/live" --window-shot "$out" >"$scratch/live.log" 2>&1; then
+    cat "$scratch/live.log" >&2
+    exit 1
+fi
 
 # vantrel itself, in its own per-user folder, measured from the outside.
 VANTREL_LOCAL_APPDATA=$scratch/local VANTREL_ROAMING_APPDATA=$scratch/roaming VANTREL_REGISTRY_DIR=$scratch/registry \

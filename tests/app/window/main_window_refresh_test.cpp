@@ -25,6 +25,7 @@
 #include "publisher/records/loomcam_records.h"
 #include "refresh_stand_ins.h"
 #include "tests/app/output/supervisor/media_sim_process.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "tools/fake_webcast/fake_webcast_installation.h"
 #include "window_test_support.h"
@@ -120,7 +121,7 @@ QStringList itemTexts(const QComboBox* box) {
     return texts;
 }
 
-constexpr int kTwoTicks = 3000;  // QTRY timeouts: the probes answer within two 20 ms ticks with room to spare
+constexpr int kTwoTicks = 3000;  // wait timeouts: the probes answer within two 20 ms ticks with room to spare
 
 }  // namespace
 
@@ -131,9 +132,9 @@ TEST_F(RefreshFixture, StatusRowsFollowTheFiles) {
     open();
 
     // Idle: the installed instances, ready while the media service runs.
-    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(instanceCombo()), (QStringList{"Loomcam 2", "Loomcam 4"}), kTwoTicks);
-    QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("已就绪"), "success"), kTwoTicks);
-    QTRY_COMPARE_WITH_TIMEOUT(headerPill()->text(), QStringLiteral("Webcast Mate 在线"), kTwoTicks);
+    ASSERT_EVENTUALLY_EQ(itemTexts(instanceCombo()), (QStringList{"Loomcam 2", "Loomcam 4"}), kTwoTicks);
+    ASSERT_EVENTUALLY(pill(QStringLiteral("已就绪"), "success"), kTwoTicks);
+    ASSERT_EVENTUALLY_EQ(headerPill()->text(), QStringLiteral("Webcast Mate 在线"), kTwoTicks);
 
     // A live session waiting for the companion on instance 2.
     Sleeper supervisor;
@@ -146,7 +147,7 @@ TEST_F(RefreshFixture, StatusRowsFollowTheFiles) {
     // Began 64.1 s ago: "3 分 55 秒" shows for a whole second, starting within a second.
     writeJson(tovask::supervisorStatusPath(),
               {{"state", "waiting-for-webcast"}, {"offlineTimeoutSeconds", 300}, {"offlineSinceMs", nowMs() - 64'100}});
-    QTRY_VERIFY_WITH_TIMEOUT(label(QStringLiteral("Loomcam 2 已释放；3 分 55 秒后停止等待。")), 2500);
+    ASSERT_EVENTUALLY(label(QStringLiteral("Loomcam 2 已释放；3 分 55 秒后停止等待。")), 2500);
     EXPECT_TRUE(pill(QStringLiteral("等待 Webcast Mate"), "waiting"));
     EXPECT_EQ(headerPill()->text(), QStringLiteral("等待 Webcast Mate"));
     EXPECT_TRUE(label(QStringLiteral("1920 × 1080 · 60 fps · RGB")));
@@ -159,13 +160,13 @@ TEST_F(RefreshFixture, StatusRowsFollowTheFiles) {
     writeJson(
         tovask::supervisorStatusPath(),
         {{"state", "waiting-for-webcast"}, {"offlineTimeoutSeconds", 300}, {"offlineSinceMs", nowMs() - 400'000}});
-    QTRY_VERIFY_WITH_TIMEOUT(label(QStringLiteral("Loomcam 2 已释放；0 秒后停止等待。")), kTwoTicks);
+    ASSERT_EVENTUALLY(label(QStringLiteral("Loomcam 2 已释放；0 秒后停止等待。")), kTwoTicks);
 
     // The publisher's word takes over once the supervisor runs normally.
     writeJson(tovask::supervisorStatusPath(), {{"state", "running"}});
     writeJson(tovask::publisherStatusPath(),
               {{"state", "consumer-mode-mismatch"}, {"width", 1280}, {"height", 720}, {"fps", 30}});
-    QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("输出已启动，客户端需刷新"), "waiting"), kTwoTicks);
+    ASSERT_EVENTUALLY(pill(QStringLiteral("输出已启动，客户端需刷新"), "waiting"), kTwoTicks);
     EXPECT_TRUE(label(QStringLiteral("1280 × 720 · 30 fps · RGB")));
 
     // A live session is never cleaned up.
@@ -179,7 +180,7 @@ TEST_F(RefreshFixture, ReconciliationRemovesADeadSessionOnly) {
     writeJson(tovask::outputSessionRecordPath(), sessionRecord(live.process, 0, 0));
     writeJson(tovask::supervisorStatusPath(), {{"state", "running"}});
     // No publisher was recorded, so its safe state cannot be read.
-    QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("无法确认输出安全状态"), "waiting"), kTwoTicks);
+    ASSERT_EVENTUALLY(pill(QStringLiteral("无法确认输出安全状态"), "waiting"), kTwoTicks);
     QTest::qWait(200);  // several ticks with a live session
     EXPECT_TRUE(fs::exists(tovask::outputSessionRecordPath()));
     EXPECT_TRUE(fs::exists(tovask::supervisorStatusPath()));
@@ -188,10 +189,10 @@ TEST_F(RefreshFixture, ReconciliationRemovesADeadSessionOnly) {
     live.stop();
     writeJson(tovask::supervisorStatusPath(), {{"state", "offline-timeout"}});
     writeJson(tovask::publisherStatusPath(), {{"state", "stopped"}});
-    QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(tovask::outputSessionRecordPath()), 5000);
+    ASSERT_EVENTUALLY(!fs::exists(tovask::outputSessionRecordPath()), 5000);
     EXPECT_FALSE(fs::exists(tovask::supervisorStatusPath()));
     EXPECT_FALSE(fs::exists(tovask::publisherStatusPath()));
-    QTRY_VERIFY_WITH_TIMEOUT(!pill(QStringLiteral("正在整理输出状态"), "waiting"), kTwoTicks);
+    ASSERT_EVENTUALLY(!pill(QStringLiteral("正在整理输出状态"), "waiting"), kTwoTicks);
 }
 
 TEST_F(RefreshFixture, RecordingLineFollowsItsSupervisor) {
@@ -212,7 +213,7 @@ TEST_F(RefreshFixture, RecordingLineFollowsItsSupervisor) {
                        {"detail", "正在录制第 1 段"},
                        {"segments", 1},
                        {"remainingSeconds", 305}});
-    QTRY_VERIFY_WITH_TIMEOUT(label(QStringLiteral("已开始 1 段 · 下一段 5:05")), kTwoTicks);
+    ASSERT_EVENTUALLY(label(QStringLiteral("已开始 1 段 · 下一段 5:05")), kTwoTicks);
     EXPECT_TRUE(pill(QStringLiteral("录制中"), "success"));
     EXPECT_TRUE(label(QStringLiteral("正在录制第 1 段")));
 
@@ -220,11 +221,11 @@ TEST_F(RefreshFixture, RecordingLineFollowsItsSupervisor) {
     writeJson(status, {{"pid", supervisor->processId}, {"state", "failed"}, {"detail", "录制失败"}});
     supervisor->process.terminate();
     supervisor->process.wait(10000);
-    QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("需要检查"), "error"), kTwoTicks);
+    ASSERT_EVENTUALLY(pill(QStringLiteral("需要检查"), "error"), kTwoTicks);
 
     // Gone without a trusted word.
     fs::remove(status);
-    QTRY_VERIFY_WITH_TIMEOUT(pill(QStringLiteral("任务已结束"), "error"), kTwoTicks);
+    ASSERT_EVENTUALLY(pill(QStringLiteral("任务已结束"), "error"), kTwoTicks);
 }
 
 TEST_F(RefreshFixture, Local4KPillThroughItsStates) {
@@ -254,7 +255,7 @@ TEST_F(RefreshFixture, Local4KPillThroughItsStates) {
         typeInstallRoot(tree.installRoot);
         // The page's own pill: the recording page starts with a "未启用" of its own.
         QLabel* statePill = rootEdit()->parentWidget()->findChild<QLabel*>(QStringLiteral("statusPill"));
-        QTRY_COMPARE_WITH_TIMEOUT(statePill->text(), QString::fromUtf16(looks[i].pill), kTwoTicks);
+        ASSERT_EVENTUALLY_EQ(statePill->text(), QString::fromUtf16(looks[i].pill), kTwoTicks);
         EXPECT_EQ(statePill->property("state").toString(), QLatin1String(looks[i].state));
         EXPECT_TRUE(label(QStringLiteral("当前版本：3.%1").arg(i)));
     }

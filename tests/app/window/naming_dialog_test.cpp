@@ -18,6 +18,7 @@
 #include "kit/basicinput/check_box.h"
 #include "kit/textfields/line_edit.h"
 #include "naming_test_support.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
 
@@ -173,7 +174,7 @@ TEST_F(WindowNamingFixture, RetryReportsARefusedRecoveryInTheEditorAndComesBack)
         QAbstractButton* retry = dialog()->retryButton();
         retry->click();
         EXPECT_FALSE(retry->isEnabled());
-        QTRY_VERIFY(retry->isEnabled());
+        ASSERT_EVENTUALLY(retry->isEnabled(), 5000);
         EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("namingError"))->text(),
                   QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。"));
     });

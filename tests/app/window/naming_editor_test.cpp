@@ -17,6 +17,7 @@
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
+#include "tests/support/qt_wait.h"
 #include "window_test_support.h"
 
 namespace {
@@ -277,7 +278,7 @@ TEST_F(EditorFixture, TagMenuOpensRightAlignedUnderTheButton) {
     tovask::ui::Menu* menu = editor->tagMenuForTesting();
     const QSize hint = menu->sizeHint();
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_EVENTUALLY(menu->isVisible(), 5000);
     EXPECT_EQ(menu->actions().size(), 8);
     // The kit's menu places its visible surface, not its shadow, at the point.
     const QPoint corner = button->mapToGlobal(QPoint(button->width() - hint.width(), button->height() + 4));

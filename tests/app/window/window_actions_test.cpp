@@ -30,7 +30,9 @@
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
 #include "platform/kernel_objects.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
+#include "message_box_answer.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
@@ -93,38 +95,7 @@ std::string argumentAfter(const std::vector<std::string>& args, const std::strin
     return {};
 }
 
-// What a message box showed before the helper answered it.
-struct SeenBox {
-    bool shown = false;
-    QString title;
-    QString text;
-    QString defaultButton;
-};
-
-// Answers the next modal message box by clicking the button with this text
-// (an empty text presses Escape).
-std::shared_ptr<SeenBox> answerNextBox(const QString& buttonText) {
-    auto seen = std::make_shared<SeenBox>();
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, buttonText] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
-        timer->deleteLater();
-        if (buttonText.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == buttonText) return button->click();
-        box->done(QMessageBox::Ok);
-    });
-    timer->start(20);
-    return seen;
-}
+using windowtest::answerNextBox;
 
 struct WindowActions : ::testing::Test {
     testsupport::TestEnvironment env;
@@ -160,15 +131,15 @@ struct WindowActions : ::testing::Test {
 TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) {
     auto* record = buttonWithText(QStringLiteral("启用分段录制"));
     ASSERT_NE(record, nullptr);
-    QTRY_VERIFY(record->isEnabled());
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
     window->findChild<fluent::textfields::NumberBox*>()->setValue(5);
 
     record->click();
     EXPECT_FALSE(record->isEnabled());
     EXPECT_EQ(record->text(), QStringLiteral("正在启动…"));
     EXPECT_NE(labelWithText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。")), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("停止分段录制"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{1}, 10000);
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
+    ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{1}, 10000);
     const std::vector<std::string> args = launches(launchLog)[0];
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(argumentAfter(args, "--interval-seconds"), "300");
@@ -192,7 +163,7 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     record->click();
     EXPECT_FALSE(record->isEnabled());
     EXPECT_EQ(record->text(), QStringLiteral("正在停止并保存…"));
-    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("启用分段录制"), 10000);
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
     EXPECT_TRUE(record->isEnabled());
 
     // The other mode and a fractional interval: whole minutes, follow-live off.
@@ -200,10 +171,10 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     for (auto* combo : window->findChildren<fluent::basicinput::ComboBox*>())
         if (combo->itemText(0) == QStringLiteral("跟随开播和结束")) combo->setCurrentIndex(1);
     record->click();
-    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{2}, 10000);
+    ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{2}, 10000);
     EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--interval-seconds"), "120");
     EXPECT_EQ(argumentAfter(launches(launchLog)[1], "--follow-live"), "0");
-    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("停止分段录制"), 10000);
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
 
     // Quitting from the tray while it records stops the recording instead of quitting.
     QAction* exit = nullptr;
@@ -213,7 +184,7 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     auto box = answerNextBox(QStringLiteral("OK"));
     exit->trigger();
     EXPECT_EQ(box->title, QStringLiteral("正在结束录制"));
-    QTRY_COMPARE_WITH_TIMEOUT(record->text(), QStringLiteral("启用分段录制"), 10000);
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -221,10 +192,10 @@ TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
     env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
     auto* record = buttonWithText(QStringLiteral("启用分段录制"));
     ASSERT_NE(record, nullptr);
-    QTRY_VERIFY(record->isEnabled());
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
     record->click();
-    QTRY_VERIFY_WITH_TIMEOUT(labelWithText(QStringLiteral("未获得所需的系统权限，录制任务没有启动")) != nullptr, 10000);
-    QTRY_VERIFY(record->isEnabled());
+    ASSERT_EVENTUALLY(labelWithText(QStringLiteral("未获得所需的系统权限，录制任务没有启动")) != nullptr, 10000);
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
     EXPECT_EQ(record->text(), QStringLiteral("启用分段录制"));
     EXPECT_TRUE(launches(launchLog).empty());
 }
@@ -294,7 +265,7 @@ TEST_F(Local4kOperation, FailuresShowTheGuidanceAndAnOldResultNeverCounts) {
         clickAction(1);
         EXPECT_FALSE(fs::exists(resultFile)) << c.name;
         auto failure = answerNextBox(QStringLiteral("OK"));
-        QTRY_VERIFY_WITH_TIMEOUT(failure->shown, 20000);
+        ASSERT_EVENTUALLY(failure->shown, 20000);
         EXPECT_EQ(failure->title, QStringLiteral("操作失败")) << c.name;
         EXPECT_EQ(failure->text.toStdString(), c.expected) << c.name;
         EXPECT_TRUE(window->isVisible());
@@ -315,12 +286,12 @@ TEST_F(Local4kOperation, ASecondRequestWhileBusyIsDropped) {
     env.setEnv("VANTREL_TEST_4K_EXIT", "1");
     answerNextBox(QStringLiteral("继续"));
     clickAction(0);
-    QTRY_COMPARE_WITH_TIMEOUT(launches(launchLog).size(), size_t{1}, 10000);
+    ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{1}, 10000);
     answerNextBox(QStringLiteral("继续"));
     clickAction(0);
     auto failure = answerNextBox(QStringLiteral("OK"));
     release.set();
-    QTRY_VERIFY_WITH_TIMEOUT(failure->shown, 20000);
+    ASSERT_EVENTUALLY(failure->shown, 20000);
     EXPECT_EQ(failure->text.toStdString(), tovask::wideToUtf8(tovask::userFacingErrorText(L"已有其他版本")));
     EXPECT_EQ(launches(launchLog).size(), 1u);
     EXPECT_EQ(launches(launchLog)[0][1], "restore");
