@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "kit/accessibility/accessible_events.h"
+#include "kit/basicinput/combobox/drop_down_surface.h"
 #include "kit/basicinput/combobox/multi_select_combo_box.h"
 #include "kit/basicinput/combobox/multi_select_combo_box_parts.h"
 #include "kit/core/painting.h"
@@ -417,7 +419,9 @@ bool MultiSelectComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonPress && m_owner) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint global = mouse->globalPosition().toPoint();
+        const QPointF gf = mouse->globalPosition();
+        const auto whole = [](double v) { return int(std::clamp(std::round(v), double(INT_MIN), double(INT_MAX))); };
+        const QPoint global(whole(gf.x()), whole(gf.y()));
         const QRect viewportRect(m_list->viewport()->mapToGlobal(QPoint(0, 0)), m_list->viewport()->size());
         if (viewportRect.contains(global) && m_list->property(kKeyboardFocusVisible).toBool()) {
             m_list->setProperty(kKeyboardFocusVisible, false);
@@ -425,7 +429,7 @@ bool MultiSelectComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
         }
         const QRect panel(mapToGlobal(QPoint(kShadowMargin, kShadowMargin)),
                           size() - QSize(2 * kShadowMargin, 2 * kShadowMargin));
-        if (m_owner->rect().contains(m_owner->mapFromGlobal(global)) && !panel.contains(global))
+        if (m_owner->rect().contains(overlay::mapFromPresentationGlobal(m_owner, global)) && !panel.contains(global))
             m_owner->suppressNextToggle();
     }
     return Flyout::eventFilter(watched, event);
@@ -433,12 +437,7 @@ bool MultiSelectComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
 
 void MultiSelectComboBoxPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface(surfaceRect());
-    const double r = radiusTokens().overlay;
-    m_shadow.paintShadow(&painter, surface, elevationSpec(3), r);
-    const ThemeColors& colors = themeColors();
-    fluent::paintSurface(&painter, surface, {colors.bgLayer, colors.strokeCard, 1.0, r});
+    detail::paintDropDownSurface(&painter, *this, m_shadow);
 }
 
 void MultiSelectComboBoxPopup::onThemeChanged() {

@@ -56,13 +56,31 @@ QColor detail::parseColorHex(const QString& input) {
     return QColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
-// ---- spectrum ----------------------------------------------------------------
+// ---- pick areas --------------------------------------------------------------
 
-ColorSpectrumWidget::ColorSpectrumWidget(ColorPicker* picker) : QWidget(picker), m_picker(picker) {
+ColorPickArea::ColorPickArea(ColorPicker* picker, Qt::CursorShape restCursor)
+    : QWidget(picker), m_picker(picker), m_restCursor(restCursor) {
     setAttribute(Qt::WA_MouseTracking);
-    setCursor(Qt::CrossCursor);
+    setCursor(restCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
+
+void ColorPickArea::mousePressEvent(QMouseEvent* event) {
+    setCursor(Qt::BlankCursor);
+    pickAt(event->position());
+}
+
+void ColorPickArea::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons().testFlag(Qt::LeftButton)) pickAt(event->position());
+}
+
+void ColorPickArea::mouseReleaseEvent(QMouseEvent*) {
+    setCursor(m_restCursor);
+}
+
+// ---- spectrum ----------------------------------------------------------------
+
+ColorSpectrumWidget::ColorSpectrumWidget(ColorPicker* picker) : ColorPickArea(picker, Qt::CrossCursor) {}
 
 void ColorSpectrumWidget::paintEvent(QPaintEvent*) {
     if (!m_picker) return;
@@ -97,19 +115,6 @@ void ColorSpectrumWidget::pickAt(const QPointF& pt) {
     update();
 }
 
-void ColorSpectrumWidget::mousePressEvent(QMouseEvent* event) {
-    setCursor(Qt::BlankCursor);
-    pickAt(event->position());
-}
-
-void ColorSpectrumWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons().testFlag(Qt::LeftButton)) pickAt(event->position());
-}
-
-void ColorSpectrumWidget::mouseReleaseEvent(QMouseEvent*) {
-    setCursor(Qt::CrossCursor);
-}
-
 void ColorSpectrumWidget::keyPressEvent(QKeyEvent* event) {
     if (!m_picker) {
         QWidget::keyPressEvent(event);
@@ -141,11 +146,7 @@ void ColorSpectrumWidget::keyPressEvent(QKeyEvent* event) {
 
 // ---- hue bar -----------------------------------------------------------------
 
-HueBarWidget::HueBarWidget(ColorPicker* picker) : QWidget(picker), m_picker(picker) {
-    setAttribute(Qt::WA_MouseTracking);
-    setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
+HueBarWidget::HueBarWidget(ColorPicker* picker) : ColorPickArea(picker, Qt::ArrowCursor) {}
 
 void HueBarWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -165,19 +166,6 @@ void HueBarWidget::pickAt(const QPointF& pt) {
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     m_picker->setHue(clamp01((pt.y() - r.top()) / r.height()));
     update();
-}
-
-void HueBarWidget::mousePressEvent(QMouseEvent* event) {
-    setCursor(Qt::BlankCursor);
-    pickAt(event->position());
-}
-
-void HueBarWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons().testFlag(Qt::LeftButton)) pickAt(event->position());
-}
-
-void HueBarWidget::mouseReleaseEvent(QMouseEvent*) {
-    setCursor(Qt::ArrowCursor);
 }
 
 void HueBarWidget::keyPressEvent(QKeyEvent* event) {

@@ -21,38 +21,44 @@ namespace fluent::basicinput {
 class ColorPicker;
 class Slider;
 
+// A field the pointer picks from: pressing hides the cursor and picks,
+// dragging with the left button keeps picking, releasing shows the cursor again.
+class ColorPickArea : public QWidget {
+public:
+    ColorPickArea(ColorPicker* picker, Qt::CursorShape restCursor);
+
+protected:
+    virtual void pickAt(const QPointF& p) = 0;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    ColorPicker* m_picker;
+
+private:
+    Qt::CursorShape m_restCursor;
+};
+
 // The saturation (x) / value (y) field.
-class ColorSpectrumWidget : public QWidget {
+class ColorSpectrumWidget : public ColorPickArea {
 public:
     explicit ColorSpectrumWidget(ColorPicker* picker);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    void pickAt(const QPointF& p) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    void pickAt(const QPointF& p);
-    ColorPicker* m_picker;
 };
 
 // The vertical hue bar, red at both ends.
-class HueBarWidget : public QWidget {
+class HueBarWidget : public ColorPickArea {
 public:
     explicit HueBarWidget(ColorPicker* picker);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    void pickAt(const QPointF& p) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    void pickAt(const QPointF& p);
-    ColorPicker* m_picker;
 };
 
 // The swatch over a checkerboard.

@@ -2,57 +2,26 @@
 // states, one per row, and the suggestion list open.
 
 #include <QApplication>
-#include <QEnterEvent>
-#include <QFocusEvent>
-#include <QFormLayout>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include "kit/basicinput/button.h"
-#include "kit/textfields/label.h"
 #include "kit/textfields/password_box.h"
 #include "kit/textfields/suggest/auto_suggest_box.h"
 #include "kit/textfields/text_edit.h"
 #include "tools/kit-shot/kit_shot.h"
+#include "tools/kit-shot/scenarios/field_rows.h"
 
 using fluent::textfields::AutoSuggestBox;
-using fluent::textfields::Label;
 using fluent::textfields::PasswordBox;
 using fluent::textfields::TextEdit;
 using RevealMode = PasswordBox::PasswordRevealMode;
 
 namespace {
 
-enum class State { Rest, Hover, Focused, Disabled };
-
-// Synthetic pointer and focus events: the shot window has no pointer, and the
-// fields take only click focus so that showing the window focuses none of them.
-void applyState(QWidget* field, QWidget* focusTarget, State state) {
-    field->setFocusPolicy(Qt::ClickFocus);
-    if (state == State::Hover) {
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-        QApplication::sendEvent(field, &enter);
-    } else if (state == State::Focused) {
-        QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
-        QApplication::sendEvent(focusTarget, &focus);
-    } else if (state == State::Disabled) {
-        field->setEnabled(false);
-    }
-}
-
-QWidget* form(QList<QPair<QString, QWidget*>> rows) {
-    auto* w = new QWidget;
-    auto* layout = new QFormLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setVerticalSpacing(10);
-    layout->setHorizontalSpacing(12);
-    for (auto& [name, field] : rows) {
-        field->setFixedWidth(240);
-        layout->addRow(new Label(name), field);
-    }
-    return w;
-}
+using State = kitshot::FieldState;
+using kitshot::labelledForm;
 
 PasswordBox* passwordBox(const QString& text, RevealMode mode, State state, const QString& header = QString()) {
     auto* box = new PasswordBox;
@@ -61,7 +30,7 @@ PasswordBox* passwordBox(const QString& text, RevealMode mode, State state, cons
     box->setPassword(text);
     box->setPlaceholderText(QStringLiteral("Password"));
     box->setCursorPosition(0);
-    applyState(box, box, state);
+    kitshot::applyFieldState(box, state);
     return box;
 }
 
@@ -71,7 +40,7 @@ TextEdit* textEdit(const QString& text, State state, int lineCount = 0) {
     QStringList lines;
     for (int i = 0; i < lineCount; ++i) lines << QStringLiteral("Line %1 of the notes").arg(i + 1);
     field->setPlainText(text.isEmpty() ? lines.join(QLatin1Char('\n')) : text);
-    applyState(field, field->innerEdit(), state);
+    kitshot::applyFieldState(field, state, field->innerEdit());
     return field;
 }
 
@@ -81,7 +50,7 @@ AutoSuggestBox* suggestBox(const QString& text, State state, const QString& head
     box->setText(text);
     box->setPlaceholderText(QStringLiteral("Search presets"));
     box->setCursorPosition(0);
-    applyState(box, box, state);
+    kitshot::applyFieldState(box, state);
     return box;
 }
 
@@ -95,7 +64,7 @@ KIT_SHOT_SCENARIO(
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 12), QPointF(12, 12), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(peeking->revealButton(), &press);
-    return form({
+    return labelledForm({
         {QStringLiteral("Placeholder"), passwordBox(QString(), RevealMode::Peek, State::Rest)},
         {QStringLiteral("Masked, hover"), passwordBox(QStringLiteral("hunter2"), RevealMode::Peek, State::Hover)},
         {QStringLiteral("Peeking"), peeking},
@@ -109,7 +78,7 @@ KIT_SHOT_SCENARIO(
 
 KIT_SHOT_SCENARIO(textEditStates, "text-edit/states",
                   "TextEdit: placeholder, one to four lines, six lines with the scroll bar, focus, disabled") {
-    QWidget* w = form({
+    QWidget* w = labelledForm({
         {QStringLiteral("Placeholder"), textEdit(QString(), State::Rest)},
         {QStringLiteral("One line, hover"), textEdit(QString(), State::Hover, 1)},
         {QStringLiteral("Two lines"), textEdit(QString(), State::Rest, 2)},
@@ -133,7 +102,7 @@ KIT_SHOT_SCENARIO(
     "AutoSuggestBox: placeholder, text with the clear button, focus, header, query button left, disabled") {
     AutoSuggestBox* left = suggestBox(QStringLiteral("Keynote"), State::Rest);
     left->setQueryButtonPlacement(AutoSuggestBox::QueryButtonPlacement::Left);
-    return form({
+    return labelledForm({
         {QStringLiteral("Placeholder"), suggestBox(QString(), State::Rest)},
         {QStringLiteral("Text, hover"), suggestBox(QStringLiteral("Keynote"), State::Hover)},
         {QStringLiteral("Focused"), suggestBox(QStringLiteral("Keyn"), State::Focused)},

@@ -20,6 +20,7 @@
 #include "kit/basicinput/combobox/multi_select_combo_box_popup.h"
 #include "kit/textfields/line_edit.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::basicinput::MultiSelectComboBox;
 
@@ -264,6 +265,17 @@ TEST(MultiSelectComboBox, KeysOpenToggleAndLeave) {
     s.box->setEnabled(false);
     EXPECT_FALSE(s.box->isOpen());
     s.box->open();
+    EXPECT_FALSE(s.box->isOpen());
+}
+
+TEST(MultiSelectComboBox, PressOnTheTriggerOfAnOpenBoxOnlyCloses) {
+    Shown s;
+    s.box->setModel(makeModel({"A", "B"}, s.box));
+    QTest::mouseClick(s.box->trigger(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    ASSERT_TRUE(s.box->isOpen());
+    QTest::mouseClick(s.box->trigger(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    EXPECT_FALSE(s.box->isOpen());
+    QApplication::processEvents();
     EXPECT_FALSE(s.box->isOpen());
 }
 

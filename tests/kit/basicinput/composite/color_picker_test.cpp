@@ -15,6 +15,7 @@
 #include "kit/basicinput/slider/slider.h"
 #include "kit/textfields/line_edit.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::basicinput::ColorPicker;
 

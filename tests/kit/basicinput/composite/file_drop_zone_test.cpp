@@ -16,6 +16,7 @@
 #include "kit/core/font_icon.h"
 #include "kit/textfields/label.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::basicinput::FileDropZone;
 

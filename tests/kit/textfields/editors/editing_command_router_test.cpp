@@ -13,6 +13,7 @@
 
 #include "kit/basicinput/button.h"
 #include "kit/textfields/password_box.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::textfields::EditingCommandRouter;
 using fluent::textfields::PasswordBox;
@@ -59,7 +60,7 @@ TEST(EditingCommandRouter, FollowsTheFocusedEditorAndRoutesCommandsToIt) {
     EXPECT_EQ(h.window.property("_ombrekit_editingCommandRouter").value<QObject*>(), &h.router);
     h.line->setText(QStringLiteral("hello"));
     h.line->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.router.editor() == h.line; }));
+    ASSERT_EVENTUALLY(h.router.editor() == h.line, 5000);
     EXPECT_TRUE(h.router.hasActiveTarget());
     QSignalSpy active(&h.router, &EditingCommandRouter::activeTargetChanged);
 
@@ -69,7 +70,7 @@ TEST(EditingCommandRouter, FollowsTheFocusedEditorAndRoutesCommandsToIt) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
 
     h.text->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.router.editor() == h.text; }));
+    ASSERT_EVENTUALLY(h.router.editor() == h.text, 5000);
     ASSERT_EQ(active.count(), 1);
     EXPECT_TRUE(active.at(0).at(0).toBool());
     h.router.action(Command::Paste)->trigger();
@@ -119,7 +120,7 @@ TEST(EditingCommandRouter, RefusesCutAndCopyOfAMaskedPassword) {
         h.password->setPasswordRevealMode(row.mode);
         h.password->setPassword(QStringLiteral("secret"));
         h.password->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.router.editor() == h.password; }));
+        ASSERT_EVENTUALLY(h.router.editor() == h.password, 5000);
         if (row.peek) {
             QTest::mousePress(h.password->revealButton(), Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
             ASSERT_TRUE(h.password->isRevealed());
@@ -142,14 +143,14 @@ TEST(EditingCommandRouter, PresentedCommandsActOnTheSavedSelection) {
     Host h;
     h.line->setText(QStringLiteral("hello world"));
     h.line->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.router.editor() == h.line; }));
+    ASSERT_EVENTUALLY(h.router.editor() == h.line, 5000);
     h.line->setSelection(0, 5);
     // A command bar inside the target shows the actions and takes the focus;
     // QLineEdit drops its selection on focus loss.
     h.bar->setProperty("_ombrekit_commandActionPresentation", true);
     for (int i = 0; i < EditingCommandRouter::kCommandCount; ++i) h.bar->addAction(h.router.action(Command(i)));
     h.bar->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bar->hasFocus(); }));
+    ASSERT_EVENTUALLY(h.bar->hasFocus(), 5000);
     ASSERT_FALSE(h.line->hasSelectedText());
     EXPECT_TRUE(h.router.isPresented());
     h.router.refreshCapabilities();

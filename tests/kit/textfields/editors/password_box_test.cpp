@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "kit/basicinput/button.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::textfields::PasswordBox;
 using Mode = PasswordBox::PasswordRevealMode;
@@ -96,7 +97,7 @@ TEST(PasswordBox, ContextMenuMasksTheTextBeforeItOpens) {
     });
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 10), s.box->mapToGlobal(QPoint(20, 10)));
     QApplication::sendEvent(s.box, &menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }));
+    ASSERT_EVENTUALLY(!QApplication::activePopupWidget(), 5000);
     EXPECT_EQ(atMenu, QLineEdit::Password);
     EXPECT_FALSE(s.box->isRevealed());
 }

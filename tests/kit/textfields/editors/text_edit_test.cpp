@@ -13,6 +13,7 @@
 
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/scrolling/scroll_bar.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::textfields::TextEdit;
 
@@ -66,7 +67,7 @@ TEST(TextEdit, HeightFollowsTheLinesUpToFourThenTheBarShows) {
     s.field->innerEdit()->verticalScrollBar()->setValue(s.field->innerEdit()->verticalScrollBar()->maximum());
     EXPECT_GT(s.field->scrollBar()->value(), 0);
     s.field->setPlainText(lines(4));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.field->scrollBar()->isVisible(); }));
+    ASSERT_EVENTUALLY(!s.field->scrollBar()->isVisible(), 5000);
     EXPECT_EQ(s.field->innerEdit()->verticalScrollBar()->value(), 0);
 }
 
@@ -74,14 +75,14 @@ TEST(TextEdit, TypingWithFocusAnimatesTheGrowth) {
     Shown s;
     s.window.activateWindow();
     s.field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.field->innerEdit()->hasFocus(); }));
+    ASSERT_EVENTUALLY(s.field->innerEdit()->hasFocus(), 5000);
     QTest::keyClick(s.field->innerEdit(), Qt::Key_A);
     QTest::keyClick(s.field->innerEdit(), Qt::Key_Return);
     QVariantAnimation* anim = heightAnimation(s.field);
     ASSERT_TRUE(anim);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return anim->endValue().toInt() == 64; }));
+    ASSERT_EVENTUALLY(anim->endValue().toInt() == 64, 5000);
     EXPECT_EQ(anim->easingCurve().type(), QEasingCurve::OutCubic);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.field->height() == 64; }));
+    ASSERT_EVENTUALLY(s.field->height() == 64, 5000);
 }
 
 TEST(TextEdit, MetricChangesJumpAndKeepTheLineBoundsOrdered) {
@@ -131,8 +132,8 @@ TEST(TextEdit, CompositionHidesThePlaceholderAndHoldsTheHeight) {
     EXPECT_FALSE(s.field->innerEdit()->isComposing());
     Shown reference;
     reference.field->setPlainText(word);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reference.field->height() > 32; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.field->height() == reference.field->height(); }));
+    ASSERT_EVENTUALLY(reference.field->height() > 32, 5000);
+    ASSERT_EVENTUALLY(s.field->height() == reference.field->height(), 5000);
 }
 
 TEST(TextEdit, WheelPastTheEndsChainsOnlyWhenAsked) {
@@ -153,7 +154,7 @@ TEST(TextEdit, WheelPastTheEndsChainsOnlyWhenAsked) {
         Shown s;
         s.field->setScrollChainingEnabled(row.chaining);
         s.field->setPlainText(lines(row.lineCount));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.field->height() == std::min(row.lineCount, 4) * 32; }));
+        ASSERT_EVENTUALLY(s.field->height() == std::min(row.lineCount, 4) * 32, 5000);
         EXPECT_EQ(wheelPassedOn(s, row.dy), row.passedOn);
     }
 }
@@ -161,7 +162,7 @@ TEST(TextEdit, WheelPastTheEndsChainsOnlyWhenAsked) {
 TEST(TextEdit, ThemeChangeKeepsABottomScrolledFieldAtTheBottom) {
     Shown s;
     s.field->setPlainText(lines(10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.field->isScrollBarNeeded(); }));
+    ASSERT_EVENTUALLY(s.field->isScrollBarNeeded(), 5000);
     QScrollBar* bar = s.field->innerEdit()->verticalScrollBar();
     bar->setValue(bar->maximum());
     s.field->onThemeChanged();

@@ -11,6 +11,7 @@
 #include "kit/textfields/suggest/auto_suggest_box.h"
 #include "kit/textfields/suggest/suggestion_list_popup.h"
 #include "tests/kit/accessibility/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::testing::EventRecorder;
 using fluent::textfields::AutoSuggestBox;

@@ -9,6 +9,7 @@
 #include "kit/basicinput/button.h"
 #include "kit/collections/list_view.h"
 #include "kit/textfields/suggest/suggestion_list_popup.h"
+#include "tests/support/qt_wait.h"
 
 using fluent::textfields::AutoSuggestBox;
 using Reason = AutoSuggestBox::TextChangeReason;
