@@ -3,13 +3,12 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "kit/basicinput/button.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"
-#include "kit/core/pixel_grid.h"
+#include "kit/textfields/field_frame.h"
 #include "kit/textfields/text_editing_context_menu.h"
 
 namespace fluent::textfields {
@@ -228,50 +227,15 @@ void LineEdit::updateClearButtonVisibility() {
 }
 
 void LineEdit::paintFrame(QPainter* painter) {
-    const ThemeColors& c = themeColors();
-    QColor fill, border, accent;
-    int accentWidth = 0;
-    if (testAttribute(Qt::WA_Disabled)) {
-        fill = c.controlDisabled;
-        border = c.strokeDivider;
-    } else if (isReadOnly()) {
-        fill = c.controlAltSecondary;
-        border = c.strokeDefault;
-    } else if (m_focused) {
-        fill = isDarkTheme() ? c.bgSolid : c.controlDefault;
-        border = c.strokeSecondary;
-        accent = c.accentDefault;
-        accentWidth = m_focusedBorderWidth;
-    } else if (m_hovered) {
-        fill = c.controlSecondary;
-        border = c.strokeSecondary;
-        accent = c.strokeSecondary;
-        accentWidth = m_unfocusedBorderWidth;
-    } else {
-        fill = c.controlDefault;
-        border = c.strokeDefault;
-        accent = c.strokeDivider;
-        accentWidth = m_unfocusedBorderWidth;
-    }
-
-    const double r = radiusTokens().control;
-    const fluent::detail::PixelGrid grid(painter);
-    const auto frame = grid.alignedStrokeRect(QRectF(rect()), 1.0);
-    QPainterPath path;
-    path.addRoundedRect(frame.rect, r, r);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawPath(path);
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(border, frame.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->drawPath(path);
-
-    if (accent.isValid() && accentWidth > 0) {
-        const auto line = grid.alignedStrokeRect(QRectF(rect()), accentWidth);
-        painter->setPen(QPen(accent, line.width, Qt::SolidLine, Qt::RoundCap));
-        const double y = line.rect.bottom();
-        painter->drawLine(QPointF(frame.rect.left() + r, y), QPointF(frame.rect.right() - r, y));
-    }
+    detail::FieldFrameState state;
+    state.disabled = testAttribute(Qt::WA_Disabled);
+    state.readOnly = isReadOnly();
+    state.focused = m_focused;
+    state.hovered = m_hovered;
+    state.focusedLineWidth = m_focusedBorderWidth;
+    state.restLineWidth = m_unfocusedBorderWidth;
+    detail::paintAlignedFieldFrame(painter, rect(), radiusTokens().control,
+                                   detail::fieldFrameStyle(themeColors(), isDarkTheme(), state));
 }
 
 }  // namespace fluent::textfields

@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "kit/basicinput/repeat_button.h"
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"
+#include "kit/textfields/field_frame.h"
 #include "kit/textfields/number_box_accessible.h"
 #include "kit/textfields/number_expression_parser.h"
 
@@ -610,60 +610,20 @@ void NumberBox::changeEvent(QEvent* event) {
 }
 
 void NumberBox::paintHeader(QPainter* painter) {
-    const ThemeColors& c = themeColors();
-    const QFont font = typographyFont(typography(Typography::FontRole::Body));
-    painter->setFont(font);
-    painter->setPen(isEnabled() ? c.textPrimary : c.textDisabled);
-    const QString elided = QFontMetrics(font).elidedText(m_header, Qt::ElideRight, width());
-    painter->drawText(QRect(0, 0, width(), kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, elided);
+    detail::paintFieldHeader(painter, m_header, typographyFont(typography(Typography::FontRole::Body)),
+                             isEnabled() ? themeColors().textPrimary : themeColors().textDisabled, width(),
+                             kHeaderHeight);
 }
 
 void NumberBox::paintNumberFrame(QPainter* painter) {
-    const ThemeColors& c = themeColors();
-    const QRectF r = QRectF(fieldRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = radiusTokens().control;
-    QColor fill, border, accent;
-    int accentWidth = 0;
-    if (!isEnabled()) {
-        fill = c.controlDisabled;
-        border = c.strokeDivider;
-    } else if (isReadOnly()) {
-        fill = c.controlAltSecondary;
-        border = c.strokeDefault;
-    } else if (m_focused) {
-        fill = isDarkTheme() ? c.bgSolid : c.controlDefault;
-        border = c.strokeSecondary;
-        accent = c.accentDefault;
-        accentWidth = 2;
-    } else if (m_textPressed || m_spinPressed) {
-        fill = c.controlTertiary;
-        border = c.strokeSecondary;
-        accent = c.strokeSecondary;
-        accentWidth = 1;
-    } else if (m_hovered || m_spinHovered) {
-        fill = c.controlSecondary;
-        border = c.strokeSecondary;
-        accent = c.strokeSecondary;
-        accentWidth = 1;
-    } else {
-        fill = c.controlDefault;
-        border = c.strokeDefault;
-        accent = c.strokeDivider;
-        accentWidth = 1;
-    }
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawPath(path);
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(border, 1.0));
-    painter->drawPath(path);
-    if (accentWidth > 0) {
-        const double y = accentWidth >= 2 ? r.bottom() - (accentWidth - 1) * 0.5 : r.bottom();
-        painter->setPen(QPen(accent, accentWidth, Qt::SolidLine, Qt::RoundCap));
-        painter->drawLine(QPointF(r.left() + radius, y), QPointF(r.right() - radius, y));
-    }
+    detail::FieldFrameState state;
+    state.disabled = !isEnabled();
+    state.readOnly = isReadOnly();
+    state.focused = m_focused;
+    state.pressed = m_textPressed || m_spinPressed;
+    state.hovered = m_hovered || m_spinHovered;
+    detail::paintFieldFrame(painter, fieldRect(), radiusTokens().control,
+                            detail::fieldFrameStyle(themeColors(), isDarkTheme(), state));
 }
 
 }  // namespace fluent::textfields

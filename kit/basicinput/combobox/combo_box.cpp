@@ -19,22 +19,11 @@
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/pixel_grid.h"
+#include "kit/core/text_ink.h"
 #include "kit/textfields/line_edit.h"
 #include "kit/textfields/text_editing_context_menu.h"
 
 namespace fluent::basicinput {
-
-namespace {
-
-double inkOffset(const QRectF& rect, const QFont& font, const QString& text) {
-    if (!rect.isValid() || rect.isEmpty() || text.isEmpty()) return 0.0;
-    const QFontMetricsF fm(font);
-    const QRectF tight = fm.tightBoundingRect(text);
-    if (!tight.isValid() || tight.isEmpty()) return 0.0;
-    return rect.center().y() - (rect.top() + (rect.height() - fm.height()) * 0.5 + fm.ascent() + tight.center().y());
-}
-
-}  // namespace
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), m_chevronGlyph(QString(QChar(0xE972))) {
     setAttribute(Qt::WA_Hover);
@@ -334,7 +323,7 @@ void ComboBox::paintEvent(QPaintEvent*) {
         painter.setFont(font());
         const QString text =
             QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, std::round(double(t.width())));
-        const QRectF tr = QRectF(t).translated(0, inkOffset(QRectF(t), font(), text));
+        const QRectF tr = QRectF(t).translated(0, inkCenterOffset(QRectF(t), font(), text));
         painter.drawText(tr, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), text);
     }
 

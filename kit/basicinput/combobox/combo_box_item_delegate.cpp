@@ -11,6 +11,7 @@
 
 #include "kit/collections/list_view.h"
 #include "kit/core/fluent_element.h"
+#include "kit/core/text_ink.h"
 #include "kit/scrolling/scroll_bar.h"
 
 namespace fluent::basicinput {
@@ -70,14 +71,8 @@ void ComboBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetricsF fm(option.font);
     const QString elided =
         fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, std::round(double(textRect.width())));
-    double dy = 0.0;
     const QRectF tr(textRect);
-    if (tr.isValid() && !tr.isEmpty() && !elided.isEmpty()) {
-        const QRectF tight = fm.tightBoundingRect(elided);
-        if (tight.isValid() && !tight.isEmpty())
-            dy = tr.center().y() - (tr.top() + (tr.height() - fm.height()) * 0.5 + fm.ascent() + tight.center().y());
-    }
-    painter->drawText(tr.translated(0, dy),
+    painter->drawText(tr.translated(0, inkCenterOffset(tr, option.font, elided)),
                       int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter)), elided);
     painter->restore();
 }

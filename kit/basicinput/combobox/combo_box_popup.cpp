@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "kit/basicinput/combobox/combo_box_item_delegate.h"
+#include "kit/basicinput/combobox/drop_down_surface.h"
 #include "kit/collections/list_view.h"
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
@@ -219,12 +220,7 @@ bool ComboBox::ComboBoxPopup::eventFilter(QObject* watched, QEvent* event) {
 
 void ComboBox::ComboBoxPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface(surfaceRect());
-    const double r = radiusTokens().overlay;
-    m_shadow.paintShadow(&painter, surface, elevationSpec(3), r);
-    const ThemeColors& colors = themeColors();
-    fluent::paintSurface(&painter, surface, {colors.bgLayer, colors.strokeCard, 1.0, r});
+    detail::paintDropDownSurface(&painter, *this, m_shadow);
 }
 
 void ComboBox::ComboBoxPopup::onThemeChanged() {

@@ -1,61 +1,28 @@
 // LineEdit and NumberBox scenarios: each field in its states, one per row.
 
 #include <QApplication>
-#include <QEnterEvent>
-#include <QFocusEvent>
-#include <QFormLayout>
 #include <QWidget>
 
-#include "kit/textfields/label.h"
 #include "kit/textfields/line_edit.h"
 #include "kit/textfields/number_box.h"
 #include "tools/kit-shot/kit_shot.h"
+#include "tools/kit-shot/scenarios/field_rows.h"
 
-using fluent::textfields::Label;
 using fluent::textfields::LineEdit;
 using fluent::textfields::NumberBox;
 using Mode = NumberBox::SpinButtonPlacementMode;
 
 namespace {
 
-enum class State { Rest, Hover, Focused, Disabled, ReadOnly };
-
-// Synthetic pointer and focus events: the shot window has no pointer, and fields
-// take only click focus so that showing the window focuses none of them.
-void applyState(LineEdit* field, State state) {
-    field->setFocusPolicy(Qt::ClickFocus);
-    if (state == State::Hover) {
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-        QApplication::sendEvent(field, &enter);
-    } else if (state == State::Focused) {
-        QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
-        QApplication::sendEvent(field, &focus);
-    } else if (state == State::Disabled) {
-        field->setEnabled(false);
-    } else if (state == State::ReadOnly) {
-        field->setReadOnly(true);
-    }
-}
-
-QWidget* form(QList<QPair<QString, QWidget*>> rows) {
-    auto* w = new QWidget;
-    auto* layout = new QFormLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setVerticalSpacing(10);
-    layout->setHorizontalSpacing(12);
-    for (auto& [name, field] : rows) {
-        field->setFixedWidth(240);
-        layout->addRow(new Label(name), field);
-    }
-    return w;
-}
+using State = kitshot::FieldState;
+using kitshot::labelledForm;
 
 LineEdit* lineEdit(const QString& text, State state, const QString& placeholder = QString()) {
     auto* field = new LineEdit;
     field->setText(text);
     field->setPlaceholderText(placeholder);
     field->setCursorPosition(0);
-    applyState(field, state);
+    kitshot::applyFieldState(field, state);
     return field;
 }
 
@@ -67,7 +34,7 @@ NumberBox* numberBox(double value, Mode mode, State state, const QString& header
     box->setValue(value);
     box->setPlaceholderText(QStringLiteral("Minutes"));
     box->setCursorPosition(0);
-    applyState(box, state);
+    kitshot::applyFieldState(box, state);
     return box;
 }
 
@@ -78,7 +45,7 @@ constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 KIT_SHOT_SCENARIO(lineEditStates, "line-edit/states",
                   "LineEdit: placeholder, text, hover and focus with the clear button, disabled, read-only") {
     const QString path = QStringLiteral("/home/user/Videos");
-    return form({
+    return labelledForm({
         {QStringLiteral("Placeholder"), lineEdit(QString(), State::Rest, QStringLiteral("Install folder"))},
         {QStringLiteral("Rest"), lineEdit(path, State::Rest)},
         {QStringLiteral("Hover"), lineEdit(path, State::Hover)},
@@ -91,7 +58,7 @@ KIT_SHOT_SCENARIO(lineEditStates, "line-edit/states",
 
 KIT_SHOT_SCENARIO(numberBoxStates, "number-box/states",
                   "NumberBox: empty, hidden, compact and inline spin buttons, range ends, focus, disabled, read-only") {
-    return form({
+    return labelledForm({
         {QStringLiteral("Empty"), numberBox(kEmpty, Mode::Hidden, State::Rest)},
         {QStringLiteral("Hidden, hover"), numberBox(5, Mode::Hidden, State::Hover)},
         {QStringLiteral("Compact"), numberBox(5, Mode::Compact, State::Rest)},
@@ -105,7 +72,7 @@ KIT_SHOT_SCENARIO(numberBoxStates, "number-box/states",
 }
 
 KIT_SHOT_SCENARIO(numberBoxHeader, "number-box/header", "NumberBox with a header, empty and with a value") {
-    return form({
+    return labelledForm({
         {QStringLiteral("Empty"), numberBox(kEmpty, Mode::Inline, State::Rest, QStringLiteral("Segment length"))},
         {QStringLiteral("Value"), numberBox(5, Mode::Compact, State::Focused, QStringLiteral("Segment length"))},
     });
