@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <QTest>
-#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/qt_print.h"
 
 #define ASSERT_EVENTUALLY(condition, timeoutMs) \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs)) << "waited for: " #condition

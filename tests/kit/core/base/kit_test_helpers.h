@@ -13,11 +13,9 @@
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/theme_palette.h"
+#include "tests/support/qt_print.h"
 
 // Readable failure output for the Qt types the tests compare.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+// Readable GoogleTest failure output for QString.
+
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
