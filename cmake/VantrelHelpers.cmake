@@ -24,11 +24,7 @@ function(vantrel_setup_qt_pch)
   target_precompile_headers(vantrel_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
   if(VANTREL_BUILD_TESTS)
     add_library(vantrel_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
-    # Qt Test's include folder without its per-folder QT_TESTCASE_BUILDDIR: a
-    # macro defined differently from the header's own build disables the header.
     target_link_libraries(vantrel_qt_test_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core GTest::gtest GTest::gmock)
-    target_include_directories(vantrel_qt_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(vantrel_qt_test_pch PRIVATE QT_TESTLIB_LIB)
     target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION})
     target_precompile_headers(vantrel_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_test_pch.h)
   endif()
