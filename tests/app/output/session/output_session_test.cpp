@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/core/app_paths.h"
+#include "app/core/processes.h"
 #include "app/output/main_canvas_output.h"
 #include "app/output/vcam_installation.h"
 #include "app/output/vcam_occupancy.h"
@@ -327,6 +328,10 @@ TEST(OutputStart, RefusalTexts) {
                 expected = "Loomcam 所选实例不可用，请重新检测并选择输出实例。";
                 break;
             case Case::NoMediaService:
+                // The process list is the machine's, and tests running beside this one start
+                // their own media-service simulators: wait until none runs.
+                ASSERT_TRUE(testsupport::waitUntil([] { return !tovask::isProcessRunning(L"MediaSDK_Server.exe"); },
+                                                   std::chrono::seconds(120)));
                 expected = "Webcast Mate 画面尚未准备完成，请稍后重试";
                 break;
             case Case::LiveRecord:
