@@ -95,6 +95,14 @@ void isolateUserFolders(const QTemporaryDir& root) {
     qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
 }
 
+// Runs the event loop until `done` or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
 bool showsPill(QWidget* window, const QString& text) {
     for (auto* pill : window->findChildren<QLabel*>(QStringLiteral("statusPill")))
         if (pill->text() == text) return true;
@@ -104,11 +112,7 @@ bool showsPill(QWidget* window, const QString& text) {
 // The output page once the session's refresh shows frames flowing to a reader.
 bool shootLiveOutput(QWidget* window, const QString& outDir) {
     tovask::ui::showMainWindowPage(window, tovask::ui::OutputPage);
-    QElapsedTimer waited;
-    waited.start();
-    while (!showsPill(window, QStringLiteral("输出中")) && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!showsPill(window, QStringLiteral("输出中"))) {
+    if (!waitFor([window] { return showsPill(window, QStringLiteral("输出中")); }, 20000)) {
         std::fprintf(stderr, "window-shot: the output page never showed the output live\n");
         return false;
     }
@@ -118,14 +122,6 @@ bool shootLiveOutput(QWidget* window, const QString& outDir) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the event loop until `done` or the time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
 }
 
 bool shootUpdateOffer(const QTemporaryDir& userRoot, const QString& outDir) {
@@ -219,9 +215,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
     window->show();
     // A few ticks, so the pages show what the background reads found rather than their start-up texts.
-    QElapsedTimer ticks;
-    ticks.start();
-    while (ticks.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitFor([] { return false; }, 2500);
     settle();
     std::printf("window: %d x %d on a %d x %d screen\n", window->width(), window->height(),
                 window->screen()->availableGeometry().width(), window->screen()->availableGeometry().height());
