@@ -195,7 +195,8 @@ RenderContext detail::ChartViewPrivate::renderContext(int seriesIndex) const {
 
 void detail::ChartViewPrivate::paintAxes(QPainter& painter) const {
     const QRectF plot = plotRect;
-    if (plot.isEmpty()) return;
+    const int family = renderer->layoutFamily();
+    if (plot.isEmpty() || family == kRadialFamily || family == kSparklineFamily) return;
     const ThemeColors& colors = q->themeColors();
     const QFont font = typographyFont(q->typography(Typography::FontRole::Caption));
     painter.setFont(font);
@@ -203,7 +204,7 @@ void detail::ChartViewPrivate::paintAxes(QPainter& painter) const {
     const bool dark = q->isDarkTheme();
     const ChartModel* first = series.isEmpty() ? nullptr : series.first().model.data();
 
-    if (renderer->layoutFamily() != kHorizontalBarFamily) {
+    if (family != kHorizontalBarFamily) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         for (int i = 0; i <= 4; ++i) {
             const double y = plot.bottom() - plot.height() * i / 4;

@@ -51,7 +51,7 @@ KIT_SHOT_SCENARIO(chartLineReadout, "chart/line-readout", "LineChart with the re
     ChartView* view = lineChart();
     view->setValueSuffix(" fps");
     QTimer::singleShot(0, view, [view] {
-        view->repaint();
+        view->rebuildCache();  // the read-out needs the geometry before the first paint
         view->setCurrentPoint(0, 14);
     });
     return view;
@@ -93,7 +93,7 @@ KIT_SHOT_SCENARIO(chartDonut, "chart/donut", "DonutChart with centre text") {
     auto* view = new DonutChart;
     view->setTitle("Storage");
     view->setSubtitle("Recordings folder");
-    view->setCenterText("412 GB");
+    view->setCenterText("41%");
     view->setCenterCaption("of 1 TB used");
     series(view, "Storage", {180, 120, 64, 48}, {"Segments", "Exports", "Thumbnails", "Logs"});
     return view;
@@ -130,5 +130,16 @@ KIT_SHOT_SCENARIO(chartLoading, "chart/loading", "BarChart while loading") {
     view->setTitle("Recordings per month");
     view->setLoading(true);
     series(view, "2025", {12, 18, 9, 22}, kMonths);
+    return view;
+}
+
+KIT_SHOT_SCENARIO(chartDonutWide, "chart/donut-wide", "DonutChart wide enough for its share table on the right") {
+    auto* view = new DonutChart;
+    view->setFixedSize(640, 360);
+    view->setTitle("Output time by scene");
+    view->setCenterText("6 h");
+    view->setCenterCaption("this week");
+    series(view, "Scenes", {42, 23, 15, 11, 9, 6, 4, 3, 2, 2, 1, 1, 1, 1},
+           {"Interview", "Gameplay", "Break", "Intro", "Credits", "Q&A", "Sponsor", "Ads", "Replay", "Setup", "Outro"});
     return view;
 }
