@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 
+#include "bench/chart_series.h"
 #include "kit/charts/chart_model.h"
 
 using fluent::charts::ChartModel;
@@ -15,25 +15,12 @@ using fluent::charts::ChartPoint;
 
 namespace {
 
-QList<ChartPoint> noisyLine(int64_t count) {
-    std::mt19937 random(42);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    QList<ChartPoint> points;
-    points.reserve(count);
-    double level = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        level += noise(random);
-        points.append({double(i), level});
-    }
-    return points;
-}
-
 // A 1000-pixel plot asks for two samples a pixel.
 constexpr int kMaxPoints = 2000;
 
 void BM_SampleIndices(benchmark::State& state) {
     ChartModel model;
-    model.setPoints(noisyLine(state.range(0)));
+    model.setPoints(benchcharts::randomWalk(state.range(0), 42));
     for (auto _ : state) {
         const QList<int> rows = model.sampleIndices(0, model.rowCount(), kMaxPoints);
         benchmark::DoNotOptimize(rows.data());
@@ -42,7 +29,7 @@ void BM_SampleIndices(benchmark::State& state) {
 }
 
 void BM_SetPoints(benchmark::State& state) {
-    const QList<ChartPoint> points = noisyLine(state.range(0));
+    const QList<ChartPoint> points = benchcharts::randomWalk(state.range(0), 42);
     ChartModel model;
     for (auto _ : state) model.setPoints(points);
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
+#include "bench/chart_series.h"
 #include "kit/charts/chart_model.h"
 #include "kit/charts/chart_view.h"
 
@@ -20,22 +20,9 @@ using fluent::charts::ChartView;
 
 namespace {
 
-QList<ChartPoint> noisyLine(int64_t count) {
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    QList<ChartPoint> points;
-    points.reserve(count);
-    double level = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        level += noise(random);
-        points.append({double(i), level});
-    }
-    return points;
-}
-
 struct Fixture {
     explicit Fixture(int64_t count) : image(676, 420, QImage::Format_ARGB32_Premultiplied) {
-        model.setPoints(noisyLine(count));
+        model.setPoints(benchcharts::randomWalk(count, 7));
         view.resize(676, 420);
         view.setTitle(QStringLiteral("Frames"));
         view.addSeries(&model);

@@ -286,110 +286,93 @@ struct Traits {
     double innerRadiusRatio;
 };
 
-class TraitRenderer : public ChartRenderer {
+using BuildFunction = SeriesGeometry (*)(const RenderContext&, const ChartModel*, double ratio);
+using PaintFunction = void (*)(QPainter*, const RenderContext&, const SeriesGeometry&);
+
+// The renderers differ only in their traits, their geometry builder and their painter.
+class TableRenderer : public ChartRenderer {
 public:
-    explicit TraitRenderer(const Traits& traits) : m_traits(traits) {}
+    TableRenderer(const Traits& traits, BuildFunction build, PaintFunction paint)
+        : m_traits(traits), m_build(build), m_paint(paint) {}
     int layoutFamily() const override { return m_traits.family; }
     bool includesZero() const override { return m_traits.includesZero; }
     bool usesBands() const override { return m_traits.usesBands; }
     bool isContinuous() const override { return m_traits.continuous; }
     int legendMarker() const override { return m_traits.legendMarker; }
     double innerRadiusRatio() const override { return m_traits.innerRadiusRatio; }
+    SeriesGeometry buildGeometry(const RenderContext& context, const ChartModel* model) const override {
+        return m_build(context, model, m_traits.innerRadiusRatio);
+    }
+    void paintSeries(QPainter* painter, const RenderContext& context, const SeriesGeometry& g) const override {
+        m_paint(painter, context, g);
+    }
 
 private:
     Traits m_traits;
+    BuildFunction m_build;
+    PaintFunction m_paint;
 };
 
-class LineRenderer final : public TraitRenderer {
-public:
-    LineRenderer() : TraitRenderer({kCartesianFamily, false, false, true, 0, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildPolyline(c, m);
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintPolyline(p, c, g);
-    }
-};
+SeriesGeometry polyline(const RenderContext& c, const ChartModel* m, double) {
+    return buildPolyline(c, m);
+}
+SeriesGeometry bars(const RenderContext& c, const ChartModel* m, double) {
+    return buildBarGeometry(c, m);
+}
+SeriesGeometry horizontalBars(const RenderContext& c, const ChartModel* m, double) {
+    return buildHorizontalBarGeometry(c, m);
+}
+SeriesGeometry dotsOnly(const RenderContext& c, const ChartModel* m, double) {
+    SeriesGeometry g = buildPolyline(c, m);
+    g.lines.clear();
+    g.markers.clear();
+    return g;
+}
 
-class AreaRenderer final : public TraitRenderer {
-public:
-    AreaRenderer() : TraitRenderer({kCartesianFamily, true, false, true, 0, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildPolyline(c, m);
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintAreaFill(p, c, g);
-        paintPolyline(p, c, g);
-    }
-};
+void areaThenLine(QPainter* p, const RenderContext& c, const SeriesGeometry& g) {
+    paintAreaFill(p, c, g);
+    paintPolyline(p, c, g);
+}
+void scatterDots(QPainter* p, const RenderContext& c, const SeriesGeometry& g) {
+    paintDots(p, samplePositions(g), c.seriesColor(), 3.5);
+}
+void lineThenEndDot(QPainter* p, const RenderContext& c, const SeriesGeometry& g) {
+    paintPolyline(p, c, g);
+    if (!g.samples.isEmpty()) paintDots(p, {g.samples.last().position}, c.seriesColor(), 3);
+}
 
-class BarRenderer final : public TraitRenderer {
+class LineRenderer final : public TableRenderer {
 public:
-    BarRenderer() : TraitRenderer({kCartesianFamily, true, true, false, 1, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildBarGeometry(c, m);
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintShapes(p, c, g);
-    }
+    LineRenderer() : TableRenderer({kCartesianFamily, false, false, true, 0, 0}, polyline, paintPolyline) {}
 };
-
-class HorizontalBarRenderer final : public TraitRenderer {
+class AreaRenderer final : public TableRenderer {
 public:
-    HorizontalBarRenderer() : TraitRenderer({kHorizontalBarFamily, true, true, false, 1, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildHorizontalBarGeometry(c, m);
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintShapes(p, c, g);
-    }
+    AreaRenderer() : TableRenderer({kCartesianFamily, true, false, true, 0, 0}, polyline, areaThenLine) {}
 };
-
-class RadialRenderer : public TraitRenderer {
+class BarRenderer final : public TableRenderer {
 public:
-    explicit RadialRenderer(double ratio) : TraitRenderer({kRadialFamily, false, false, false, 0, ratio}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildRadialGeometry(c, m, innerRadiusRatio());
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintShapes(p, c, g);
-    }
+    BarRenderer() : TableRenderer({kCartesianFamily, true, true, false, 1, 0}, bars, paintShapes) {}
 };
-
-class PieRenderer final : public RadialRenderer {
+class HorizontalBarRenderer final : public TableRenderer {
 public:
-    PieRenderer() : RadialRenderer(0) {}
+    HorizontalBarRenderer()
+        : TableRenderer({kHorizontalBarFamily, true, true, false, 1, 0}, horizontalBars, paintShapes) {}
 };
-
-class DonutRenderer final : public RadialRenderer {
+class PieRenderer final : public TableRenderer {
 public:
-    DonutRenderer() : RadialRenderer(0.72) {}
+    PieRenderer() : TableRenderer({kRadialFamily, false, false, false, 0, 0}, buildRadialGeometry, paintShapes) {}
 };
-
-class ScatterRenderer final : public TraitRenderer {
+class DonutRenderer final : public TableRenderer {
 public:
-    ScatterRenderer() : TraitRenderer({kCartesianFamily, false, false, false, 2, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        SeriesGeometry g = buildPolyline(c, m);
-        g.lines.clear();
-        g.markers.clear();
-        return g;
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintDots(p, samplePositions(g), c.seriesColor(), 3.5);
-    }
+    DonutRenderer() : TableRenderer({kRadialFamily, false, false, false, 0, 0.72}, buildRadialGeometry, paintShapes) {}
 };
-
-class SparklineRenderer final : public TraitRenderer {
+class ScatterRenderer final : public TableRenderer {
 public:
-    SparklineRenderer() : TraitRenderer({kSparklineFamily, false, false, true, 0, 0}) {}
-    SeriesGeometry buildGeometry(const RenderContext& c, const ChartModel* m) const override {
-        return buildPolyline(c, m);
-    }
-    void paintSeries(QPainter* p, const RenderContext& c, const SeriesGeometry& g) const override {
-        paintPolyline(p, c, g);
-        if (!g.samples.isEmpty()) paintDots(p, {g.samples.last().position}, c.seriesColor(), 3);
-    }
+    ScatterRenderer() : TableRenderer({kCartesianFamily, false, false, false, 2, 0}, dotsOnly, scatterDots) {}
+};
+class SparklineRenderer final : public TableRenderer {
+public:
+    SparklineRenderer() : TableRenderer({kSparklineFamily, false, false, true, 0, 0}, polyline, lineThenEndDot) {}
 };
 
 }  // namespace
