@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -107,6 +108,64 @@ TEST(ChartView, PresetsLockTheirTypeAndThePlainViewTakesEveryType) {
     view.setChartType(ChartView::Sparkline);
     EXPECT_EQ(spy.count(), 7);
     EXPECT_EQ(view.sizeHint(), QSize(220, 56));
+}
+
+TEST(ChartView, HeightForWidthOnlyForRadialChartsWithTheirLegend) {
+    auto model = modelOf(pointsOf({1, 2, 3, 4, 5}));
+    fluent::charts::DonutChart donut;
+    donut.addSeries(model.get());
+    donut.setTitle("Storage");
+    EXPECT_TRUE(donut.hasHeightForWidth());
+    EXPECT_EQ(donut.heightForWidth(300), 560);
+    EXPECT_EQ(donut.heightForWidth(600), 420);
+    donut.setLegendVisible(false);
+    EXPECT_FALSE(donut.hasHeightForWidth());
+    fluent::charts::BarChart bars;
+    EXPECT_FALSE(bars.hasHeightForWidth());
+    EXPECT_EQ(bars.heightForWidth(300), 420);
+}
+
+TEST(ChartView, ASeriesWhoseModelIsDestroyedIsSkipped) {
+    auto kept = modelOf(pointsOf({1, 2, 3}), "kept");
+    auto gone = modelOf(pointsOf({10, 20}), "gone");
+    auto view = shownView(ChartView::Line, {gone.get(), kept.get()});
+    view->setCurrentPoint(0, 1);
+    gone.reset();
+    EXPECT_EQ(view->seriesModel(0), nullptr);
+    EXPECT_EQ(view->seriesCount(), 2);
+    view->rebuildCache();
+    EXPECT_TRUE(view->geometryForTesting(0).samples.isEmpty());
+    EXPECT_EQ(view->geometryForTesting(1).samples.size(), 3);
+    EXPECT_EQ(view->yRange(), std::pair(1.0, 3.0));
+    EXPECT_EQ(view->describeRange(0, 1, 2), QString());
+    view->setCurrentPoint(0, 1);
+    EXPECT_EQ(view->currentRow(), -1);
+    view->repaint();
+}
+
+TEST(ChartView, SparklineDrawsItsSeriesOnly) {
+    auto model = modelOf(pointsOf({1, 3, 2, 5}));
+    fluent::charts::Sparkline spark;
+    spark.resize(220, 56);
+    spark.addSeries(model.get());
+    QImage image(spark.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    spark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // No frame: the corners and edges stay clear; the line is drawn.
+    EXPECT_EQ(qAlpha(image.pixel(1, 28)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(110, 1)), 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 200);
+
+    // A line chart has its card frame there.
+    fluent::charts::LineChart line;
+    line.resize(300, 240);
+    QImage card(line.size(), QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    line.render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(card.pixel(150, 120)), 255);
 }
 
 TEST(ChartView, ClampsBudgetsAndRestartsARunningFrameTimer) {
