@@ -46,6 +46,33 @@ TEST(ChartRenderers, TraitsOfEveryType) {
     EXPECT_FALSE(createRenderer(-1));
 }
 
+TEST(ChartRenderers, GeometryCountsOfEveryTypeForOneSeries) {
+    struct Counts {
+        int lines, markers, samples, segments;
+    };
+    // Six rows with a gap at row 2: polylines in two runs, one bar or slice per valued row.
+    const Counts expected[] = {
+        {3, 0, 5, 0},  // Line
+        {3, 0, 5, 0},  // Area
+        {0, 0, 0, 5},  // Bar
+        {0, 0, 0, 5},  // HorizontalBar
+        {0, 0, 0, 5},  // Pie
+        {0, 0, 0, 5},  // Donut
+        {0, 0, 5, 0},  // Scatter
+        {3, 0, 5, 0},  // Sparkline
+    };
+    auto model = modelOf(pointsOf({1, 2, kNaN, 4, 5, 6}));
+    for (int type = 0; type < 8; ++type) {
+        auto view = builtView(ChartView::ChartType(type), {model.get()});
+        const SeriesGeometry& g = view->geometryForTesting(0);
+        EXPECT_EQ(g.lines.size(), expected[type].lines) << type;
+        EXPECT_EQ(g.markers.size(), expected[type].markers) << type;
+        EXPECT_EQ(g.samples.size(), expected[type].samples) << type;
+        EXPECT_EQ(g.segments.size(), expected[type].segments) << type;
+        EXPECT_EQ(view->drawnItemsForTesting(), expected[type].samples + expected[type].segments) << type;
+    }
+}
+
 TEST(ChartRenderers, PolylineRunsBreakAtGapsAndLoneRowsBecomeDots) {
     struct Case {
         QList<double> ys;
