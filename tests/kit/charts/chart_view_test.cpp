@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -232,6 +233,26 @@ TEST(ChartView, KeyboardMovesTheCurrentPoint) {
     QApplication::sendEvent(&empty, &right);
     EXPECT_TRUE(right.isAccepted());
     EXPECT_EQ(empty.currentRow(), -1);
+}
+
+TEST(ChartView, FocusRingFollowsTheFocusReasonAndLoadingHidesTheSeries) {
+    auto model = modelOf(pointsOf({1, 2, 3}));
+    auto view = shownView(ChartView::Donut, {model.get()});
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(view.get(), &tab);
+    EXPECT_TRUE(view->focusVisualForTesting());
+    QFocusEvent mouse(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(view.get(), &mouse);
+    EXPECT_FALSE(view->focusVisualForTesting());
+
+    // The first slice runs clockwise from 12 o'clock over 60 degrees; half way, inside the ring.
+    const double r = std::min(view->plotRect().width(), view->plotRect().height()) * 0.43;
+    const QPointF onSlice = view->plotRect().center() + QPointF(r * 0.5, -r * std::sqrt(3.0) / 2);
+    ASSERT_EQ(view->hitTest(onSlice).row, 0);
+    view->setLoading(true);
+    view->rebuildCache();
+    EXPECT_EQ(view->drawnItemsForTesting(), 0);
+    EXPECT_FALSE(view->hitTest(onSlice).isValid());
 }
 
 TEST(ChartView, CtrlWheelZoomsAroundTheCentreAndEscapeRestores) {
