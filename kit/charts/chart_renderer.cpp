@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "kit/charts/chart_model.h"
 
@@ -289,8 +290,8 @@ struct Traits {
 using BuildFunction = SeriesGeometry (*)(const RenderContext&, const ChartModel*, double ratio);
 using PaintFunction = void (*)(QPainter*, const RenderContext&, const SeriesGeometry&);
 
-// The renderers differ only in their traits, their geometry builder and their painter.
-class TableRenderer : public ChartRenderer {
+// The chart types differ only in their traits, their geometry builder and their painter.
+class TableRenderer final : public ChartRenderer {
 public:
     TableRenderer(const Traits& traits, BuildFunction build, PaintFunction paint)
         : m_traits(traits), m_build(build), m_paint(paint) {}
@@ -341,63 +342,30 @@ void lineThenEndDot(QPainter* p, const RenderContext& c, const SeriesGeometry& g
     if (!g.samples.isEmpty()) paintDots(p, {g.samples.last().position}, c.seriesColor(), 3);
 }
 
-class LineRenderer final : public TableRenderer {
-public:
-    LineRenderer() : TableRenderer({kCartesianFamily, false, false, true, 0, 0}, polyline, paintPolyline) {}
+struct RendererRow {
+    Traits traits;
+    BuildFunction build;
+    PaintFunction paint;
 };
-class AreaRenderer final : public TableRenderer {
-public:
-    AreaRenderer() : TableRenderer({kCartesianFamily, true, false, true, 0, 0}, polyline, areaThenLine) {}
-};
-class BarRenderer final : public TableRenderer {
-public:
-    BarRenderer() : TableRenderer({kCartesianFamily, true, true, false, 1, 0}, bars, paintShapes) {}
-};
-class HorizontalBarRenderer final : public TableRenderer {
-public:
-    HorizontalBarRenderer()
-        : TableRenderer({kHorizontalBarFamily, true, true, false, 1, 0}, horizontalBars, paintShapes) {}
-};
-class PieRenderer final : public TableRenderer {
-public:
-    PieRenderer() : TableRenderer({kRadialFamily, false, false, false, 0, 0}, buildRadialGeometry, paintShapes) {}
-};
-class DonutRenderer final : public TableRenderer {
-public:
-    DonutRenderer() : TableRenderer({kRadialFamily, false, false, false, 0, 0.72}, buildRadialGeometry, paintShapes) {}
-};
-class ScatterRenderer final : public TableRenderer {
-public:
-    ScatterRenderer() : TableRenderer({kCartesianFamily, false, false, false, 2, 0}, dotsOnly, scatterDots) {}
-};
-class SparklineRenderer final : public TableRenderer {
-public:
-    SparklineRenderer() : TableRenderer({kSparklineFamily, false, false, true, 0, 0}, polyline, lineThenEndDot) {}
+
+// One row per chart type, in ChartType order.
+const RendererRow kRenderers[] = {
+    {{kCartesianFamily, false, false, true, 0, 0}, polyline, paintPolyline},            // Line
+    {{kCartesianFamily, true, false, true, 0, 0}, polyline, areaThenLine},              // Area
+    {{kCartesianFamily, true, true, false, 1, 0}, bars, paintShapes},                   // Bar
+    {{kHorizontalBarFamily, true, true, false, 1, 0}, horizontalBars, paintShapes},     // HorizontalBar
+    {{kRadialFamily, false, false, false, 0, 0}, buildRadialGeometry, paintShapes},     // Pie
+    {{kRadialFamily, false, false, false, 0, 0.72}, buildRadialGeometry, paintShapes},  // Donut
+    {{kCartesianFamily, false, false, false, 2, 0}, dotsOnly, scatterDots},             // Scatter
+    {{kSparklineFamily, false, false, true, 0, 0}, polyline, lineThenEndDot},           // Sparkline
 };
 
 }  // namespace
 
 std::unique_ptr<ChartRenderer> createRenderer(int chartType) {
-    switch (chartType) {
-        case 0:
-            return std::make_unique<LineRenderer>();
-        case 1:
-            return std::make_unique<AreaRenderer>();
-        case 2:
-            return std::make_unique<BarRenderer>();
-        case 3:
-            return std::make_unique<HorizontalBarRenderer>();
-        case 4:
-            return std::make_unique<PieRenderer>();
-        case 5:
-            return std::make_unique<DonutRenderer>();
-        case 6:
-            return std::make_unique<ScatterRenderer>();
-        case 7:
-            return std::make_unique<SparklineRenderer>();
-        default:
-            return nullptr;
-    }
+    if (chartType < 0 || chartType >= int(std::size(kRenderers))) return nullptr;
+    const RendererRow& row = kRenderers[chartType];
+    return std::make_unique<TableRenderer>(row.traits, row.build, row.paint);
 }
 
 }  // namespace fluent::charts::detail
