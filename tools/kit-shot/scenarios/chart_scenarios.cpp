@@ -74,6 +74,18 @@ KIT_SHOT_SCENARIO(chartBar, "chart/bar", "BarChart with two series and month lab
     return view;
 }
 
+KIT_SHOT_SCENARIO(chartBarReadout, "chart/bar-readout", "BarChart with the keyboard bar outlined and read out") {
+    auto* view = new BarChart;
+    view->setTitle("Recordings per month");
+    series(view, "2025", {12, 18, 9, 22, 30, 27, 35, 31, 24, 19, 16, 21}, kMonths);
+    series(view, "2026", {15, 21, 14, 25, 28, 33, 38, 36, 29, 23, 20, -4}, kMonths);
+    QTimer::singleShot(0, view, [view] {
+        view->rebuildCache();
+        view->setCurrentPoint(1, 6);
+    });
+    return view;
+}
+
 KIT_SHOT_SCENARIO(chartHorizontalBar, "chart/horizontal-bar", "HorizontalBarChart of named rows") {
     auto* view = new HorizontalBarChart;
     view->setTitle("Dropped frames by source");
