@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "tests/kit/charts/chart_test_support.h"
 
@@ -145,7 +146,9 @@ TEST(ChartRenderers, PieGathersRowsFromTheTwelfthSliceOn) {
     const QPointF c = single->plotRect().center();
     const double r = std::min(single->plotRect().width(), single->plotRect().height()) / 2 - 2;
     for (int deg = 0; deg < 360; deg += 15)
-        EXPECT_TRUE(disc.contains(c + QPointF(r * std::cos(deg * M_PI / 180), r * std::sin(deg * M_PI / 180)))) << deg;
+        EXPECT_TRUE(disc.contains(
+            c + QPointF(r * std::cos(deg * std::numbers::pi / 180), r * std::sin(deg * std::numbers::pi / 180))))
+            << deg;
 }
 
 TEST(ChartRenderers, DonutSlicesAreRingsAndNonPositiveRowsHaveNoSlice) {
