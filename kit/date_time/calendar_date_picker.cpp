@@ -31,7 +31,8 @@ CalendarDatePicker::CalendarDatePicker(QWidget* parent) : basicinput::Button(par
     setFluentSize(StandardSize);
     setFluentLayout(IconAfter);
     setIconGlyph(QString(kCalendarGlyph), 16, iconFontFamilyName());
-    setMinimumWidth(kMinimumWidth);
+    // The 120 px minimum comes from the size hints: an explicit minimum width
+    // makes box layouts size a Fixed widget by that minimum and clip longer dates.
     refreshText();
     connect(this, &QAbstractButton::clicked, this, &CalendarDatePicker::togglePopup);
 }
@@ -45,6 +46,10 @@ CalendarDatePicker::~CalendarDatePicker() {
         popup->close();
         delete popup;
     }
+}
+
+CalendarDatePickerPopup* CalendarDatePicker::popup() const {
+    return m_popup;
 }
 
 bool CalendarDatePicker::isCalendarOpen() const {

@@ -39,7 +39,7 @@ public:
     bool isCalendarOpen() const;
 
     // The popup once it was made (it may live in the window's overlay layer).
-    CalendarDatePickerPopup* popup() const { return m_popup; }
+    CalendarDatePickerPopup* popup() const;
     // The month the calendar shows when the popup opens.
     QDate initialVisibleMonth() const;
 

@@ -51,6 +51,9 @@ TEST(CalendarDatePicker, DateRangeAndText) {
     picker.setDisplayFormat("yyyy-MM-dd");
     EXPECT_EQ(picker.text(), "2024-05-15");
     EXPECT_EQ(picker.accessibleName(), "2024-05-15");
+    picker.setDisplayFormat("dddd, d MMMM yyyy");
+    EXPECT_GT(picker.sizeHint().width(), QFontMetrics(picker.font()).horizontalAdvance(picker.text()));
+    picker.setDisplayFormat("yyyy-MM-dd");
 
     // A name the application set survives later changes.
     picker.setAccessibleName("Start date");
