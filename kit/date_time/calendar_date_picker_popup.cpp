@@ -18,12 +18,7 @@ CalendarDatePickerPopup::CalendarDatePickerPopup(CalendarDatePicker* picker)
     m_calendar = new CalendarView(this);
     setObjectName(QStringLiteral("CalendarDatePickerPopup"));
     m_calendar->setObjectName(QStringLiteral("CalendarDatePickerCalendarView"));
-    setAnimationEnabled(false);
-    setPlacement(Auto);
-    setAnchorOffset(4);
-    setModal(false);
-    setDim(false);
-    setClosePolicy(ClosePolicy(CloseOnPressOutside | CloseOnEscape));
+    detail::configurePickerPopup(this);
     m_calendar->setFrameVisible(false);
     connect(m_calendar, &CalendarView::dateActivated, picker, &CalendarDatePicker::commitCalendarDate);
     updatePopupSize();

@@ -371,15 +371,7 @@ void CalendarView::setDateRange(const QDate& minDate, const QDate& maxDate) {
     }
     setVisibleMonth(d->visibleMonth);
     if (!guard) return;
-    if (!isDateInRange(d->focusedDate)) {
-        const QDate today = QDate::currentDate();
-        if (isDateInRange(d->selectedDate) && isDateInGrid(d->selectedDate))
-            d->focusedDate = d->selectedDate;
-        else if (isDateInRange(today) && isDateInGrid(today))
-            d->focusedDate = today;
-        else
-            d->focusedDate = QDate();
-    }
+    if (!isDateInRange(d->focusedDate)) d->focusedDate = fallbackFocusDate(false);
     refresh();
     if (minChanged) emit minDateChanged(d->minDate);
     if (!guard) return;
@@ -475,15 +467,7 @@ void CalendarView::stepMonth(int delta, bool fromKeyboard) {
         const QDate month = d->pageMonth();
         d->focusedDate = QDate(month.year(), month.month(), std::min(oldFocus.day(), month.daysInMonth()));
     }
-    if (!isDateInRange(d->focusedDate)) {
-        const QDate today = QDate::currentDate();
-        if (isDateInRange(d->selectedDate) && isDateInGrid(d->selectedDate))
-            d->focusedDate = d->selectedDate;
-        else if (isDateInRange(today) && isDateInGrid(today))
-            d->focusedDate = today;
-        else
-            d->focusedDate = QDate();
-    }
+    if (!isDateInRange(d->focusedDate)) d->focusedDate = fallbackFocusDate(false);
     d->focusIndicatorVisible = fromKeyboard && d->focusedDate.isValid();
     refresh();
     if (d->focusIndicatorVisible) detail::notifyCalendarFocusChanged(this);

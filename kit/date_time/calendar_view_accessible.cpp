@@ -85,7 +85,7 @@ public:
             st.focused = m_index == owner->focusedCellIndex() + kButtons;
         }
         const QRect r = rect();
-        st.invisible = m_calendar->isHidden() || r.isEmpty();
+        st.invisible = !m_calendar->isVisible() || r.isEmpty();
         const QRect widgetRect(m_calendar->mapToGlobal(QPoint(0, 0)), m_calendar->size());
         st.offscreen = !r.isEmpty() && !r.intersects(widgetRect);
         return st;
@@ -390,6 +390,8 @@ void CalendarViewAccessible::activateChild(int index) {
         case Level::Day:
             break;
     }
+    // The cue goes on here; activateDate then takes it away again when the
+    // date is new or the page turns, as for every other activation.
     const QDate date = view->gridStartDate().addDays(cell);
     const bool hadFocus = view->hasFocus();
     view->d->focusedDate = date;

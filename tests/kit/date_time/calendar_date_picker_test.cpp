@@ -120,6 +120,15 @@ TEST(CalendarDatePicker, OpensOnTheRangeAndCommits) {
     EXPECT_EQ(calendar->selectedDate(), QDate(2030, 7, 4));
 }
 
+TEST(CalendarDatePicker, OpensAboveWhenTheRoomBelowIsShort) {
+    Window w;
+    w.picker->move(500, 450);  // too far right as well: kept 4 px inside the window
+    w.picker->openCalendar();
+    const QRect surface = w.picker->popup()->geometry().adjusted(16, 16, -16, -16);
+    EXPECT_EQ(surface.bottom(), w.picker->geometry().top() - 4 - 1);
+    EXPECT_EQ(surface.right(), 600 - 4 - 1);
+}
+
 TEST(CalendarDatePicker, EscapeAndDisablingClose) {
     Window w;
     QSignalSpy open(w.picker, &CalendarDatePicker::calendarOpenChanged);
