@@ -398,6 +398,15 @@ TEST(CalendarView, WheelNotchesAndBursts) {
         // Over the header the event is left to the parent.
         EXPECT_FALSE(wheel.send({0, 120}, {}, Qt::NoScrollPhase, {100, 20}));
     }
+    {
+        // A notch while a page animation started by the keyboard runs is swallowed.
+        Shown s(QDate(2031, 3, 1));
+        Wheel wheel(&s.view);
+        pressKey(&s.view, Qt::Key_PageDown);
+        ASSERT_LT(s.view.property("monthTransitionProgress").toDouble(), 1.0);
+        EXPECT_TRUE(wheel.send({0, 120}));
+        EXPECT_EQ(s.view.visibleMonth(), QDate(2031, 4, 1));
+    }
     MotionMode off(MotionPolicy::Mode::Disabled);
     {
         // The same two notches once the animation has ended: two pages.
@@ -467,6 +476,13 @@ TEST(CalendarViewAccessible, ChildrenOfThePage) {
     EXPECT_EQ(table->columnCount(), 7);
     EXPECT_EQ(table->columnDescription(0), "Monday");
     EXPECT_EQ(table->cellAt(0, 0), first);
+    // Rectangles in screen coordinates, at rest.
+    const QRect cell(s.view.mapToGlobal(QPoint(46, 88)), QSize(46, 44));
+    EXPECT_EQ(iface->child(4)->rect(), cell);
+    EXPECT_EQ(iface->childAt(cell.center().x(), cell.center().y()), iface->child(4));
+    EXPECT_EQ(iface->child(4)->tableCellInterface()->columnIndex(), 1);
+    EXPECT_EQ(iface->child(4)->tableCellInterface()->rowIndex(), 0);
+    EXPECT_FALSE(iface->child(0)->tableCellInterface());
 
     // Today's cell says so, with "Outside current month" when it lies in the leading or trailing days.
     const QDate today = QDate::currentDate();
