@@ -12,12 +12,7 @@ PickerFlyout::PickerFlyout(QWidget* picker, const QString& objectName, const QSt
                            int minimumPanelWidth)
     : dialogs_flyouts::Flyout(picker), m_picker(picker) {
     setObjectName(objectName);
-    setAnimationEnabled(false);
-    setPlacement(Auto);
-    setAnchorOffset(4);
-    setModal(false);
-    setDim(false);
-    setClosePolicy(ClosePolicy(CloseOnPressOutside | CloseOnEscape));
+    configurePickerPopup(this);
     m_panel = new PickerWheelPanel(panelObjectName, minimumPanelWidth, this);
 }
 

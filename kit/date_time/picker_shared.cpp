@@ -38,6 +38,16 @@ int pickerHorizontalAlignment(int requested, int fallback) {
     return fallback;
 }
 
+void configurePickerPopup(dialogs_flyouts::Flyout* flyout) {
+    flyout->setAnimationEnabled(false);
+    flyout->setPlacement(dialogs_flyouts::Flyout::Auto);
+    flyout->setAnchorOffset(4);
+    flyout->setModal(false);
+    flyout->setDim(false);
+    flyout->setClosePolicy(dialogs_flyouts::Popup::ClosePolicy(dialogs_flyouts::Popup::CloseOnPressOutside |
+                                                               dialogs_flyouts::Popup::CloseOnEscape));
+}
+
 int pickerButtonHeight(const QFont& font) {
     return std::max(32, QFontMetrics(font).height() + 12);
 }

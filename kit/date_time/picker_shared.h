@@ -38,6 +38,11 @@ int wrapIntoRange(int value, int min, int max);
 // flags hold first in that order; else the fallback.
 int pickerHorizontalAlignment(int requested, int fallback);
 
+// The popup settings every picker's flyout shares: no open or close
+// animation, automatic side, 4 px from the picker, not modal, no dim, closed
+// by a press outside and by Escape.
+void configurePickerPopup(dialogs_flyouts::Flyout* flyout);
+
 // Height of the picker buttons: the font's line height + 12, at least 32.
 int pickerButtonHeight(const QFont& font);
 
