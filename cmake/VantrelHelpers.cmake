@@ -4,13 +4,46 @@
 include(GoogleTest OPTIONAL)
 
 set(VANTREL_WARNINGS -Wall -Wextra)
-# Tests are checked, never timed: a light optimisation level compiles their
-# GoogleTest-heavy sources about a third faster than the product's -O3.
-set(VANTREL_TEST_OPTIMIZATION $<$<NOT:$<CONFIG:Debug>>:-O1>)
+# Tests are checked, never timed: -Og compiles their GoogleTest-heavy sources
+# about half as fast as the product's -O3 (and faster than -O0, which emits more).
+set(VANTREL_TEST_OPTIMIZATION $<$<NOT:$<CONFIG:Debug>>:-Og>)
 
 function(vantrel_set_common target)
   target_compile_options(${target} PRIVATE ${VANTREL_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+endfunction()
+
+# Qt Test names each test program's own folders in two macros, which would make
+# a shared precompiled header invalid for every program but one; nothing here
+# looks test data up through them, so every Qt test sees the same values.
+set(VANTREL_QT_TEST_FOLDERS
+    -UQT_TESTCASE_BUILDDIR "-DQT_TESTCASE_BUILDDIR=\"${PROJECT_BINARY_DIR}\""
+    -UQT_TESTCASE_SOURCEDIR "-DQT_TESTCASE_SOURCEDIR=\"${PROJECT_SOURCE_DIR}\"")
+
+# One precompiled header shared by the Qt-free libraries (the standard library
+# and JSON), and one for the Qt-free tests. Definitions match the platform
+# library's public ones, which every user of the header sees; a header built
+# with other definitions would be refused and parsed again in every file.
+function(vantrel_setup_std_pch)
+  if(TARGET vantrel_std_pch)
+    return()
+  endif()
+  set(defs)
+  if(WIN32)
+    set(defs UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  endif()
+  add_library(vantrel_std_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(vantrel_std_pch PUBLIC nlohmann_json::nlohmann_json)
+  target_compile_definitions(vantrel_std_pch PRIVATE ${defs})
+  target_compile_options(vantrel_std_pch PRIVATE ${VANTREL_WARNINGS})
+  target_precompile_headers(vantrel_std_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/std_pch.h)
+  if(VANTREL_BUILD_TESTS)
+    add_library(vantrel_std_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(vantrel_std_test_pch PUBLIC nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_compile_definitions(vantrel_std_test_pch PRIVATE ${defs})
+    target_compile_options(vantrel_std_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION})
+    target_precompile_headers(vantrel_std_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/std_test_pch.h)
+  endif()
 endfunction()
 
 # One precompiled header shared by every Qt library, and one for the Qt tests.
@@ -18,14 +51,15 @@ function(vantrel_setup_qt_pch)
   if(TARGET vantrel_qt_pch)
     return()
   endif()
-  add_library(vantrel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+  add_library(vantrel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(vantrel_qt_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
   target_compile_options(vantrel_qt_pch PRIVATE ${VANTREL_WARNINGS})
   target_precompile_headers(vantrel_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
   if(VANTREL_BUILD_TESTS)
-    add_library(vantrel_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
-    target_link_libraries(vantrel_qt_test_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core GTest::gtest GTest::gmock)
-    target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION})
+    add_library(vantrel_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(vantrel_qt_test_pch PUBLIC Qt6::Test Qt6::Widgets Qt6::Gui Qt6::Core GTest::gtest GTest::gmock)
+    target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION}
+                           ${VANTREL_QT_TEST_FOLDERS})
     target_precompile_headers(vantrel_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_test_pch.h)
   endif()
 endfunction()
@@ -55,6 +89,9 @@ function(vantrel_add_library target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
     target_precompile_headers(${target} REUSE_FROM vantrel_qt_pch)
+  elseif(NOT target STREQUAL "platform")
+    # platform defines its own switches privately, so it parses its headers itself.
+    target_precompile_headers(${target} REUSE_FROM vantrel_std_pch)
   endif()
 endfunction()
 
@@ -77,9 +114,11 @@ function(vantrel_add_test target)
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PRIVATE vantrel_qt_test_main Qt6::Test Qt6::Widgets Qt6::Gui Qt6::Core)
+    target_compile_options(${target} PRIVATE ${VANTREL_QT_TEST_FOLDERS})
     target_precompile_headers(${target} REUSE_FROM vantrel_qt_test_pch)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM vantrel_std_test_pch)
   endif()
   set(bin_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   set(source_dir ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,8 @@
 #pragma once
-// The widget tests' precompiled header: the libraries' one plus GoogleTest. Qt
-// Test's headers stay out: they test QT_TESTCASE_BUILDDIR, which differs per
-// test folder, and a header built without it is refused where it is defined.
+// The widget tests' precompiled header: the libraries' one plus GoogleTest and
+// Qt Test (whose folder macros every test program shares, see VantrelHelpers).
 #include "qt_pch.h"
+#include <QtTest/qsignalspy.h>
+#include <QtTest/qtest.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -282,6 +282,6 @@ TEST(RepeatButton, RepeatsWhileHeldAndStopsOnRelease) {
     // Released inside: the release itself may add the final click, then nothing more.
     QElapsedTimer quiet;
     quiet.start();
-    QTest::qWaitFor([&] { return quiet.elapsed() > 60; }, 200);
+    (void)QTest::qWaitFor([&] { return quiet.elapsed() > 60; }, 200);
     EXPECT_LE(clicks, afterRelease + 1);
 }
