@@ -2,9 +2,11 @@
 // and a hovered row; the empty grid with its placeholder; a frameless grid
 // that overflows both ways, showing both overlay bars.
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QWidget>
@@ -72,13 +74,18 @@ KIT_SHOT_SCENARIO(dataGridEmpty, "data-grid/empty", "DataGrid without rows: head
 }
 
 KIT_SHOT_SCENARIO(dataGridOverflow, "data-grid/overflow",
-                  "DataGrid without border over 40 rows and wide columns: both overlay bars, current cell framed") {
+                  "DataGrid without border over 40 rows and wide columns, scrolled a little: both overlay bars, current cell framed") {
     auto* grid = new DataGrid;
     grid->setModel(recordings(grid, 40));
     grid->setBorderVisible(false);
     grid->horizontalHeader()->setDefaultSectionSize(140);
     grid->setCurrentIndex(grid->model()->index(2, 1));
     QWidget* w = host(grid, QSize(360, 220));
-    QTimer::singleShot(0, grid, [grid] { grid->setFocus(); });
+    QTimer::singleShot(0, grid, [grid] {
+        grid->setFocus();
+        // A scroll wakes the overlay bars, which rest transparent.
+        grid->verticalScrollBar()->setValue(18);
+        grid->horizontalScrollBar()->setValue(24);
+    });
     return w;
 }
