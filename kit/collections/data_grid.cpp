@@ -136,6 +136,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Dat
 
 DataGrid::~DataGrid() {
     d->disconnectModel();
+    // The base destructors still run after the private state is gone.
+    verticalScrollBar()->disconnect(this);
+    horizontalScrollBar()->disconnect(this);
 }
 
 // ---- properties -------------------------------------------------------------

@@ -66,24 +66,37 @@ QAccessibleInterface* gridInterface(QTableView* view) {
     return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
 }
 
-class DataGridAccessibleCell : public QAccessibleInterface,
-                               public QAccessibleTableCellInterface,
-                               public QAccessibleActionInterface {
+// What the cells, headers and corner share: a leaf without a QObject of its
+// own, whose parent is the grid's interface while the grid lives.
+class DataGridChildAccessible : public QAccessibleInterface {
 public:
-    DataGridAccessibleCell(QTableView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+    explicit DataGridChildAccessible(QTableView* view) : m_view(view) {}
 
     QTableView* view() const { return m_view.data(); }
-    const QPersistentModelIndex& index() const { return m_index; }
 
-    bool isValid() const override {
-        return m_view && m_view->model() && m_index.isValid() && m_index.model() == m_view->model();
-    }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override { return gridInterface(m_view.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+protected:
+    QPointer<QTableView> m_view;
+};
+
+class DataGridAccessibleCell : public DataGridChildAccessible,
+                               public QAccessibleTableCellInterface,
+                               public QAccessibleActionInterface {
+public:
+    DataGridAccessibleCell(QTableView* view, const QModelIndex& index)
+        : DataGridChildAccessible(view), m_index(index) {}
+
+    const QPersistentModelIndex& index() const { return m_index; }
+
+    bool isValid() const override {
+        return m_view && m_view->model() && m_index.isValid() && m_index.model() == m_view->model();
+    }
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
@@ -190,16 +203,13 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<QTableView> m_view;
     QPersistentModelIndex m_index;
 };
 
-class DataGridAccessibleHeader : public QAccessibleInterface {
+class DataGridAccessibleHeader : public DataGridChildAccessible {
 public:
     DataGridAccessibleHeader(QTableView* view, int section, Qt::Orientation orientation)
-        : m_view(view), m_section(section), m_orientation(orientation) {}
-
-    QTableView* view() const { return m_view.data(); }
+        : DataGridChildAccessible(view), m_section(section), m_orientation(orientation) {}
     int section() const { return m_section; }
     Qt::Orientation orientation() const { return m_orientation; }
 
@@ -212,12 +222,6 @@ public:
         if (!m_view || !m_view->model() || m_section < 0) return false;
         return m_section < (m_orientation == Qt::Horizontal ? columnCountOf(m_view) : rowCountOf(m_view));
     }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return gridInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Description)) return {};
@@ -256,24 +260,15 @@ public:
     }
 
 private:
-    QPointer<QTableView> m_view;
     int m_section;
     Qt::Orientation m_orientation;
 };
 
-class DataGridAccessibleCorner : public QAccessibleInterface {
+class DataGridAccessibleCorner : public DataGridChildAccessible {
 public:
-    explicit DataGridAccessibleCorner(QTableView* view) : m_view(view) {}
-
-    QTableView* view() const { return m_view.data(); }
+    explicit DataGridAccessibleCorner(QTableView* view) : DataGridChildAccessible(view) {}
 
     bool isValid() const override { return !m_view.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return gridInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
@@ -284,9 +279,6 @@ public:
         st.invisible = true;
         return st;
     }
-
-private:
-    QPointer<QTableView> m_view;
 };
 
 class DataGridAccessible : public QAccessibleWidget,

@@ -24,6 +24,11 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/qt_wait.h"
 
+// Readable rectangles in failure output (found by argument-dependent lookup, so global).
+static void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
+}
+
 using fluent::ThemeColors;
 using fluent::collections::DataGrid;
 using fluent::collections::SelectionMode;
@@ -590,6 +595,12 @@ TEST_F(DataGridAccessibleFixture, NewModelWhileVisiblePostsAResetThatDropsTheChi
     grid->setModel(model);
     QCoreApplication::processEvents();
     EXPECT_EQ(log.types.count(QAccessible::TableModelChanged), 1);
+
+    // The same model again is no change at all.
+    log.types.clear();
+    grid->setModel(model);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.types.isEmpty());
 }
 
 TEST_F(DataGridAccessibleFixture, SelectionFollowsTheModeTable) {
