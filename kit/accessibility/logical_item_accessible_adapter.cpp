@@ -114,11 +114,7 @@ QAccessibleInterface* itemEventTarget(QObject* widget, int index) {
 LogicalItemAccessibleAdapter::LogicalItemAccessibleAdapter(QWidget* widget, QAccessible::Role role)
     : QAccessibleWidget(widget, role), compat::SelectionInterface() {}
 
-LogicalItemAccessibleAdapter::~LogicalItemAccessibleAdapter() {
-    const QList<QAccessible::Id> ids = m_childIds.values();
-    m_childIds.clear();
-    for (const QAccessible::Id id : ids) QAccessible::deleteAccessibleInterface(id);
-}
+LogicalItemAccessibleAdapter::~LogicalItemAccessibleAdapter() = default;
 
 QAccessibleInterface* LogicalItemAccessibleAdapter::focusChild() const {
     return child(focusedItem());
@@ -137,14 +133,8 @@ QAccessibleInterface* LogicalItemAccessibleAdapter::childAt(int x, int y) const 
 QAccessibleInterface* LogicalItemAccessibleAdapter::child(int index) const {
     QWidget* w = widget();
     if (!w || index < 0 || index >= childCount()) return nullptr;
-    const auto cached = m_childIds.constFind(index);
-    if (cached != m_childIds.constEnd()) {
-        if (QAccessibleInterface* known = QAccessible::accessibleInterface(cached.value())) return known;
-        m_childIds.remove(index);
-    }
-    auto* item = new LogicalItemAccessibleChild(w, index);
-    m_childIds.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    if (QAccessibleInterface* known = m_children.find(index)) return known;
+    return m_children.insert(index, new LogicalItemAccessibleChild(w, index));
 }
 
 int LogicalItemAccessibleAdapter::childCount() const {

@@ -6,9 +6,9 @@
 // child per item, a selection interface, hit testing and focus reporting.
 
 #include <QAccessibleWidget>
-#include <QHash>
 
 #include "kit/accessibility/accessibility_compat.h"
+#include "kit/accessibility/accessible_child_cache.h"
 
 namespace fluent::accessibility::detail {
 
@@ -66,7 +66,7 @@ protected:
     QRect mapToScreen(const QRect& rect) const;
 
 private:
-    mutable QHash<int, QAccessible::Id> m_childIds;
+    mutable AccessibleChildCache m_children;
 };
 
 // Item notifications. Each goes to the item's own accessible when the widget's

@@ -91,13 +91,13 @@ void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, 
     painter->fillPath(outside.subtracted(rounded), surfaceColorBehind(view, fallback));
 }
 
-void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
-                      const QColor& color) {
+void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+                      int flags) {
     if (text.isEmpty()) return;
     painter->save();
     painter->setPen(color);
     painter->setFont(font);
-    painter->drawText(rect, Qt::AlignCenter, text);
+    painter->drawText(rect, flags, text);
     painter->restore();
 }
 

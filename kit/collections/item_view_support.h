@@ -3,6 +3,8 @@
 // Look shared by the kit's item views: theme palette and font, header label
 // style, the surface under the items and the placeholder text.
 
+#include <Qt>
+
 class QAbstractItemView;
 class QColor;
 class QFont;
@@ -40,8 +42,8 @@ void paintItemViewSurface(QPainter* painter, QAbstractItemView* view, bool backg
 // kit surface behind the view (the parent's palette is not the theme's).
 void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, const QColor& fallback);
 
-// The empty view's text, centred.
-void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
-                      const QColor& color);
+// The empty view's text, centred unless other alignment flags are given.
+void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+                      int flags = Qt::AlignCenter);
 
 }  // namespace fluent::collections::detail

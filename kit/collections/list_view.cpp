@@ -441,14 +441,6 @@ void ListView::layoutFooter() {
     d->m_footer->raise();
 }
 
-void ListView::hideNativeScrollBars() {
-    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-        if (!bar) continue;
-        bar->setAttribute(Qt::WA_DontShowOnScreen);
-        bar->hide();
-    }
-}
-
 void ListView::layoutScrollBars() {
     layoutVerticalScrollBar();
     layoutHorizontalScrollBar();
@@ -460,13 +452,7 @@ void ListView::layoutVerticalScrollBar() {
 }
 
 void ListView::layoutHorizontalScrollBar() {
-    hideNativeScrollBars();
-    if (!d->m_hBar || !detail::syncOverlayScrollBar(d->m_hBar, horizontalScrollBar())) return;
-    const QRect r = rect();
-    const int thickness = d->m_hBar->thickness();
-    const int w = r.width() - 4;
-    d->m_hBar->setGeometry(r.left() + 2, r.bottom() - thickness + 1, w >= 1 ? w : 0, thickness);
-    d->m_hBar->raise();
+    detail::layoutOverlayHorizontalBar(this, d->m_hBar, 0, 0);
 }
 
 // ---- mouse ------------------------------------------------------------------

@@ -170,7 +170,6 @@ private:
                        void (ListView::*setEdge)(QWidget*), const QString& objectName);
     void layoutVerticalScrollBar();
     void layoutHorizontalScrollBar();
-    void hideNativeScrollBars();
     void connectModelSignals(QAbstractItemModel* model);
     void disconnectModelSignals();
     void repaintViewport();

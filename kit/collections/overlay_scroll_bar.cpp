@@ -29,18 +29,37 @@ bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar) {
     return scrollable;
 }
 
-void layoutOverlayVerticalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int top,
-                              int rightInset) {
+namespace {
+
+void hideNativeBars(QAbstractScrollArea* view) {
     for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
         if (!bar) continue;
         bar->setAttribute(Qt::WA_DontShowOnScreen);
         bar->hide();
     }
+}
+
+}  // namespace
+
+void layoutOverlayVerticalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int top,
+                              int rightInset) {
+    hideNativeBars(view);
     if (!kitBar || !syncOverlayScrollBar(kitBar, view->verticalScrollBar())) return;
     const QRect r = view->rect();
     const int thickness = kitBar->thickness();
     const int h = r.bottom() - top - 4;
     kitBar->setGeometry(r.right() - thickness + 1 - rightInset, top + 2, thickness, h >= 1 ? h : 0);
+    kitBar->raise();
+}
+
+void layoutOverlayHorizontalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int left,
+                                int bottomInset) {
+    hideNativeBars(view);
+    if (!kitBar || !syncOverlayScrollBar(kitBar, view->horizontalScrollBar())) return;
+    const QRect r = view->rect();
+    const int thickness = kitBar->thickness();
+    const int w = r.width() - left - 4;
+    kitBar->setGeometry(r.left() + left + 2, r.bottom() - thickness + 1 - bottomInset, w >= 1 ? w : 0, thickness);
     kitBar->raise();
 }
 

@@ -29,4 +29,9 @@ bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar);
 // above the bottom, over the other children.
 void layoutOverlayVerticalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int top, int rightInset);
 
+// The same for the horizontal kit bar: along the bottom edge (`bottomInset` px
+// in), from `left` + 2 to 2 px short of the right edge.
+void layoutOverlayHorizontalBar(QAbstractScrollArea* view, fluent::scrolling::ScrollBar* kitBar, int left,
+                                int bottomInset);
+
 }  // namespace fluent::collections::detail

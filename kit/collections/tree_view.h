@@ -127,6 +127,8 @@ signals:
     void itemPressed(const QModelIndex& index);
     void itemClicked(const QModelIndex& index);
     void itemReordered(const QModelIndex& srcParent, int srcRow, const QModelIndex& dstParent, int dstRow);
+    // Part of the view's signal set for callers that connect to it; the tree has no indicator style to change yet.
+    void selectionIndicatorStyleChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
