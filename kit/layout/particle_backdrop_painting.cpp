@@ -103,6 +103,52 @@ void fillStroke(QPainter* painter, const QPointF* points, int count, double widt
     painter->drawPolygon(outline.constData(), static_cast<int>(outline.size()), Qt::WindingFill);
 }
 
+// A long flat-capped stroke filled in runs a few dozen rows tall. The raster engine hands a fill of
+// more than about a hundred spans to its thread pool in small pieces, and on a busy machine waiting
+// for those costs far more than the fill; short runs stay on this thread. Runs meet flat, which
+// leaves out a bevel's sliver of a pixel or two.
+void fillStrokeInRuns(QPainter* painter, const QPointF* points, int count, double width, const QColor& color) {
+    constexpr double kRunRows = 36;
+    int start = 0;
+    double top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+        if (i == count - 1 || bottom - top + width > kRunRows) {
+            fillStroke(painter, points + start, i - start + 1, width, false, color);
+            start = i;
+            top = bottom = points[i].y();
+        }
+    }
+}
+
+// A thin antialiased line with its caps, drawn as flat-capped pieces some thirty pixels long: the
+// same thread-pool reason as the runs above, as every antialiased pixel is a span of its own. At
+// under two pixels wide, square caps (the line stretched by half its width) look round.
+void drawTrail(QPainter* painter, QPointF from, QPointF to, double width, const QColor& color) {
+    constexpr double kPieceLength = 30;
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    painter->setPen(linePen(color, width, Qt::FlatCap));
+    if (width <= 1) {  // the painter's one-pixel line, caps or not
+        painter->drawLine(from, to);
+        return;
+    }
+    if (length < 1e-9) {
+        const QPointF half(width / 2, 0);
+        painter->drawLine(from - half, from + half);
+        return;
+    }
+    const QPointF unit = d / length;
+    const QPointF start = from - unit * (width / 2);
+    const double total = length + width;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(total / kPieceLength)));
+    QLineF lines[64];
+    const int n = std::min(pieces, 64);
+    for (int k = 0; k < n; ++k) lines[k] = QLineF(start + unit * (total * k / n), start + unit * (total * (k + 1) / n));
+    painter->drawLines(lines, n);
+}
+
 // Whether discs may come from the pre-rendered images: the painter maps logical pixels 1:1 onto
 // device pixels, so a quarter-pixel offset in the image is a quarter device pixel.
 bool discSpritesUsable(const QPainter* painter) {
@@ -337,8 +383,8 @@ void ParticleBackdropPrivate::drawRibbons(QPainter* painter, const Palette& pale
         // The wide passes are filled outlines: stroking them in the painter costs more than the rest.
         painter->setPen(Qt::NoPen);
         painter->setRenderHint(QPainter::Antialiasing, false);
-        fillStroke(painter, line, 141, 18, false, withAlpha(color, 0.025));
-        fillStroke(painter, line, 141, 5, false, withAlpha(color, 0.08));
+        fillStrokeInRuns(painter, line, 141, 18, withAlpha(color, 0.025));
+        fillStrokeInRuns(painter, line, 141, 5, withAlpha(color, 0.08));
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setBrush(Qt::NoBrush);
         painter->setPen(linePen(withAlpha(color, 0.38), 0.8, Qt::FlatCap));
@@ -436,9 +482,7 @@ void ParticleBackdropPrivate::drawStarfield(QPainter* painter, const Palette& pa
         const double tailDepth = std::min(e + 0.025, 1.0);
         const QPointF tail = warp(ox * 0.32 / tailDepth + 0.5 * w, oy * 0.32 / tailDepth + 0.48 * h);
         const double intensity = std::min({1.0, q / 0.08, (1 - q) / 0.12}) * (0.65 * q + 0.25);
-        // Square caps keep the painter's fast line path; at under two pixels wide they look round.
-        painter->setPen(linePen(withAlpha(color, 0.45 * intensity), q + 0.7, Qt::SquareCap));
-        painter->drawLine(tail, at);
+        drawTrail(painter, tail, at, q + 0.7, withAlpha(color, 0.45 * intensity));
         painter->setPen(Qt::NoPen);
         drawDisc(painter, sprites, palette, static_cast<int>(i % 3), at, 1.5 * q + 0.6, intensity);
     }
