@@ -294,7 +294,8 @@ void ParticleBackdropPrivate::drawFadeStrips(QPainter* painter, double w, double
 
 void ParticleBackdropPrivate::maskLayer(double w, double h) {
     // The strips hold the mask's alphas along their gradient; each scales the layer's pixels in its
-    // rectangle, as a destination-in pass would, without a composition pass over the frame.
+    // rectangle, as a destination-in pass would, without a composition pass over the frame. Most of
+    // a margin is empty, so empty pixels are skipped eight at a time.
     QImage& layer = caches.layer;
     const int width = layer.width(), height = layer.height();
     const double ratio = caches.ratio;
@@ -305,17 +306,33 @@ void ParticleBackdropPrivate::maskLayer(double w, double h) {
         const bool horizontal = side == 0 || side == 2;
         const QRectF& r = rects[side];
         const int x0 = qRound(r.left() * ratio), y0 = qRound(r.top() * ratio);
-        const int x1 = horizontal ? std::min(width, x0 + strip.width()) : std::min(width, qRound(r.right() * ratio));
-        const int y1 =
-            horizontal ? std::min(height, qRound(r.bottom() * ratio)) : std::min(height, y0 + strip.height());
-        const auto* alphas = reinterpret_cast<const quint32*>(strip.constBits());
-        const qsizetype alphaStride = strip.bytesPerLine() / 4;
-        for (int y = std::max(0, y0); y < y1; ++y) {
+        const int length = horizontal ? strip.width() : strip.height();
+        const int left = std::max(0, x0), top = std::max(0, y0);
+        const int right = std::min(width, horizontal ? x0 + length : qRound(r.right() * ratio));
+        const int bottom = std::min(height, horizontal ? qRound(r.bottom() * ratio) : y0 + length);
+        if (left >= right) continue;
+        QVarLengthArray<quint8, 512> alphas(length);
+        for (int i = 0; i < length; ++i)
+            alphas[i] = static_cast<quint8>(qAlpha(horizontal ? strip.pixel(i, 0) : strip.pixel(0, i)));
+        for (int y = top; y < bottom; ++y) {
             auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
-            for (int x = std::max(0, x0); x < x1; ++x) {
-                if (!row[x]) continue;
-                const quint32 a = qAlpha(horizontal ? alphas[x - x0] : alphas[(y - y0) * alphaStride]);
-                if (a != 255) row[x] = a ? byteMul(row[x], a) : 0;
+            const quint32 rowAlpha = horizontal ? 0 : alphas[y - y0];
+            int x = left;
+            while (x < right) {
+                if (x + 8 <= right) {
+                    quint32 any = 0;
+                    for (int k = 0; k < 8; ++k) any |= row[x + k];
+                    if (!any) {
+                        x += 8;
+                        continue;
+                    }
+                }
+                const int end = std::min(right, x + 8);
+                for (; x < end; ++x) {
+                    if (!row[x]) continue;
+                    const quint32 a = horizontal ? alphas[x - x0] : rowAlpha;
+                    if (a != 255) row[x] = a ? byteMul(row[x], a) : 0;
+                }
             }
         }
     }
