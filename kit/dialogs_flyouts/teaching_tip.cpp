@@ -1,6 +1,7 @@
 #include "kit/dialogs_flyouts/teaching_tip.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +120,7 @@ TeachingTip::TeachingTip(QWidget* parent) : Popup(parent) {
     setDim(false);
     setClosePolicy(NoAutoClose);
     m_contentHost = new QWidget(this);
+    m_contentHost->installEventFilter(this);
     connect(this, &Popup::aboutToHide, this, &TeachingTip::relayClosing);
     resizeToContent();
     Popup::onThemeChanged();
@@ -161,10 +163,19 @@ QRect TeachingTip::bubbleRect(PreferredPlacement placement) const {
     return surfaceRect().marginsRemoved(tailInsets(placement));
 }
 
+QSize TeachingTip::contentSize() const {
+    const QLayout* layout = m_contentHost ? m_contentHost->layout() : nullptr;
+    if (!layout) return m_preferredContentSize;
+    const QSize minimum = layout->minimumSize();
+    const int width = std::max(m_preferredContentSize.width(), minimum.width());
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    return {width, std::max(height, minimum.height())};
+}
+
 detail::TeachingTipGeometry TeachingTip::geometryFor(QWidget* window) const {
     detail::TeachingTipGeometry g;
     g.target = m_target ? overlay::presentationRect(m_target) : QRect();
-    g.bubble = m_preferredContentSize;
+    g.bubble = contentSize();
     g.surface = overlaySurfaceRect(window);
     g.margin = m_placementMargin;
     g.tail = tailActive() ? kTailSize : 0;
@@ -191,8 +202,8 @@ QPoint TeachingTip::computePosition() {
 
 void TeachingTip::resizeToContent() {
     const QMargins insets = tailInsets(resolvedPlacement());
-    resize(m_preferredContentSize + QSize(insets.left() + insets.right() + 2 * kShadowMargin,
-                                          insets.top() + insets.bottom() + 2 * kShadowMargin));
+    resize(contentSize() + QSize(insets.left() + insets.right() + 2 * kShadowMargin,
+                                 insets.top() + insets.bottom() + 2 * kShadowMargin));
     placeContentHost();
 }
 
@@ -268,6 +279,13 @@ void TeachingTip::relayClosing() {
 }
 
 bool TeachingTip::eventFilter(QObject* watched, QEvent* event) {
+    // The content's layout changed (set, filled, or a child's size hint moved): fit the bubble.
+    if (watched == m_contentHost && event->type() == QEvent::LayoutRequest && contentSize() != m_contentHost->size()) {
+        if (isOpen())
+            move(computePosition());
+        else
+            resizeToContent();
+    }
     const bool shown = isOpen() || isVisible();
     if (m_target && watched == m_target) {
         if (event->type() == QEvent::Destroy) {

@@ -89,7 +89,9 @@ public:
     void setLightDismissEnabled(bool enabled);
     void setTailVisible(bool visible);
 
-    // The plain widget inside the bubble; give it a layout to fill the tip.
+    // The plain widget inside the bubble; give it a layout to fill the tip. Without a layout the
+    // bubble's content area is 360 x 200; with one, 360 wide (or the layout's minimum width) and as
+    // tall as the layout asks for at that width, following it as the content changes.
     QWidget* contentHost() const { return m_contentHost; }
     // The placement in effect: the preferred one, or Auto's choice.
     PreferredPlacement resolvedPlacement() const;
@@ -117,6 +119,7 @@ private:
     bool tailActive() const;
     QMargins tailInsets(PreferredPlacement placement) const;
     QRect bubbleRect(PreferredPlacement placement) const;
+    QSize contentSize() const;
     detail::TeachingTipGeometry geometryFor(QWidget* window) const;
     void resizeToContent();
     void placeContentHost();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/layout/particle_backdrop.h"
@@ -55,7 +56,11 @@ public:
         QPixmap background;
         QImage layer;
         std::array<QPixmap, 3> sprites;
-        std::array<QPixmap, 4> fadeStrips;  // left, top, right, bottom
+        // Left, top, right, bottom. Solid: the whole strip, drawn over the frame. Transparent: one
+        // device pixel across the strip, whose alphas scale the layer's pixels.
+        std::array<QImage, 4> fadeStrips;
+        // Small filled discs, rendered once per colour, radius step and quarter-pixel offset.
+        mutable std::unordered_map<quint32, QImage> discs;
     };
     // The colours of one frame.
     struct Palette {
@@ -87,6 +92,7 @@ public:
     void updateCaches(const Palette& palette, QSize size, double ratio);
     void drawEffect(QPainter* painter, const Palette& palette, double width, double height) const;
     void drawFadeStrips(QPainter* painter, double width, double height) const;
+    void maskLayer(double width, double height);
     QPointF warp(double x, double y) const;
 
     ParticleBackdrop::Effect effect = ParticleBackdrop::FlowingRibbons;
@@ -123,6 +129,10 @@ private:
     void drawDots(QPainter* painter, double width, double height) const;
     void drawStarfield(QPainter* painter, const Palette& palette, double width, double height) const;
     void drawRipples(QPainter* painter, const QColor& color) const;
+    // An antialiased filled disc of colour index `colorIndex` at `alpha`; from the disc images when
+    // `sprites` is set (the painter maps straight onto device pixels), else drawn as an ellipse.
+    void drawDisc(QPainter* painter, bool sprites, const Palette& palette, int colorIndex, QPointF centre,
+                  double radius, double alpha) const;
 };
 
 }  // namespace fluent::layout

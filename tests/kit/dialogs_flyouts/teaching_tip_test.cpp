@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include "kit/accessibility/accessibility_compat.h"
 #include "kit/dialogs_flyouts/popup_accessible.h"
@@ -146,6 +148,26 @@ TEST(TeachingTip, BubbleSitsOnTheResolvedSideAndSizesWithItsTail) {
 
     f.tip->setPlacementMargin(-5);
     EXPECT_EQ(f.tip->placementMargin(), 0);
+}
+
+TEST(TeachingTip, BubbleFitsTheContentLayoutAndFollowsIt) {
+    TipFixture f;
+    f.tip->setPreferredPlacement(TeachingTip::Top);
+    auto* layout = new QVBoxLayout(f.tip->contentHost());
+    layout->setContentsMargins(14, 12, 14, 12);
+    auto* body = new QWidget;
+    body->setFixedHeight(40);
+    layout->addWidget(body);
+    f.tip->open();
+    // 360 wide and 12 + 40 + 12 tall, sitting on the target: bubble top 100 - 4 - 12 - 64.
+    EXPECT_EQ(f.tip->contentHost()->geometry(), QRect(16, 16, 360, 64));
+    EXPECT_EQ(f.tip->geometry(), QRect(103, 20 - 16, 392, 64 + 12 + 32));
+
+    // Content that grows while open grows the bubble, which moves up to stay on the target.
+    body->setFixedHeight(46);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(f.tip->contentHost()->geometry(), QRect(16, 16, 360, 70));
+    EXPECT_EQ(f.tip->geometry(), QRect(103, 14 - 16, 392, 70 + 12 + 32));
 }
 
 TEST(TeachingTip, LightDismissAndItsCloseReasons) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "kit/layout/particle_backdrop_p.h"
 #include "tests/kit/navigation/navigation_test_support.h"
@@ -40,6 +41,12 @@ QImage render(ParticleBackdrop& backdrop, QColor under) {
     QPainter painter(&image);
     backdrop.paintFrameForTesting(&painter);
     return image;
+}
+
+// A fade strip's outermost pixel samples its gradient half a pixel inside the edge.
+bool nearColor(QColor c, QColor expected) {
+    return std::abs(c.red() - expected.red()) <= 2 && std::abs(c.green() - expected.green()) <= 2 &&
+           std::abs(c.blue() - expected.blue()) <= 2;
 }
 
 }  // namespace
@@ -221,14 +228,9 @@ TEST(ParticleBackdrop, SolidFadeCoversTheOuterEdge) {
     backdrop.setFadeMargins(QMarginsF(40, 0, 40, 0));
     const QImage image = render(backdrop, Qt::red);
     const QColor base = backdrop.themeColors().bgSolid;
-    // The strip's outermost pixel samples its gradient half a pixel inside the edge.
-    auto nearBase = [&base](QColor c) {
-        return std::abs(c.red() - base.red()) <= 2 && std::abs(c.green() - base.green()) <= 2 &&
-               std::abs(c.blue() - base.blue()) <= 2;
-    };
     for (int y : {5, 50, 95}) {
-        EXPECT_TRUE(nearBase(image.pixelColor(0, y))) << y;
-        EXPECT_TRUE(nearBase(image.pixelColor(199, y))) << y;
+        EXPECT_TRUE(nearColor(image.pixelColor(0, y), base)) << y;
+        EXPECT_TRUE(nearColor(image.pixelColor(199, y), base)) << y;
     }
     // A transparent backdrop with margins masks its edge away.
     backdrop.setBackgroundMode(ParticleBackdrop::Transparent);
@@ -238,6 +240,24 @@ TEST(ParticleBackdrop, SolidFadeCoversTheOuterEdge) {
     backdrop.setFadeMargins(QMarginsF());
     render(backdrop, Qt::red);
     EXPECT_TRUE(backdrop.stateForTesting().caches.layer.isNull());
+}
+
+TEST(ParticleBackdrop, CachedLayersFollowResizeAndTheme) {
+    // A frame after a resize or a theme switch matches a backdrop made fresh in that state.
+    auto make = [](QSize size) {
+        auto backdrop = std::make_unique<ParticleBackdrop>();
+        backdrop->resize(size);
+        backdrop->setBackgroundMode(ParticleBackdrop::Solid);
+        backdrop->setFadeMargins(QMarginsF(40, 20, 40, 20));
+        return backdrop;
+    };
+    ThemeSwitch light(Theme::Light);
+    auto reused = make(QSize(200, 100));
+    render(*reused, Qt::red);
+    reused->resize(260, 300);
+    EXPECT_EQ(render(*reused, Qt::red), render(*make(QSize(260, 300)), Qt::red));
+    fluent::FluentThemeManager::instance().setTheme(Theme::Dark);
+    EXPECT_EQ(render(*reused, Qt::red), render(*make(QSize(260, 300)), Qt::red));
 }
 
 TEST(ParticleBackdrop, GreyAccentGivesHuesAroundTheDefault) {

@@ -42,7 +42,7 @@ QWidget* tipScenario(TeachingTip::PreferredPlacement placement, const QPoint& ta
     tip->setTarget(target);
     fillCard(tip->contentHost(), QStringLiteral("Start here"),
              QStringLiteral("The virtual camera shows the canvas once the output runs."));
-    // The tip sizes its bubble from the preferred content size; the picture uses a smaller one.
+    // The bubble takes its height from the card's layout when the tip opens.
     QTimer::singleShot(0, tip, [tip] { tip->open(); });
     return window;
 }
