@@ -31,7 +31,7 @@ struct HostWindow {
         QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
         window.show();
         window.activateWindow();
-        QTest::qWaitFor([this] { return window.isActiveWindow(); });
+        (void)QTest::qWaitFor([this] { return window.isActiveWindow(); });
     }
 };
 
