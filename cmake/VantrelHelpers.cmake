@@ -4,6 +4,9 @@
 include(GoogleTest OPTIONAL)
 
 set(VANTREL_WARNINGS -Wall -Wextra)
+# The platform library's Windows definitions, given to every target so that the
+# precompiled headers, built with them, match every source that reuses them.
+set(VANTREL_WIN32_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 # Tests are checked, never timed: -Og compiles their GoogleTest-heavy sources
 # about half as fast as the product's -O3 (and faster than -O0, which emits more).
 set(VANTREL_TEST_OPTIMIZATION $<$<NOT:$<CONFIG:Debug>>:-Og>)
@@ -11,6 +14,9 @@ set(VANTREL_TEST_OPTIMIZATION $<$<NOT:$<CONFIG:Debug>>:-Og>)
 function(vantrel_set_common target)
   target_compile_options(${target} PRIVATE ${VANTREL_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE ${VANTREL_WIN32_DEFINITIONS})
+  endif()
 endfunction()
 
 # Qt Test names each test program's own folders in two macros, which would make
@@ -21,27 +27,20 @@ set(VANTREL_QT_TEST_FOLDERS
     -UQT_TESTCASE_SOURCEDIR "-DQT_TESTCASE_SOURCEDIR=\"${PROJECT_SOURCE_DIR}\"")
 
 # One precompiled header shared by the Qt-free libraries (the standard library
-# and JSON), and one for the Qt-free tests. Definitions match the platform
-# library's public ones, which every user of the header sees; a header built
-# with other definitions would be refused and parsed again in every file.
+# and JSON), and one for the Qt-free tests.
 function(vantrel_setup_std_pch)
   if(TARGET vantrel_std_pch)
     return()
   endif()
-  set(defs)
-  if(WIN32)
-    set(defs UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-  endif()
   add_library(vantrel_std_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(vantrel_std_pch PUBLIC nlohmann_json::nlohmann_json)
-  target_compile_definitions(vantrel_std_pch PRIVATE ${defs})
-  target_compile_options(vantrel_std_pch PRIVATE ${VANTREL_WARNINGS})
+  vantrel_set_common(vantrel_std_pch)
   target_precompile_headers(vantrel_std_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/std_pch.h)
   if(VANTREL_BUILD_TESTS)
     add_library(vantrel_std_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(vantrel_std_test_pch PUBLIC nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
-    target_compile_definitions(vantrel_std_test_pch PRIVATE ${defs})
-    target_compile_options(vantrel_std_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION})
+    vantrel_set_common(vantrel_std_test_pch)
+    target_compile_options(vantrel_std_test_pch PRIVATE ${VANTREL_TEST_OPTIMIZATION})
     target_precompile_headers(vantrel_std_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/std_test_pch.h)
   endif()
 endfunction()
@@ -53,15 +52,33 @@ function(vantrel_setup_qt_pch)
   endif()
   add_library(vantrel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(vantrel_qt_pch PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
-  target_compile_options(vantrel_qt_pch PRIVATE ${VANTREL_WARNINGS})
+  vantrel_set_common(vantrel_qt_pch)
   target_precompile_headers(vantrel_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
   if(VANTREL_BUILD_TESTS)
     add_library(vantrel_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(vantrel_qt_test_pch PUBLIC Qt6::Test Qt6::Widgets Qt6::Gui Qt6::Core GTest::gtest GTest::gmock)
-    target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_WARNINGS} ${VANTREL_TEST_OPTIMIZATION}
-                           ${VANTREL_QT_TEST_FOLDERS})
+    vantrel_set_common(vantrel_qt_test_pch)
+    target_compile_options(vantrel_qt_test_pch PRIVATE ${VANTREL_TEST_OPTIMIZATION} ${VANTREL_QT_TEST_FOLDERS})
     target_precompile_headers(vantrel_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_test_pch.h)
   endif()
+endfunction()
+
+# A static Qt (the Windows build) links only the plugins a program imports:
+# the Windows and offscreen platforms, and the image formats the product reads
+# (PNG is built into Qt; WebP where the static Qt has it).
+function(vantrel_import_qt_plugins target)
+  if(NOT TARGET Qt6::QWindowsIntegrationPlugin)
+    return()  # a shared Qt loads its plugins at run time
+  endif()
+  set(image_formats)
+  foreach(plugin Qt6::QWebpPlugin Qt6::QJpegPlugin Qt6::QICOPlugin)
+    if(TARGET ${plugin})
+      list(APPEND image_formats ${plugin})
+    endif()
+  endforeach()
+  qt_import_plugins(${target}
+    INCLUDE_BY_TYPE platforms Qt6::QWindowsIntegrationPlugin Qt6::QOffscreenIntegrationPlugin
+    INCLUDE_BY_TYPE imageformats ${image_formats})
 endfunction()
 
 # vantrel_add_library(<target> [QT] [RECURSE] [SOURCES files...] [EXCLUDE regex...] [LINK libs...])
@@ -116,6 +133,7 @@ function(vantrel_add_test target)
     target_link_libraries(${target} PRIVATE vantrel_qt_test_main Qt6::Test Qt6::Widgets Qt6::Gui Qt6::Core)
     target_compile_options(${target} PRIVATE ${VANTREL_QT_TEST_FOLDERS})
     target_precompile_headers(${target} REUSE_FROM vantrel_qt_test_pch)
+    vantrel_import_qt_plugins(${target})
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM vantrel_std_test_pch)
@@ -129,6 +147,14 @@ function(vantrel_add_test target)
   endif()
   set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${bin_dir}
       VANTREL_SOURCE_DIR=${source_dir} ${A_ENV})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Wine keeps the host's QT_* variables from Windows programs and hands
+    # WINEQT_* ones over without the WINE prefix.
+    set(wine_env ${env})
+    list(FILTER wine_env INCLUDE REGEX "^QT_")
+    list(TRANSFORM wine_env PREPEND WINE)
+    list(APPEND env ${wine_env})
+  endif()
   # CTest's ENVIRONMENT property loses every entry but the first when it passes
   # through gtest_discover_tests, so the environment rides on the launcher.
   set(launcher /usr/bin/env ${env})

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>

@@ -5,7 +5,7 @@
 #
 #   tools/window-shot/run_under_xvfb.sh [BUILD_DIR] [OUT_DIR]
 #
-# Needs the Debian packages xvfb, trayer and x11-utils (scripts/deps.txt).
+# Needs the Debian packages xvfb, trayer, x11-utils and x11-apps (scripts/deps.txt).
 set -eu
 build=${1:-build}
 out=${2:-/tmp/window-shots}
@@ -48,10 +48,17 @@ for _ in $(seq 100); do
     # The tray icon's window carries the same name: take the largest that is no icon.
     geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Vantrel":/ {
         for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) {
-            split($i, g, /[x+]/); if (g[1] >= 100 && g[1] * g[2] > best) { best = g[1] * g[2]; size = g[1] "x" g[2] } } }
-        END { print size }')
+            split($i, g, /[x+]/); if (g[1] >= 100 && g[1] * g[2] > best) { best = g[1] * g[2]; size = g[1] "x" g[2]; id = $1 } } }
+        END { if (id) print size, id }')
     [ -n "$geometry" ] && break
     sleep 0.1
 done
+window=${geometry#* }
+geometry=${geometry% *}
 echo "vantrel window: ${geometry:-not found}"
 [ "$geometry" = "860x720" ]
+# The window as the desktop shows it, beside the one vantrel.exe shows under
+# Wine (window_vantrel-wine.png, from the Windows lane).
+sleep 1
+xwd -id "$window" -silent >"$scratch/vantrel.xwd"
+python3 "$(dirname "$0")/xwd_to_png.py" "$scratch/vantrel.xwd" "$out/window_vantrel-linux.png"
