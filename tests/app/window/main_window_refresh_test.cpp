@@ -185,10 +185,11 @@ TEST_F(RefreshFixture, ReconciliationRemovesADeadSessionOnly) {
     EXPECT_TRUE(fs::exists(tovask::outputSessionRecordPath()));
     EXPECT_TRUE(fs::exists(tovask::supervisorStatusPath()));
 
-    // The supervisor stopped itself after the offline time-out.
-    live.stop();
+    // The supervisor stopped itself after the offline time-out: its last words
+    // are written before it exits, so a tick never sees a dead session without them.
     writeJson(tovask::supervisorStatusPath(), {{"state", "offline-timeout"}});
     writeJson(tovask::publisherStatusPath(), {{"state", "stopped"}});
+    live.stop();
     ASSERT_EVENTUALLY(!fs::exists(tovask::outputSessionRecordPath()), 5000);
     EXPECT_FALSE(fs::exists(tovask::supervisorStatusPath()));
     EXPECT_FALSE(fs::exists(tovask::publisherStatusPath()));
