@@ -6,9 +6,12 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -292,6 +295,23 @@ void Dialog::showEvent(QShowEvent* event) {
 void Dialog::hideEvent(QHideEvent* event) {
     stopMedia();
     fluent::dialogs_flyouts::Dialog::hideEvent(event);
+}
+
+// The dialog is dark in either theme (its labels are light), so its surface
+// comes from its style sheet rather than from the kit's theme colours.
+void Dialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect surface = surfaceRect();
+    paintShadow(&painter, surface);
+    QPainterPath shape;
+    const double radius = radiusTokens().overlay;
+    shape.addRoundedRect(QRectF(surface), radius, radius);
+    painter.setClipPath(shape);
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = surface;
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void Dialog::renderDocument(const QJsonObject& document) {

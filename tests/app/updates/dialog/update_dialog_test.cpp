@@ -16,6 +16,7 @@
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "tests/app/updates/service/update_test_support.h"
+#include "tests/support/qt_print.h"
 
 namespace updatetest {
 namespace {
@@ -299,6 +300,15 @@ TEST_F(UpdateDialogTest, ShownDialogLoadsTheVerifiedNotesAndDownloads) {
     const QPointer<Dialog> guard(dialog);
     QTest::mouseClick(dialog->secondaryButtonForTesting(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+}
+
+TEST_F(UpdateDialogTest, SurfaceIsTheDialogsOwnDarkColour) {
+    Dialog* dialog = openDialog();
+    const QImage image = dialog->grab().toImage();
+    // Beside the notes, inside the layout's margin: the surface itself.
+    const QRect notes = dialog->notesAreaForTesting()->geometry();
+    const QPoint margin(notes.left() - 10, notes.center().y());
+    EXPECT_EQ(image.pixelColor(margin * image.devicePixelRatio()).name(), QStringLiteral("#17171b"));
 }
 
 TEST_F(UpdateDialogTest, FailedNotesKeepThePlainTextAndSayWhy) {
