@@ -34,10 +34,10 @@ TEST(PublisherEndToEnd, EachStopEndsThePublisherWithAValidProof) {
         ASSERT_TRUE(pubtest::waitForState(s.status, "online"));
         if (way == "publisher-stop") s.publisherStop.set();
         if (way == "upstream-stop") s.upstreamStop.set();
-        if (way == "console") ASSERT_TRUE(platform::sendConsoleStop(s.publisher.process.pid()));
+        if (way == "console") { ASSERT_TRUE(platform::sendConsoleStop(s.publisher.process.pid())); }
 #ifndef _WIN32
-        if (way == "SIGTERM") ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGTERM), 0);
-        if (way == "SIGHUP") ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGHUP), 0);
+        if (way == "SIGTERM") { ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGTERM), 0); }
+        if (way == "SIGHUP") { ASSERT_EQ(::kill(static_cast<pid_t>(s.publisher.process.pid()), SIGHUP), 0); }
 #endif
         EXPECT_EQ(s.publisher.waitExit(8000), 0u);
         EXPECT_EQ(pubtest::stateOf(s.status), "stopped");
