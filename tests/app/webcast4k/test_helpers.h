@@ -24,7 +24,7 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
     if (!std::filesystem::exists(folder)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(folder).string()] = testsupport::readFile(entry.path());
+            files[entry.path().lexically_relative(folder).generic_string()] = testsupport::readFile(entry.path());
         }
     }
     return files;

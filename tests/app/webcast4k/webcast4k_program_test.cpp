@@ -58,7 +58,7 @@ TEST(Webcast4kProgram, EnablesRefusesAndRestoresEndToEnd) {
     ASSERT_EQ(manifest["files"].size(), 2u);
     for (const std::string& name : fakewebcast::standardPresetScripts()) {
         EXPECT_EQ(testsupport::readFile(backup / "files" / name),
-                  original.at(fs::path("1.0.0/resources/app/app.content/resource/js") / name));
+                  original.at("1.0.0/resources/app/app.content/resource/js/" + name));
         EXPECT_NE(tree.readScript(name), testsupport::readFile(backup / "files" / name));
     }
 

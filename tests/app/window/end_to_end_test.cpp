@@ -171,6 +171,9 @@ TEST_F(WindowEndToEnd, OutputStartsFeedsTheCameraStopsAndQuitsSafely) {
 }
 
 TEST_F(WindowEndToEnd, AFailedSafeStopKeepsTheWindowAndTheSession) {
+#ifdef _WIN32
+    GTEST_SKIP() << "holds the publisher still with a POSIX stop signal";
+#else
     chain.startMedia();
     ASSERT_TRUE(chain.media->ready());
     startOutput();
@@ -196,6 +199,7 @@ TEST_F(WindowEndToEnd, AFailedSafeStopKeepsTheWindowAndTheSession) {
     EXPECT_EQ(runUntilQuit(), 0);
     EXPECT_TRUE(*accepted);
     chain.expectNothingLeft();
+#endif
 }
 
 }  // namespace

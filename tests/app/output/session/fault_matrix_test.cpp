@@ -14,6 +14,13 @@
 
 using namespace sessiontest;
 
+#ifdef _WIN32
+// The faults are POSIX signals: killing by id, holding a process still and
+// letting it go on (Windows has no stop and continue signals).
+TEST(OutputFaults, KilledAndStarved) {
+    GTEST_SKIP() << "the faults are POSIX signals (kill, stop and continue by process id)";
+}
+#else
 namespace {
 
 enum class Target { Publisher, Supervisor, Starter, Stopper };
@@ -144,3 +151,4 @@ TEST_P(OutputFaults, OneStopReleasesEverythingAndANewStartWorks) {
 
 INSTANTIATE_TEST_SUITE_P(KilledAndStarved, OutputFaults, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+#endif

@@ -136,6 +136,9 @@ TEST(OutputSession, FailedStartsCleanUpAfterThemselves) {
 // keeps running and every file stays; once the reason is gone, a stop releases
 // the session and says it ended without a clean exit.
 TEST(OutputSession, UnprovenPublisherKeepsTheSessionWhileItMayRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "holds the publisher still and kills it with POSIX signals";
+#else
     enum class Case { PublisherStopped, LeaseHeldElsewhere };
     for (Case c : {Case::PublisherStopped, Case::LeaseHeldElsewhere}) {
         SCOPED_TRACE(int(c));
@@ -176,6 +179,7 @@ TEST(OutputSession, UnprovenPublisherKeepsTheSessionWhileItMayRun) {
         chain.expectNothingLeft();
         EXPECT_TRUE(chain.spoutOutputs().empty());
     }
+#endif
 }
 
 // Records of earlier versions carry no proof; once their processes are
