@@ -190,9 +190,10 @@ TEST_F(RefreshFixture, ReconciliationRemovesADeadSessionOnly) {
     writeJson(tovask::supervisorStatusPath(), {{"state", "offline-timeout"}});
     writeJson(tovask::publisherStatusPath(), {{"state", "stopped"}});
     live.stop();
-    ASSERT_EVENTUALLY(!fs::exists(tovask::outputSessionRecordPath()), 5000);
-    EXPECT_FALSE(fs::exists(tovask::supervisorStatusPath()));
-    EXPECT_FALSE(fs::exists(tovask::publisherStatusPath()));
+    // The worker removes the record first and the status files after it.
+    ASSERT_EVENTUALLY(!fs::exists(tovask::outputSessionRecordPath()) && !fs::exists(tovask::supervisorStatusPath()) &&
+                          !fs::exists(tovask::publisherStatusPath()),
+                      5000);
     ASSERT_EVENTUALLY(!pill(QStringLiteral("正在整理输出状态"), "waiting"), kTwoTicks);
 }
 
