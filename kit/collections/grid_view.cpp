@@ -299,17 +299,8 @@ GridView::GridView(QWidget* parent) : QListView(parent), d(std::make_unique<Grid
                                             QStringLiteral("fluentGridViewScrollBar"));
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { d->syncScrollBar(); });
 
-    fluent::scrolling::OverscrollController::Callbacks hooks;
-    hooks.scrollBar = [this]() -> QScrollBar* { return verticalScrollBar(); };
-    hooks.scrollBy = [this](double delta) {
-        QScrollBar* native = verticalScrollBar();
-        const int before = native->value();
-        native->setValue(before - int(std::round(delta)));
-        return native->value() != before;
-    };
-    hooks.refresh = [this] { viewport()->update(); };
-    hooks.baseWheelEvent = [this](QWheelEvent* event) { QListView::wheelEvent(event); };
-    d->overscroll = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, hooks, this);
+    d->overscroll = detail::createVerticalOverscroll(this, kWheelStep,
+                                                     [this](QWheelEvent* event) { QListView::wheelEvent(event); });
 
     d->applyGridSize();
     d->syncScrollBar();
@@ -549,14 +540,8 @@ void GridView::paintEvent(QPaintEvent* event) {
     const ThemeColors& colors = themeColors();
     QWidget* vp = viewport();
     const QRect vr = vp->rect();
-    {
-        QPainter painter(vp);
-        painter.setRenderHint(QPainter::Antialiasing);
-        detail::paintItemViewSurface(&painter, this, d->backgroundVisible, colors.bgLayer);
-        if (!model() || model()->rowCount(rootIndex()) == 0)
-            detail::paintPlaceholder(&painter, vr, d->placeholderText, typographyFont(typography(d->fontRole)),
-                                     colors.textTertiary);
-    }
+    detail::paintItemViewBackdrop(this, d->backgroundVisible, d->placeholderText,
+                                  typographyFont(typography(d->fontRole)), colors);
     d->applyOffsets = d->dragging || !d->currentOffsets.isEmpty();
     QListView::paintEvent(event);
     d->applyOffsets = false;

@@ -82,6 +82,15 @@ void paintItemViewSurface(QPainter* painter, QAbstractItemView* view, bool backg
     painter->restore();
 }
 
+void paintItemViewBackdrop(QAbstractItemView* view, bool backgroundVisible, const QString& placeholder,
+                           const QFont& font, const ThemeColors& colors) {
+    QPainter painter(view->viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintItemViewSurface(&painter, view, backgroundVisible, colors.bgLayer);
+    if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0)
+        paintPlaceholder(&painter, view->viewport()->rect(), placeholder, font, colors.textTertiary);
+}
+
 void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, const QColor& fallback) {
     const QRectF r(view->viewport()->rect());
     QPainterPath outside;

@@ -38,6 +38,11 @@ void styleHeaderLabel(QLabel* label, const QFont& font, const QColor& color);
 // viewport keeps the parent's surface ("fluentPreserveParentSurface").
 void paintItemViewSurface(QPainter* painter, QAbstractItemView* view, bool backgroundVisible, const QColor& bgLayer);
 
+// The viewport under the items: the surface, and the placeholder in `font`
+// while the root has no rows.
+void paintItemViewBackdrop(QAbstractItemView* view, bool backgroundVisible, const QString& placeholder,
+                           const QFont& font, const ThemeColors& colors);
+
 // Fills the viewport's corners outside a rounded rectangle of `radius` with the
 // kit surface behind the view (the parent's palette is not the theme's).
 void paintCornerMask(QPainter* painter, QAbstractItemView* view, double radius, const QColor& fallback);

@@ -596,13 +596,7 @@ void ListView::paintEvent(QPaintEvent* event) {
     const ThemeColors& colors = themeColors();
     QWidget* vp = viewport();
     const QRect vr = vp->rect();
-    {
-        QPainter painter(vp);
-        painter.setRenderHint(QPainter::Antialiasing);
-        detail::paintItemViewSurface(&painter, this, d->m_backgroundVisible, colors.bgLayer);
-        if (!model() || model()->rowCount(rootIndex()) == 0)
-            detail::paintPlaceholder(&painter, vr, d->m_placeholderText, roleFont(d->m_fontRole), colors.textTertiary);
-    }
+    detail::paintItemViewBackdrop(this, d->m_backgroundVisible, d->m_placeholderText, roleFont(d->m_fontRole), colors);
 
     d->m_paintingWithOffsets = d->m_reorder->hasOffsets();
     QListView::paintEvent(event);

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QScrollBar>
+#include <cmath>
 
+#include "kit/scrolling/overscroll_controller.h"
 #include "kit/scrolling/scroll_bar.h"
 
 namespace fluent::collections::detail {
@@ -18,6 +20,21 @@ fluent::scrolling::ScrollBar* createOverlayScrollBar(Qt::Orientation orientation
         QObject::connect(bar, &QAbstractSlider::valueChanged, nativeBar, &QAbstractSlider::setValue);
     }
     return bar;
+}
+
+fluent::scrolling::OverscrollController* createVerticalOverscroll(QAbstractItemView* view, int wheelStep,
+                                                                  std::function<void(QWheelEvent*)> baseWheelEvent) {
+    fluent::scrolling::OverscrollController::Callbacks hooks;
+    hooks.scrollBar = [view]() -> QScrollBar* { return view->verticalScrollBar(); };
+    hooks.scrollBy = [view](double delta) {
+        QScrollBar* native = view->verticalScrollBar();
+        const int before = native->value();
+        native->setValue(before - int(std::round(delta)));
+        return native->value() != before;
+    };
+    hooks.refresh = [view] { view->viewport()->update(); };
+    hooks.baseWheelEvent = std::move(baseWheelEvent);
+    return new fluent::scrolling::OverscrollController(view->viewport(), wheelStep, hooks, view);
 }
 
 bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar) {

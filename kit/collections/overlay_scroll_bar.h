@@ -5,21 +5,29 @@
 
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QAbstractSlider;
 class QScrollBar;
+class QWheelEvent;
 
 namespace fluent::scrolling {
+class OverscrollController;
 class ScrollBar;
-}
+}  // namespace fluent::scrolling
 
 namespace fluent::collections::detail {
 
 // A hidden kit bar, child of the view, whose value follows the native bar both ways.
 fluent::scrolling::ScrollBar* createOverlayScrollBar(Qt::Orientation orientation, QAbstractItemView* view,
                                                      QScrollBar* nativeBar, const QString& objectName);
+
+// Rubber-band wheel scrolling of the view by pixels on its native vertical bar,
+// owned by the view; `baseWheelEvent` is the view's own wheel handling.
+fluent::scrolling::OverscrollController* createVerticalOverscroll(QAbstractItemView* view, int wheelStep,
+                                                                  std::function<void(QWheelEvent*)> baseWheelEvent);
 
 // Copies range and page step; shows the kit bar only when there is something to scroll.
 bool syncOverlayScrollBar(QAbstractSlider* kitBar, QAbstractSlider* nativeBar);

@@ -545,17 +545,8 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Tree
                                              QStringLiteral("fluentTreeViewHScrollBar"));
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { d->syncHorizontalScrollBar(); });
 
-    fluent::scrolling::OverscrollController::Callbacks hooks;
-    hooks.scrollBar = [this]() -> QScrollBar* { return verticalScrollBar(); };
-    hooks.scrollBy = [this](double delta) {
-        QScrollBar* native = verticalScrollBar();
-        const int before = native->value();
-        native->setValue(before - int(std::round(delta)));
-        return native->value() != before;
-    };
-    hooks.refresh = [this] { viewport()->update(); };
-    hooks.baseWheelEvent = [this](QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); };
-    d->overscroll = new fluent::scrolling::OverscrollController(viewport(), kWheelStep, hooks, this);
+    d->overscroll = detail::createVerticalOverscroll(
+        this, kWheelStep, [this](QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); });
 
     const MotionTokens motion = motionTokens();
     d->indicatorAnimation = new QVariantAnimation(this);
@@ -976,14 +967,8 @@ void TreeView::paintEvent(QPaintEvent* event) {
     const ThemeColors& colors = themeColors();
     QWidget* vp = viewport();
     const QRect vr = vp->rect();
-    {
-        QPainter painter(vp);
-        painter.setRenderHint(QPainter::Antialiasing);
-        detail::paintItemViewSurface(&painter, this, d->backgroundVisible, colors.bgLayer);
-        if (!model() || model()->rowCount(rootIndex()) == 0)
-            detail::paintPlaceholder(&painter, vr, d->placeholderText, typographyFont(typography(d->fontRole)),
-                                     colors.textTertiary);
-    }
+    detail::paintItemViewBackdrop(this, d->backgroundVisible, d->placeholderText,
+                                  typographyFont(typography(d->fontRole)), colors);
     QTreeView::paintEvent(event);
     QPainter painter(vp);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,9 +1,6 @@
 #include "kit/date_time/date_picker.h"
 
-#include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -29,29 +26,16 @@ QDate makeClampedDate(int year, int month, int day) {
 
 }  // namespace
 
-DatePicker::DatePicker(QWidget* parent) : basicinput::Button(parent) {
-    detail::installPickerAccessibleFactory();
-    m_cachedLocale = QWidget::locale();
+DatePicker::DatePicker(QWidget* parent) : PickerButton(parent, QStringLiteral("DatePicker"), kMinimumPickerWidth) {
     const QDate today = QDate::currentDate();
     m_minimumDate = today.addYears(-100);
     m_maximumDate = today.addYears(100);
     m_date = clampIntoRange(today);
-    setObjectName(QStringLiteral("DatePicker"));
-    setFocusPolicy(Qt::StrongFocus);
-    setFluentStyle(Standard);
-    setFluentSize(StandardSize);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, &DatePicker::openPicker);
     onThemeChanged();
 }
 
 DatePicker::~DatePicker() {
-    if (DatePickerFlyout* flyout = m_flyout) {
-        m_flyout.clear();
-        flyout->setAnimationEnabled(false);
-        flyout->close();
-        delete flyout;
-    }
+    destroyFlyout();
 }
 
 QDate DatePicker::date() const {
@@ -78,27 +62,11 @@ QList<DatePicker::DateField> DatePicker::visibleFields() const {
 }
 
 QString DatePicker::placeholderText(DateField field) const {
-    switch (field) {
-        case DateField::Month:
-            return m_monthPlaceholder;
-        case DateField::Day:
-            return m_dayPlaceholder;
-        case DateField::Year:
-            return m_yearPlaceholder;
-    }
-    return {};
+    return placeholderAt(int(field));
 }
 
 Qt::Alignment DatePicker::fieldAlignment(DateField field) const {
-    switch (field) {
-        case DateField::Month:
-            return Qt::Alignment(m_monthAlignment);
-        case DateField::Day:
-            return Qt::Alignment(m_dayAlignment);
-        case DateField::Year:
-            return Qt::Alignment(m_yearAlignment);
-    }
-    return Qt::AlignLeft;
+    return alignmentAt(int(field));
 }
 
 QString DatePicker::formatFieldValue(DateField field, const QDate& d) const {
@@ -169,28 +137,6 @@ int DatePicker::fieldWidth(DateField field) const {
             return std::max(w + 24, 80);
     }
     return std::max(w + 24, 80);
-}
-
-QList<DatePicker::FieldRect> DatePicker::fieldRects() const {
-    const QList<DateField> fields = visibleFields();
-    QList<int> widths;
-    for (DateField f : fields) widths.append(fieldWidth(f));
-    const QList<QRect> rects =
-        detail::pickerCellRects(QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), widths);
-    QList<FieldRect> out;
-    for (int i = 0; i < rects.size(); ++i) out.append({int(fields.at(i)), rects.at(i)});
-    return out;
-}
-
-QSize DatePicker::sizeHint() const {
-    const QList<DateField> fields = visibleFields();
-    int w = std::max(0, int(fields.size()) - 1);
-    for (DateField f : fields) w += fieldWidth(f);
-    return {std::max(w, kMinimumPickerWidth), detail::pickerButtonHeight(font())};
-}
-
-QSize DatePicker::minimumSizeHint() const {
-    return {kMinimumPickerWidth, detail::pickerButtonHeight(font())};
 }
 
 QDate DatePicker::clampIntoRange(const QDate& d) const {
@@ -308,10 +254,6 @@ void DatePicker::setDateRange(const QDate& minimum, const QDate& maximum) {
     update();
 }
 
-void DatePicker::reopenIfOpen() {
-    if (m_flyout && m_flyout->isOpen()) m_flyout->openForPicker();
-}
-
 void DatePicker::setFieldVisible(DateField field, bool visible) {
     if (visible == isFieldVisible(field)) return;
     if (!visible && visibleFields().size() <= 1) return;
@@ -371,115 +313,39 @@ FLUENT_DATE_PICKER_FORMAT_SETTER(setDayFormat, DayFormat, m_dayFormat, dayFormat
 FLUENT_DATE_PICKER_FORMAT_SETTER(setYearFormat, YearFormat, m_yearFormat, yearFormatChanged)
 #undef FLUENT_DATE_PICKER_FORMAT_SETTER
 
-void DatePicker::setLocale(const QLocale& l) {
-    if (locale() != l) QWidget::setLocale(l);
-}
-
 void DatePicker::setPlaceholderText(DateField field, const QString& text) {
-    QString* target = field == DateField::Month  ? &m_monthPlaceholder
-                      : field == DateField::Day  ? &m_dayPlaceholder
-                      : field == DateField::Year ? &m_yearPlaceholder
-                                                 : nullptr;
-    if (!target || *target == text) return;
-    *target = text;
-    updateGeometry();
-    update();
-    emit placeholderTextChanged(field, text);
-}
-
-void DatePicker::setConfirmButtonAccessibleName(const QString& name) {
-    if (name == m_confirmButtonAccessibleName) return;
-    m_confirmButtonAccessibleName = name;
-    if (m_flyout) m_flyout->updateFooterAccessibleNames();
-    emit confirmButtonAccessibleNameChanged(name);
-}
-
-void DatePicker::setCancelButtonAccessibleName(const QString& name) {
-    if (name == m_cancelButtonAccessibleName) return;
-    m_cancelButtonAccessibleName = name;
-    if (m_flyout) m_flyout->updateFooterAccessibleNames();
-    emit cancelButtonAccessibleNameChanged(name);
+    if (setPlaceholderAt(int(field), text)) emit placeholderTextChanged(field, text);
 }
 
 void DatePicker::setFieldTextAlignment(DateField field, Qt::Alignment alignment) {
-    int* target = field == DateField::Month  ? &m_monthAlignment
-                  : field == DateField::Day  ? &m_dayAlignment
-                  : field == DateField::Year ? &m_yearAlignment
-                                             : nullptr;
-    if (!target) return;
-    const int a = detail::pickerHorizontalAlignment(int(alignment), *target);
-    if (a == *target) return;
-    *target = a;
-    reopenIfOpen();
-    update();
-}
-
-void DatePicker::openPicker() {
-    if (!isEnabled() || visibleFields().isEmpty()) return;
-    QPointer<DatePicker> guard(this);
-    if (!m_flyout) {
-        setDropDownOpen(false);
-        if (!guard) return;
-        m_flyout = new DatePickerFlyout(this);
-    }
-    m_flyout->openForPicker();
-    if (!guard) return;
-    setDropDownOpen(true);
-    if (guard) update();
-}
-
-void DatePicker::closePicker() {
-    if (m_flyout) m_flyout->close();
-}
-
-void DatePicker::setDropDownOpen(bool open) {
-    if (open == m_dropDownOpen) return;
-    m_dropDownOpen = open;
-    detail::notifyPickerExpandedChanged(this);
-    QPointer<DatePicker> guard(this);
-    emit dropDownOpenChanged(open);
-    if (guard) update();
-}
-
-// ----- events
-
-void DatePicker::keyPressEvent(QKeyEvent* event) {
-    if (!m_dropDownOpen && isEnabled() && detail::isPickerOpeningKey(event)) {
-        event->accept();
-        openPicker();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
-
-void DatePicker::changeEvent(QEvent* event) {
-    basicinput::Button::changeEvent(event);
-    if (!detail::handlePickerChange(event, this, m_flyout, m_cachedLocale)) return;
-    if (m_selectedDate.isValid()) detail::notifyPickerValueChanged(this);
-    update();
-    emit localeChanged(m_cachedLocale);
-}
-
-void DatePicker::onThemeChanged() {
-    basicinput::Button::onThemeChanged();
-    if (m_flyout) m_flyout->onThemeChanged();
-}
-
-void DatePicker::paintEvent(QPaintEvent*) {
-    QList<detail::PickerCell> cells;
-    for (const FieldRect& cell : fieldRects()) {
-        const auto field = DateField(cell.field);
-        cells.append({cell.rect,
-                      m_selectedDate.isValid() ? formatFieldValue(field, m_selectedDate) : placeholderText(field),
-                      fieldAlignment(field)});
-    }
-    QPainter painter(this);
-    detail::paintPickerFace(painter, *this,
-                            QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), cells);
+    setAlignmentAt(int(field), alignment);
 }
 
 DatePickerFlyout* DatePicker::flyout() const {
-    return m_flyout;
+    return static_cast<DatePickerFlyout*>(m_flyout.data());
+}
+
+QList<int> DatePicker::shownFields() const {
+    QList<int> fields;
+    for (DateField f : visibleFields()) fields.append(int(f));
+    return fields;
+}
+
+int DatePicker::shownFieldWidth(int field) const {
+    return fieldWidth(DateField(field));
+}
+
+bool DatePicker::hasSelection() const {
+    return m_selectedDate.isValid();
+}
+
+QString DatePicker::cellText(int field) const {
+    const auto f = DateField(field);
+    return m_selectedDate.isValid() ? formatFieldValue(f, m_selectedDate) : placeholderText(f);
+}
+
+detail::PickerFlyout* DatePicker::createFlyout() {
+    return new DatePickerFlyout(this);
 }
 
 }  // namespace fluent::date_time

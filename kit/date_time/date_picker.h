@@ -6,16 +6,14 @@
 // either side of today).
 
 #include <QDate>
-#include <QLocale>
-#include <QPointer>
 
-#include "kit/basicinput/button.h"
+#include "kit/date_time/picker_button.h"
 
 namespace fluent::date_time {
 
 class DatePickerFlyout;
 
-class DatePicker : public basicinput::Button {
+class DatePicker : public detail::PickerButton {
     Q_OBJECT
 public:
     enum class DateField { Month = 0, Day = 1, Year = 2 };
@@ -26,12 +24,6 @@ public:
     Q_ENUM(DayFormat)
     enum class YearFormat { FullYear = 0, TwoDigitYear = 1 };
     Q_ENUM(YearFormat)
-
-    struct FieldRect {
-        int field = 0;
-        QRect rect;
-        bool operator==(const FieldRect&) const = default;
-    };
 
 private:
     Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged)
@@ -45,12 +37,6 @@ private:
     Q_PROPERTY(MonthFormat monthFormat READ monthFormat WRITE setMonthFormat NOTIFY monthFormatChanged)
     Q_PROPERTY(DayFormat dayFormat READ dayFormat WRITE setDayFormat NOTIFY dayFormatChanged)
     Q_PROPERTY(YearFormat yearFormat READ yearFormat WRITE setYearFormat NOTIFY yearFormatChanged)
-    Q_PROPERTY(bool dropDownOpen READ dropDownOpen NOTIFY dropDownOpenChanged)
-    Q_PROPERTY(QLocale locale READ locale WRITE setLocale NOTIFY localeChanged)
-    Q_PROPERTY(QString confirmButtonAccessibleName READ confirmButtonAccessibleName WRITE setConfirmButtonAccessibleName
-                   NOTIFY confirmButtonAccessibleNameChanged)
-    Q_PROPERTY(QString cancelButtonAccessibleName READ cancelButtonAccessibleName WRITE setCancelButtonAccessibleName
-                   NOTIFY cancelButtonAccessibleNameChanged)
 
 public:
     explicit DatePicker(QWidget* parent = nullptr);
@@ -68,10 +54,6 @@ public:
     MonthFormat monthFormat() const { return m_monthFormat; }
     DayFormat dayFormat() const { return m_dayFormat; }
     YearFormat yearFormat() const { return m_yearFormat; }
-    bool dropDownOpen() const { return m_dropDownOpen; }
-    QLocale locale() const { return QWidget::locale(); }
-    QString confirmButtonAccessibleName() const { return m_confirmButtonAccessibleName; }
-    QString cancelButtonAccessibleName() const { return m_cancelButtonAccessibleName; }
     QString placeholderText(DateField field) const;
     Qt::Alignment fieldAlignment(DateField field) const;
 
@@ -79,7 +61,6 @@ public:
     QString fieldText(DateField field) const;
     QString formatFieldValue(DateField field, const QDate& date) const;
     int fieldWidth(DateField field) const;
-    QList<FieldRect> fieldRects() const;
     // The date `delta` items away on one wheel (months and days wrap, years
     // do not); not clamped into the range.
     QDate candidateDate(const QDate& base, DateField field, int delta) const;
@@ -89,10 +70,6 @@ public:
 
     // The flyout once it was made; it lives in the window's overlay layer, not under the picker.
     DatePickerFlyout* flyout() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    void onThemeChanged() override;
 
 public slots:
     void setDate(const QDate& date);
@@ -107,13 +84,8 @@ public slots:
     void setMonthFormat(fluent::date_time::DatePicker::MonthFormat format);
     void setDayFormat(fluent::date_time::DatePicker::DayFormat format);
     void setYearFormat(fluent::date_time::DatePicker::YearFormat format);
-    void setLocale(const QLocale& locale);
     void setPlaceholderText(fluent::date_time::DatePicker::DateField field, const QString& text);
-    void setConfirmButtonAccessibleName(const QString& name);
-    void setCancelButtonAccessibleName(const QString& name);
     void setFieldTextAlignment(fluent::date_time::DatePicker::DateField field, Qt::Alignment alignment);
-    void openPicker();
-    void closePicker();
 
 signals:
     void dateChanged(const QDate& date);
@@ -126,24 +98,17 @@ signals:
     void monthFormatChanged(fluent::date_time::DatePicker::MonthFormat format);
     void dayFormatChanged(fluent::date_time::DatePicker::DayFormat format);
     void yearFormatChanged(fluent::date_time::DatePicker::YearFormat format);
-    void localeChanged(const QLocale& locale);
     void placeholderTextChanged(fluent::date_time::DatePicker::DateField field, const QString& text);
-    void confirmButtonAccessibleNameChanged(const QString& name);
-    void cancelButtonAccessibleNameChanged(const QString& name);
-    void dropDownOpenChanged(bool open);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     friend class DatePickerFlyout;
-    void setDropDownOpen(bool open);
+    QList<int> shownFields() const override;
+    int shownFieldWidth(int field) const override;
+    bool hasSelection() const override;
+    QString cellText(int field) const override;
+    detail::PickerFlyout* createFlyout() override;
     void setFieldVisible(DateField field, bool visible);
-    void reopenIfOpen();
 
-    QPointer<DatePickerFlyout> m_flyout;
     QDate m_date;
     QDate m_selectedDate;
     QDate m_minimumDate;
@@ -151,19 +116,9 @@ private:
     bool m_monthVisible = true;
     bool m_dayVisible = true;
     bool m_yearVisible = true;
-    bool m_dropDownOpen = false;
     MonthFormat m_monthFormat = MonthFormat::FullMonthName;
     DayFormat m_dayFormat = DayFormat::DayInteger;
     YearFormat m_yearFormat = YearFormat::FullYear;
-    QLocale m_cachedLocale;
-    QString m_monthPlaceholder;
-    QString m_dayPlaceholder;
-    QString m_yearPlaceholder;
-    QString m_confirmButtonAccessibleName;
-    QString m_cancelButtonAccessibleName;
-    int m_monthAlignment = Qt::AlignLeft;
-    int m_dayAlignment = Qt::AlignHCenter;
-    int m_yearAlignment = Qt::AlignHCenter;
 };
 
 }  // namespace fluent::date_time

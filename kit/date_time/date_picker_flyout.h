@@ -30,7 +30,7 @@ public:
     void commitPendingDate();
     void commitPending() override { commitPendingDate(); }
     void relayout() override;
-    void updateFooterAccessibleNames();
+    void updateFooterAccessibleNames() override;
 
 private:
     void setPendingDate(const QDate& date);

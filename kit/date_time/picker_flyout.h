@@ -24,6 +24,8 @@ public:
     virtual void relayout() = 0;
     // Writes the pending value to the picker (when it may) and closes.
     virtual void commitPending() = 0;
+    // The footer buttons take the picker's accessible names.
+    virtual void updateFooterAccessibleNames() = 0;
 
     // The selected wheel row over the picker's centre line, the wheels from its left edge.
     QPoint computePosition() override;

@@ -1,9 +1,6 @@
 #include "kit/date_time/time_picker.h"
 
-#include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QPainter>
 #include <algorithm>
 
 #include "kit/date_time/picker_accessible.h"
@@ -24,31 +21,41 @@ QTime currentTime() {
 
 }  // namespace
 
-TimePicker::TimePicker(QWidget* parent) : basicinput::Button(parent) {
-    detail::installPickerAccessibleFactory();
-    m_cachedLocale = QWidget::locale();
+TimePicker::TimePicker(QWidget* parent) : PickerButton(parent, QStringLiteral("TimePicker"), kMinimumPickerWidth) {
     const QTime now = currentTime();
     m_time = QTime(now.hour(), snapMinute(now.minute()), 0, 0);
-    setObjectName(QStringLiteral("TimePicker"));
-    setFocusPolicy(Qt::StrongFocus);
-    setFluentStyle(Standard);
-    setFluentSize(StandardSize);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, &TimePicker::openPicker);
     onThemeChanged();
 }
 
 TimePicker::~TimePicker() {
-    if (TimePickerFlyout* flyout = m_flyout) {
-        m_flyout.clear();
-        flyout->setAnimationEnabled(false);
-        flyout->close();
-        delete flyout;
-    }
+    destroyFlyout();
 }
 
 TimePickerFlyout* TimePicker::flyout() const {
-    return m_flyout;
+    return static_cast<TimePickerFlyout*>(m_flyout.data());
+}
+
+QList<int> TimePicker::shownFields() const {
+    QList<int> fields;
+    for (TimeField f : visibleFields()) fields.append(int(f));
+    return fields;
+}
+
+int TimePicker::shownFieldWidth(int field) const {
+    return fieldWidth(TimeField(field));
+}
+
+bool TimePicker::hasSelection() const {
+    return m_selectedTime.isValid();
+}
+
+QString TimePicker::cellText(int field) const {
+    const auto f = TimeField(field);
+    return m_selectedTime.isValid() ? formatFieldValue(f, m_selectedTime) : placeholderText(f);
+}
+
+detail::PickerFlyout* TimePicker::createFlyout() {
+    return new TimePickerFlyout(this);
 }
 
 QTime TimePicker::time() const {
@@ -81,27 +88,11 @@ QTime TimePicker::snapped(const QTime& t) const {
 }
 
 QString TimePicker::placeholderText(TimeField field) const {
-    switch (field) {
-        case TimeField::Hour:
-            return m_hourPlaceholder;
-        case TimeField::Minute:
-            return m_minutePlaceholder;
-        case TimeField::Period:
-            return m_periodPlaceholder;
-    }
-    return {};
+    return placeholderAt(int(field));
 }
 
 Qt::Alignment TimePicker::fieldAlignment(TimeField field) const {
-    switch (field) {
-        case TimeField::Hour:
-            return Qt::Alignment(m_hourAlignment);
-        case TimeField::Minute:
-            return Qt::Alignment(m_minuteAlignment);
-        case TimeField::Period:
-            return Qt::Alignment(m_periodAlignment);
-    }
-    return Qt::AlignLeft;
+    return alignmentAt(int(field));
 }
 
 QString TimePicker::formatFieldValue(TimeField field, const QTime& t) const {
@@ -141,28 +132,6 @@ int TimePicker::fieldWidth(TimeField field) const {
             break;
     }
     return std::max(w + 24, 80);
-}
-
-QList<TimePicker::FieldRect> TimePicker::fieldRects() const {
-    const QList<TimeField> fields = visibleFields();
-    QList<int> widths;
-    for (TimeField f : fields) widths.append(fieldWidth(f));
-    const QList<QRect> rects =
-        detail::pickerCellRects(QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), widths);
-    QList<FieldRect> out;
-    for (int i = 0; i < rects.size(); ++i) out.append({int(fields.at(i)), rects.at(i)});
-    return out;
-}
-
-QSize TimePicker::sizeHint() const {
-    const QList<TimeField> fields = visibleFields();
-    int w = std::max(0, int(fields.size()) - 1);
-    for (TimeField f : fields) w += fieldWidth(f);
-    return {std::max(w, kMinimumPickerWidth), detail::pickerButtonHeight(font())};
-}
-
-QSize TimePicker::minimumSizeHint() const {
-    return {kMinimumPickerWidth, detail::pickerButtonHeight(font())};
 }
 
 QTime TimePicker::candidateTime(const QTime& base, TimeField field, int delta) const {
@@ -215,7 +184,7 @@ void TimePicker::setTime(const QTime& t) {
         emit timeChanged(s);
         if (!guard) return;
     }
-    if (m_flyout && m_flyout->isOpen()) m_flyout->syncPendingTime(s);
+    if (m_flyout && m_flyout->isOpen()) flyout()->syncPendingTime(s);
     update();
 }
 
@@ -292,115 +261,12 @@ void TimePicker::setClockIdentifier(ClockIdentifier identifier) {
     emit clockIdentifierChanged(identifier);
 }
 
-void TimePicker::reopenIfOpen() {
-    if (m_flyout && m_flyout->isOpen()) m_flyout->openForPicker();
-}
-
-void TimePicker::setLocale(const QLocale& l) {
-    if (locale() != l) QWidget::setLocale(l);
-}
-
 void TimePicker::setPlaceholderText(TimeField field, const QString& text) {
-    QString* target = field == TimeField::Hour     ? &m_hourPlaceholder
-                      : field == TimeField::Minute ? &m_minutePlaceholder
-                      : field == TimeField::Period ? &m_periodPlaceholder
-                                                   : nullptr;
-    if (!target || *target == text) return;
-    *target = text;
-    updateGeometry();
-    update();
-    emit placeholderTextChanged(field, text);
-}
-
-void TimePicker::setConfirmButtonAccessibleName(const QString& name) {
-    if (name == m_confirmButtonAccessibleName) return;
-    m_confirmButtonAccessibleName = name;
-    if (m_flyout) m_flyout->updateFooterAccessibleNames();
-    emit confirmButtonAccessibleNameChanged(name);
-}
-
-void TimePicker::setCancelButtonAccessibleName(const QString& name) {
-    if (name == m_cancelButtonAccessibleName) return;
-    m_cancelButtonAccessibleName = name;
-    if (m_flyout) m_flyout->updateFooterAccessibleNames();
-    emit cancelButtonAccessibleNameChanged(name);
+    if (setPlaceholderAt(int(field), text)) emit placeholderTextChanged(field, text);
 }
 
 void TimePicker::setFieldTextAlignment(TimeField field, Qt::Alignment alignment) {
-    int* target = field == TimeField::Hour     ? &m_hourAlignment
-                  : field == TimeField::Minute ? &m_minuteAlignment
-                  : field == TimeField::Period ? &m_periodAlignment
-                                               : nullptr;
-    if (!target) return;
-    const int a = detail::pickerHorizontalAlignment(int(alignment), *target);
-    if (a == *target) return;
-    *target = a;
-    reopenIfOpen();
-    update();
-}
-
-void TimePicker::openPicker() {
-    if (!isEnabled()) return;
-    QPointer<TimePicker> guard(this);
-    if (!m_flyout) {
-        setDropDownOpen(false);
-        if (!guard) return;
-        m_flyout = new TimePickerFlyout(this);
-    }
-    m_flyout->openForPicker();
-    if (!guard) return;
-    setDropDownOpen(true);
-    if (guard) update();
-}
-
-void TimePicker::closePicker() {
-    if (m_flyout) m_flyout->close();
-}
-
-void TimePicker::setDropDownOpen(bool open) {
-    if (open == m_dropDownOpen) return;
-    m_dropDownOpen = open;
-    detail::notifyPickerExpandedChanged(this);
-    QPointer<TimePicker> guard(this);
-    emit dropDownOpenChanged(open);
-    if (guard) update();
-}
-
-// ----- events
-
-void TimePicker::keyPressEvent(QKeyEvent* event) {
-    if (!m_dropDownOpen && isEnabled() && detail::isPickerOpeningKey(event)) {
-        event->accept();
-        openPicker();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
-
-void TimePicker::changeEvent(QEvent* event) {
-    basicinput::Button::changeEvent(event);
-    if (!detail::handlePickerChange(event, this, m_flyout, m_cachedLocale)) return;
-    if (m_selectedTime.isValid()) detail::notifyPickerValueChanged(this);
-    update();
-    emit localeChanged(m_cachedLocale);
-}
-
-void TimePicker::onThemeChanged() {
-    basicinput::Button::onThemeChanged();
-    if (m_flyout) m_flyout->onThemeChanged();
-}
-
-void TimePicker::paintEvent(QPaintEvent*) {
-    QList<detail::PickerCell> cells;
-    for (const FieldRect& cell : fieldRects()) {
-        const auto field = TimeField(cell.field);
-        cells.append({cell.rect,
-                      m_selectedTime.isValid() ? formatFieldValue(field, m_selectedTime) : placeholderText(field),
-                      fieldAlignment(field)});
-    }
-    QPainter painter(this);
-    detail::paintPickerFace(painter, *this,
-                            QRect(0, 0, width(), std::min(height(), detail::pickerButtonHeight(font()))), cells);
+    setAlignmentAt(int(field), alignment);
 }
 
 }  // namespace fluent::date_time

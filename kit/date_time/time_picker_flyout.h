@@ -29,7 +29,7 @@ public:
     void commitPendingTime();
     void commitPending() override { commitPendingTime(); }
     void relayout() override;
-    void updateFooterAccessibleNames();
+    void updateFooterAccessibleNames() override;
 
 private:
     void setPendingTime(const QTime& time);

@@ -1,16 +1,12 @@
 #include "kit/status_info/progress_bar.h"
 
-#include <QEvent>
 #include <QPainter>
-#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "kit/accessibility/accessible_events.h"
-#include "kit/core/motion_policy.h"
 #include "kit/core/theme_tokens.h"
-#include "kit/status_info/progress_accessible.h"
 #include "kit/status_info/progress_animation.h"
 
 namespace fluent::status_info {
@@ -26,29 +22,12 @@ bool moved(double before, double after) {
 
 }  // namespace
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
-    detail::installProgressAccessibleFactory();
-    setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+ProgressBar::ProgressBar(QWidget* parent) : ProgressIndicator(parent, false) {
     refreshColors();
     m_cyclePeriodMs = detail::progressCyclePeriod(motionTokens());
-    connect(MotionPolicy::instance(), &MotionPolicy::modeChanged, this, &ProgressBar::onMotionModeChanged);
 }
 
-ProgressBar::~ProgressBar() {
-    m_animationTimer.stop();
-}
-
-void ProgressBar::setIsIndeterminate(bool indeterminate) {
-    if (m_isIndeterminate == indeterminate) return;
-    m_isIndeterminate = indeterminate;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyValueChanged(this, indeterminate ? QVariant() : QVariant(m_value));
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
-    emit isIndeterminateChanged(indeterminate);
-}
+ProgressBar::~ProgressBar() = default;
 
 void ProgressBar::setMinimum(double minimum) {
     applyRange(minimum, m_maximum);
@@ -92,20 +71,14 @@ void ProgressBar::setValue(double value) {
 void ProgressBar::setShowPaused(bool paused) {
     if (m_showPaused == paused) return;
     m_showPaused = paused;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
+    busyStateChanged();
     emit showPausedChanged(paused);
 }
 
 void ProgressBar::setShowError(bool error) {
     if (m_showError == error) return;
     m_showError = error;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
+    busyStateChanged();
     emit showErrorChanged(error);
 }
 
@@ -148,11 +121,8 @@ QSize ProgressBar::minimumSizeHint() const {
 }
 
 void ProgressBar::refreshColors() {
+    refreshStateColors();
     const ThemeColors& colors = themeColors();
-    m_fillColor = colors.accentDefault;
-    m_pausedColor = colors.systemCaution;
-    m_errorColor = colors.systemCritical;
-    m_disabledColor = colors.accentDisabled;
     m_railColor = detail::withMinimumAlpha(colors.strokeStrong, isDarkTheme() ? 138 : 112);
 }
 
@@ -167,47 +137,9 @@ bool ProgressBar::shouldRunAnimation() const {
            isVisible();
 }
 
-void ProgressBar::updateAnimationTimer() {
-    detail::syncProgressTimer(m_animationTimer, shouldRunAnimation(), this, m_cyclePeriodMs, motionTokens());
-}
-
-void ProgressBar::onMotionModeChanged() {
-    const bool wasRunning = m_animationTimer.isActive();
-    updateAnimationTimer();
-    update();
-    if (wasRunning != m_animationTimer.isActive()) detail::notifyProgressStates(this, false, false, true);
-}
-
-void ProgressBar::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_animationTimer.timerId()) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    if (!shouldRunAnimation()) {
-        m_animationTimer.stop();
-        return;
-    }
+void ProgressBar::advancePhase() {
     m_indeterminatePhase =
         std::fmod(m_indeterminatePhase + double(detail::kProgressTickMs) / std::max(1, m_cyclePeriodMs), 1.0);
-    update();
-}
-
-void ProgressBar::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    updateAnimationTimer();
-}
-
-void ProgressBar::hideEvent(QHideEvent* event) {
-    m_animationTimer.stop();
-    QWidget::hideEvent(event);
-}
-
-void ProgressBar::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange) return;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, true, true, true);
 }
 
 QRectF ProgressBar::contentRect() const {
@@ -257,14 +189,7 @@ void ProgressBar::paintEvent(QPaintEvent*) {
         painter.setBrush(m_railColor);
         painter.drawRoundedRect(QRectF(r.left(), cy - 0.5, r.width(), 1.0), 0.5, 0.5);
     }
-    QColor color = m_fillColor;
-    if (!isEnabled())
-        color = m_disabledColor;
-    else if (m_showError)
-        color = m_errorColor;
-    else if (m_showPaused)
-        color = m_pausedColor;
-    painter.setBrush(color);
+    painter.setBrush(stateColor(m_showPaused, m_showError));
 
     const QRectF track(r.left(), cy - t / 2.0, r.width(), t);
     const QRectF fill = segmentRect(r, t);

@@ -5,18 +5,12 @@
 // slides left to right while motion is at Full. Paused and error states recolour
 // it and stop the segment. Takes no input.
 
-#include <QBasicTimer>
-#include <QColor>
-#include <QWidget>
-
-#include "kit/core/fluent_element.h"
-#include "kit/core/qml_plus.h"
+#include "kit/status_info/progress_indicator.h"
 
 namespace fluent::status_info {
 
-class ProgressBar : public QWidget, public FluentElement, public QMLPlus {
+class ProgressBar : public detail::ProgressIndicator {
     Q_OBJECT
-    Q_PROPERTY(bool isIndeterminate READ isIndeterminate WRITE setIsIndeterminate NOTIFY isIndeterminateChanged)
     Q_PROPERTY(double minimum READ minimum WRITE setMinimum NOTIFY minimumChanged)
     Q_PROPERTY(double maximum READ maximum WRITE setMaximum NOTIFY maximumChanged)
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
@@ -29,8 +23,6 @@ public:
     explicit ProgressBar(QWidget* parent = nullptr);
     ~ProgressBar() override;
 
-    bool isIndeterminate() const { return m_isIndeterminate; }
-    void setIsIndeterminate(bool indeterminate);
     double minimum() const { return m_minimum; }
     void setMinimum(double minimum);
     double maximum() const { return m_maximum; }
@@ -50,8 +42,6 @@ public:
 
     // The value rounded half away from zero.
     QString valueText() const;
-    bool isAnimating() const { return m_animationTimer.isActive(); }
-    double indeterminatePhaseForTesting() const { return m_indeterminatePhase; }
     // Where paint puts the filled part (empty when nothing is filled).
     QRectF filledRectForTesting() const;
 
@@ -60,7 +50,6 @@ public:
     void onThemeChanged() override;
 
 signals:
-    void isIndeterminateChanged(bool indeterminate);
     void minimumChanged(double minimum);
     void maximumChanged(double maximum);
     void valueChanged(double value);
@@ -71,22 +60,17 @@ signals:
     void railVisibleChanged(bool visible);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void applyRange(double lo, double hi);
     void refreshColors();
-    bool shouldRunAnimation() const;
-    void updateAnimationTimer();
-    void onMotionModeChanged();
+    bool shouldRunAnimation() const override;
+    void advancePhase() override;
+    QVariant accessibleValue() const override { return m_value; }
     QRectF contentRect() const;
     QRectF segmentRect(const QRectF& content, double thickness) const;
 
-    bool m_isIndeterminate = false;
     double m_minimum = 0.0;
     double m_maximum = 100.0;
     double m_value = 0.0;
@@ -95,13 +79,6 @@ private:
     int m_barWidth = 220;
     double m_trackThickness = 3.0;
     bool m_railVisible = true;
-    QBasicTimer m_animationTimer;
-    double m_indeterminatePhase = 0.0;
-    int m_cyclePeriodMs = 1;
-    QColor m_fillColor;
-    QColor m_pausedColor;
-    QColor m_errorColor;
-    QColor m_disabledColor;
     QColor m_railColor;
 };
 

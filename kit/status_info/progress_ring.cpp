@@ -1,16 +1,12 @@
 #include "kit/status_info/progress_ring.h"
 
-#include <QEvent>
 #include <QPainter>
-#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "kit/accessibility/accessible_events.h"
-#include "kit/core/motion_policy.h"
 #include "kit/core/theme_tokens.h"
-#include "kit/status_info/progress_accessible.h"
 #include "kit/status_info/progress_animation.h"
 
 namespace fluent::status_info {
@@ -29,25 +25,16 @@ int toSixteenths(double degrees) {
 
 }  // namespace
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent) {
-    detail::installProgressAccessibleFactory();
-    setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+ProgressRing::ProgressRing(QWidget* parent) : ProgressIndicator(parent, true) {
     refreshColors();
-    connect(MotionPolicy::instance(), &MotionPolicy::modeChanged, this, &ProgressRing::onMotionModeChanged);
 }
 
-ProgressRing::~ProgressRing() {
-    m_animationTimer.stop();
-}
+ProgressRing::~ProgressRing() = default;
 
 void ProgressRing::setIsActive(bool active) {
     if (m_isActive == active) return;
     m_isActive = active;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
+    busyStateChanged();
     emit isActiveChanged(active);
 }
 
@@ -59,17 +46,6 @@ void ProgressRing::setAnimationEnabled(bool enabled) {
     update();
     detail::notifyProgressStates(this, false, false, true);
     emit animationEnabledChanged(enabled);
-}
-
-void ProgressRing::setIsIndeterminate(bool indeterminate) {
-    if (m_isIndeterminate == indeterminate) return;
-    m_isIndeterminate = indeterminate;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyValueChanged(this, indeterminate ? QVariant() : QVariant(m_value));
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
-    emit isIndeterminateChanged(indeterminate);
 }
 
 void ProgressRing::setMinimum(int minimum) {
@@ -126,10 +102,7 @@ void ProgressRing::setStrokeWidth(double width) {
 void ProgressRing::setStatus(ProgressRingStatus status) {
     if (m_status == status) return;
     m_status = status;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, false, true, true);
-    accessibility::detail::notifyAccessibleEvent(this, QAccessible::DescriptionChanged);
+    busyStateChanged();
     emit statusChanged(status);
 }
 
@@ -156,11 +129,8 @@ QSize ProgressRing::minimumSizeHint() const {
 }
 
 void ProgressRing::refreshColors() {
+    refreshStateColors();
     const ThemeColors& colors = themeColors();
-    m_fillColor = colors.accentDefault;
-    m_pausedColor = colors.systemCaution;
-    m_errorColor = colors.systemCritical;
-    m_disabledColor = colors.accentDisabled;
     m_trackColor = detail::withMinimumAlpha(isDarkTheme() ? colors.strokeSurface : colors.strokeSecondary, 64);
 }
 
@@ -174,46 +144,8 @@ bool ProgressRing::shouldRunAnimation() const {
            m_status == ProgressRingStatus::Running && isEnabled() && isVisible();
 }
 
-void ProgressRing::updateAnimationTimer() {
-    detail::syncProgressTimer(m_animationTimer, shouldRunAnimation(), this, m_cyclePeriodMs, motionTokens());
-}
-
-void ProgressRing::onMotionModeChanged() {
-    const bool wasRunning = m_animationTimer.isActive();
-    updateAnimationTimer();
-    update();
-    if (wasRunning != m_animationTimer.isActive()) detail::notifyProgressStates(this, false, false, true);
-}
-
-void ProgressRing::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_animationTimer.timerId()) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    if (!shouldRunAnimation()) {
-        m_animationTimer.stop();
-        return;
-    }
+void ProgressRing::advancePhase() {
     m_indeterminatePhase = std::fmod(m_indeterminatePhase + 5760.0 / std::max(1, m_cyclePeriodMs), 360.0);
-    update();
-}
-
-void ProgressRing::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    updateAnimationTimer();
-}
-
-void ProgressRing::hideEvent(QHideEvent* event) {
-    m_animationTimer.stop();
-    QWidget::hideEvent(event);
-}
-
-void ProgressRing::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange) return;
-    updateAnimationTimer();
-    update();
-    detail::notifyProgressStates(this, true, true, true);
 }
 
 ProgressRing::ArcGeometry ProgressRing::arcGeometry() const {
@@ -253,14 +185,7 @@ void ProgressRing::paintEvent(QPaintEvent*) {
         painter.drawArc(arc.square, 0, 360 * 16);
     }
     if (!m_isActive || arc.span == 0) return;
-    QColor color = m_fillColor;
-    if (!isEnabled())
-        color = m_disabledColor;
-    else if (m_status == ProgressRingStatus::Paused)
-        color = m_pausedColor;
-    else if (m_status == ProgressRingStatus::Error)
-        color = m_errorColor;
-    pen.setColor(color);
+    pen.setColor(stateColor(m_status == ProgressRingStatus::Paused, m_status == ProgressRingStatus::Error));
     painter.setPen(pen);
     painter.drawArc(arc.square, arc.start, arc.span);
 }

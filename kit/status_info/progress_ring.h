@@ -4,16 +4,11 @@
 // clockwise from 12 o'clock with the value or spinning as a fixed 105 degree
 // arc. Nothing of the arc shows until the ring is active. Takes no input.
 
-#include <QBasicTimer>
-#include <QColor>
-#include <QWidget>
-
-#include "kit/core/fluent_element.h"
-#include "kit/core/qml_plus.h"
+#include "kit/status_info/progress_indicator.h"
 
 namespace fluent::status_info {
 
-class ProgressRing : public QWidget, public FluentElement, public QMLPlus {
+class ProgressRing : public detail::ProgressIndicator {
     Q_OBJECT
 public:
     enum class ProgressRingSize { Small = 0, Medium = 1, Large = 2 };
@@ -24,7 +19,6 @@ public:
 private:
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
     Q_PROPERTY(bool animationEnabled READ animationEnabled WRITE setAnimationEnabled NOTIFY animationEnabledChanged)
-    Q_PROPERTY(bool isIndeterminate READ isIndeterminate WRITE setIsIndeterminate NOTIFY isIndeterminateChanged)
     Q_PROPERTY(int minimum READ minimum WRITE setMinimum NOTIFY minimumChanged)
     Q_PROPERTY(int maximum READ maximum WRITE setMaximum NOTIFY maximumChanged)
     Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
@@ -41,8 +35,6 @@ public:
     void setIsActive(bool active);
     bool animationEnabled() const { return m_animationEnabled; }
     void setAnimationEnabled(bool enabled);
-    bool isIndeterminate() const { return m_isIndeterminate; }
-    void setIsIndeterminate(bool indeterminate);
     int minimum() const { return m_minimum; }
     void setMinimum(int minimum);
     int maximum() const { return m_maximum; }
@@ -57,9 +49,6 @@ public:
     void setStatus(ProgressRingStatus status);
     bool backgroundVisible() const { return m_backgroundVisible; }
     void setBackgroundVisible(bool visible);
-
-    bool isAnimating() const { return m_animationTimer.isActive(); }
-    double indeterminatePhaseForTesting() const { return m_indeterminatePhase; }
 
     struct ArcGeometry {
         QRectF square;     // the circle's bounding square, inset by half the pen
@@ -77,7 +66,6 @@ public:
 signals:
     void isActiveChanged(bool active);
     void animationEnabledChanged(bool enabled);
-    void isIndeterminateChanged(bool indeterminate);
     void minimumChanged(int minimum);
     void maximumChanged(int maximum);
     void valueChanged(int value);
@@ -87,23 +75,18 @@ signals:
     void backgroundVisibleChanged(bool visible);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void applyRange(int lo, int hi);
     void refreshColors();
-    bool shouldRunAnimation() const;
-    void updateAnimationTimer();
-    void onMotionModeChanged();
+    bool shouldRunAnimation() const override;
+    void advancePhase() override;
+    QVariant accessibleValue() const override { return m_value; }
     ArcGeometry arcGeometry() const;
 
     bool m_isActive = false;
     bool m_animationEnabled = true;
-    bool m_isIndeterminate = true;
     int m_minimum = 0;
     int m_maximum = 100;
     int m_value = 0;
@@ -111,13 +94,6 @@ private:
     double m_strokeWidth = 3.0;
     ProgressRingStatus m_status = ProgressRingStatus::Running;
     bool m_backgroundVisible = false;
-    QBasicTimer m_animationTimer;
-    double m_indeterminatePhase = 0.0;
-    int m_cyclePeriodMs = 1;
-    QColor m_fillColor;
-    QColor m_pausedColor;
-    QColor m_errorColor;
-    QColor m_disabledColor;
     QColor m_trackColor;
 };
 
