@@ -38,9 +38,13 @@ TEST(KitFonts, EveryFaceRegistersUnderItsFamily) {
             QFont::substitutes(QString::fromLatin1(fluent::kHeadingFontFamily)).contains(system, Qt::CaseInsensitive));
     }
 
-    // Later calls return the stored result without registering or warning again.
+    // Later calls return the stored result without registering or warning again;
+    // the kit says nothing at all (the platform's font database may, e.g. under Wine).
+    const qsizetype logged = log.entries.size();
     EXPECT_TRUE(fluent::initializeResources());
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(log.entries.size(), logged);
+    for (const auto& entry : log.entries)
+        EXPECT_FALSE(entry.category.startsWith(QLatin1String("ombrekit."))) << entry.text.toStdString();
     // The optional CJK face is absent and costs nothing.
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/res/fonts/OmbrekitUISimplifiedChinese-Regular.otf")));
 }
