@@ -11,7 +11,11 @@ std::optional<int32_t> localUtcOffsetSeconds(int64_t unixSeconds) noexcept {
     FILETIME utc{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
     SYSTEMTIME utcTime, localTime;
     if (!::FileTimeToSystemTime(&utc, &utcTime)) return std::nullopt;
-    if (!::SystemTimeToTzSpecificLocalTimeEx(nullptr, &utcTime, &localTime)) return std::nullopt;
+    // The current zone's rules for that year, as SystemTimeToTzSpecificLocalTimeEx
+    // would use them; Wine 8 has only this pair.
+    TIME_ZONE_INFORMATION zone;
+    if (!::GetTimeZoneInformationForYear(utcTime.wYear, nullptr, &zone)) return std::nullopt;
+    if (!::SystemTimeToTzSpecificLocalTime(&zone, &utcTime, &localTime)) return std::nullopt;
     FILETIME local;
     if (!::SystemTimeToFileTime(&localTime, &local)) return std::nullopt;
     const int64_t diff = static_cast<int64_t>(win32::fileTimeValue(local)) - static_cast<int64_t>(value);

@@ -7,6 +7,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/folders.h"
 #include "platform/guid.h"
+#include "platform/local_time.h"
 #include "platform/logon_start.h"
 #include "platform/strings.h"
 #include "tests/support/test_env.h"
@@ -25,6 +26,23 @@ TEST(Clock, FileTimeAndWallClockAgree) {
     EXPECT_GE(platform::tickCountMs(), t0);
     EXPECT_GT(platform::performanceCounter(), c0);
     EXPECT_GT(platform::performanceFrequency(), 0);
+}
+
+// The program runs in Berlin's zone (TZ in CMakeLists.txt): daylight saving
+// time starts at 01:00 UTC on 29 March 2026 and ends at 01:00 UTC on 25 October.
+TEST(LocalTime, OffsetFollowsTheZonesDaylightSavingTime) {
+    const struct {
+        int64_t at;
+        int32_t offset;
+    } cases[] = {
+        {1767268800, 3600},      // 1 January, noon
+        {1782907200, 7200},      // 1 July, noon
+        {1774746000 - 1, 3600},  // the last second of winter time
+        {1774746000, 7200},
+        {1792890000 - 1, 7200},
+        {1792890000, 3600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::localUtcOffsetSeconds(c.at), c.offset) << c.at;
 }
 
 TEST(Guid, RandomAndFormattedAsTheSystemDoes) {
