@@ -21,5 +21,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(_vantrel_wine NAMES wine wine64)
 if(_vantrel_wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${_vantrel_wine})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
 endif()
