@@ -40,8 +40,14 @@ namespace {
 
 platform::Process launchSleeper() {
     platform::LaunchRequest request;
+#ifdef _WIN32
+    // The host's sleep would be no Windows process under Wine.
+    request.program = testsupport::program("platform_test_child");
+    request.arguments = {"hang"};
+#else
     request.program = "/bin/sleep";
     request.arguments = {"600"};
+#endif
     return platform::Process::launch(request);
 }
 
