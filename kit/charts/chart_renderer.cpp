@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 
 #include "kit/charts/chart_model.h"
 
@@ -94,25 +95,51 @@ QPainterPath barPath(const QRectF& rect, bool horizontal, bool positive) {
     return path.simplified();
 }
 
+// Visible rows grouped into at most one bar per `pixelsPerBar` of `extent` (and
+// per series), each bar the mean of its bucket.
+struct BarBuckets {
+    int lo = 0;
+    int hi = 0;
+    int seriesCount = 1;
+    int maxBars = 1;
+    int rowsPerBar = 1;
+
+    int rows() const { return hi - lo; }
+    int bars() const { return (rows() + rowsPerBar - 1) / rowsPerBar; }
+    // f(bucket index, first row, end row, mean) for every bucket with a finite mean.
+    template <typename F>
+    void forEach(const ChartModel* model, F&& f) const {
+        int k = 0;
+        for (int e = lo; e < hi; e += rowsPerBar, ++k) {
+            const int end = std::min(e + rowsPerBar, hi);
+            const double v = model->rangeMean(e, end);
+            if (std::isfinite(v)) f(k, e, end, v);
+        }
+    }
+};
+
+BarBuckets barBuckets(const RenderContext& context, const ChartModel* model, double extent, int pixelsPerBar) {
+    BarBuckets b;
+    std::tie(b.lo, b.hi) = visibleRows(context, model);
+    b.seriesCount = std::max(1, context.seriesCount);
+    b.maxBars = std::max(1, std::min(int(extent / (b.seriesCount * pixelsPerBar)), context.maxPoints));
+    b.rowsPerBar = std::max(1, (b.rows() + b.maxBars - 1) / b.maxBars);
+    return b;
+}
+
 SeriesGeometry buildBarGeometry(const RenderContext& context, const ChartModel* model) {
     SeriesGeometry g;
     if (!model) return g;
     const QRectF& plot = context.plotRect;
-    const auto [lo, hi] = visibleRows(context, model);
-    const int n = hi - lo;
-    if (n <= 0) return g;
-    const int seriesCount = std::max(1, context.seriesCount);
-    const int maxBars = std::max(1, std::min(int(plot.width() / (seriesCount * 8)), context.maxPoints));
-    const int rowsPerBar = std::max(1, (n + maxBars - 1) / maxBars);
-    const double w = plot.width() / std::max(1, std::min(maxBars, n)) * 0.72 / seriesCount - 5;
+    const BarBuckets buckets = barBuckets(context, model, plot.width(), 8);
+    if (buckets.rows() <= 0) return g;
+    const int seriesCount = buckets.seriesCount;
+    const double w = plot.width() / std::max(1, std::min(buckets.maxBars, buckets.rows())) * 0.72 / seriesCount - 5;
     const double barWidth = std::max(std::min(w, 18.0), 1.0);
     const double gap = std::min(barWidth / 3, 5.0);
     const double pitch = barWidth + gap;
     const double groupWidth = pitch * seriesCount - gap;
-    for (int e = lo; e < hi; e += rowsPerBar) {
-        const int end = std::min(e + rowsPerBar, hi);
-        const double v = model->rangeMean(e, end);
-        if (!std::isfinite(v)) continue;
+    buckets.forEach(model, [&](int, int e, int end, double v) {
         const double xc = (model->point(e).x + model->point(end - 1).x) / 2;
         const QPointF p = toPixel(context, xc, v);
         const double y0 = toPixel(context, xc, 0).y();
@@ -120,7 +147,7 @@ SeriesGeometry buildBarGeometry(const RenderContext& context, const ChartModel* 
                                   std::fabs(p.y() - y0))
                                .intersected(plot);
         g.segments.append({barPath(bar, false, v >= 0), e, end, context.series, v, QRectF()});
-    }
+    });
     return g;
 }
 
@@ -128,28 +155,20 @@ SeriesGeometry buildHorizontalBarGeometry(const RenderContext& context, const Ch
     SeriesGeometry g;
     if (!model) return g;
     const QRectF& plot = context.plotRect;
-    const auto [lo, hi] = visibleRows(context, model);
-    const int n = hi - lo;
-    if (n <= 0) return g;
-    const int seriesCount = std::max(1, context.seriesCount);
-    const int maxBars = std::max(1, std::min(int(plot.height() / (seriesCount * 28)), context.maxPoints));
-    const int rowsPerBar = std::max(1, (n + maxBars - 1) / maxBars);
-    const int bands = (n + rowsPerBar - 1) / rowsPerBar;
-    const double bandHeight = plot.height() / std::max(1, bands);
+    const BarBuckets buckets = barBuckets(context, model, plot.height(), 28);
+    if (buckets.rows() <= 0) return g;
+    const int seriesCount = buckets.seriesCount;
+    const double bandHeight = plot.height() / std::max(1, buckets.bars());
     const double thickness = std::max(std::min(bandHeight * 0.65 / seriesCount - 4, 16.0), 1.0);
     const double x0 = plot.left() + normalizedPosition(0, context.yMin, context.yMax) * plot.width();
-    int k = 0;
-    for (int e = lo; e < hi; e += rowsPerBar, ++k) {
-        const int end = std::min(e + rowsPerBar, hi);
-        const double v = model->rangeMean(e, end);
-        if (!std::isfinite(v)) continue;
+    buckets.forEach(model, [&](int k, int e, int end, double v) {
         const double cy =
             plot.top() + (k + 0.5) * bandHeight + (context.series - (seriesCount - 1) / 2.0) * (thickness + 4);
         const double x1 = plot.left() + normalizedPosition(v, context.yMin, context.yMax) * plot.width();
         const QRectF bar(std::min(x0, x1), cy - thickness / 2, std::fabs(x1 - x0), thickness);
         const QRectF track(plot.left(), bar.top(), plot.width(), thickness);
         g.segments.append({barPath(bar.intersected(plot), true, v >= 0), e, end, context.series, v, track});
-    }
+    });
     return g;
 }
 
