@@ -17,7 +17,7 @@ const QString kMismatch = QStringLiteral("文件校验失败，请重新加载�
 
 class InstallTest : public UpdateServiceTest {
 protected:
-    InstallTest() : UpdateServiceTest(true) { platform::setCodeSigningRootsForTesting(pki.dir() / "ca.pem"); }
+    InstallTest() { platform::setCodeSigningRootsForTesting(pki.dir() / "ca.pem"); }
     ~InstallTest() override { platform::setCodeSigningRootsForTesting({}); }
 
     // An installer stand-in that writes its own path and arguments, one a line.

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QSslKey>
 #include <QTest>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace updatetest {
@@ -28,10 +27,15 @@ QSslCertificate serverCertificate(const TestPki& pki) {
 
 }  // namespace
 
-TestPki::TestPki(bool programs) {
-    const std::string command = "sh '" + (testsupport::sourceDir() / "tools/update_server/make_test_pki.sh").string() +
-                                "' '" + m_dir.path().string() + "'" + (programs ? " --programs" : "");
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("make_test_pki.sh failed");
+TestPki::TestPki() {
+    // A copy, so a test may change or add files without touching the next one's.
+    const QByteArray made = qgetenv("VANTREL_TEST_PKI_DIR");
+    if (made.isEmpty()) throw std::runtime_error("VANTREL_TEST_PKI_DIR is not set (the build makes the certificates)");
+    const std::filesystem::path source(made.toStdString());
+    if (!std::filesystem::exists(source / "complete-with-programs")) {
+        throw std::runtime_error("no test certificates in " + source.string() + ": build the test target first");
+    }
+    std::filesystem::copy(source, m_dir.path(), std::filesystem::copy_options::recursive);
 }
 
 QSslCertificate TestPki::ca() const {
@@ -52,8 +56,8 @@ QByteArray Release::documentTarget() const {
         .toUtf8();
 }
 
-UpdateServiceTest::UpdateServiceTest(bool programs)
-    : pki(programs), server(serverCertificate(pki), serverKey(pki)), cacheRoot(env.localAppData()) {
+UpdateServiceTest::UpdateServiceTest()
+    : server(serverCertificate(pki), serverKey(pki)), cacheRoot(env.localAppData()) {
     if (!server.start()) throw std::runtime_error("update server cannot listen");
     const std::string origin = server.origin().toStdString();
     signer = {updateserver::SigningKey::generate(), kKeyId, origin, kAudience};

@@ -30,10 +30,10 @@ inline constexpr char kOfferTarget[] =
     "/v1/public/product-releases/companion?contentProfile=pelquin-release-content-v1";
 
 // The test CA, the server's TLS certificate and two code signers, made by
-// tools/update_server/make_test_pki.sh; with programs, also a tiny Windows
-// program unsigned and signed by each signer.
+// tools/update_server/make_test_pki.sh when the test is built, and a tiny
+// Windows program unsigned and signed by each signer.
 struct TestPki {
-    explicit TestPki(bool programs = false);
+    TestPki();
     std::filesystem::path dir() const { return m_dir.path(); }
     QSslCertificate ca() const;
     // SHA-1 thumbprint, lower-case hexadecimal.
@@ -60,7 +60,7 @@ struct Release {
 
 class UpdateServiceTest : public ::testing::Test {
 protected:
-    UpdateServiceTest(bool programs = false);
+    UpdateServiceTest();
     ~UpdateServiceTest() override;
 
     // Serves the release's offer (signed per request), installer and document.
