@@ -190,6 +190,12 @@ function(vantrel_add_test target)
   set(env QT_QPA_PLATFORM=offscreen SKIP_VISUAL_TEST=1 VANTREL_BIN_DIR=${bin_dir}
       VANTREL_SOURCE_DIR=${source_dir} ${A_ENV})
   if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # The offscreen platform of Qt for Windows finds no fonts of its own, and
+    # the tests measure text in the platform's fallback font, which on Linux is
+    # DejaVu Sans (the kit's own faces are the application's to register).
+    list(APPEND env QT_QPA_FONTDIR=${VANTREL_TEST_FONT_DIR})
+  endif()
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
     # Wine keeps the host's QT_* variables from Windows programs and hands
     # WINEQT_* ones over without the WINE prefix.
     set(wine_env ${env})

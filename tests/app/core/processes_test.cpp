@@ -58,12 +58,20 @@ TEST(Processes, StartedChildIsIdentifiedAndFoundByImageName) {
     fs::create_directories(folder);
     // A name no other test uses: process lists are shared by every test running at once.
     const std::string unique = "Core_Probe_" + std::to_string(platform::currentProcessId()) + ".exe";
-    fs::copy_file("/bin/sleep", folder / unique);
-    fs::copy_file("/bin/sleep", folder / "Webcast Mate.exe");
+#ifdef _WIN32
+    // The host's sleep would be no Windows process under Wine.
+    const fs::path sleeper = testsupport::program("platform_test_child");
+    const std::vector<std::wstring> sleep = {L"hang"};
+#else
+    const fs::path sleeper = "/bin/sleep";
+    const std::vector<std::wstring> sleep = {L"60"};
+#endif
+    fs::copy_file(sleeper, folder / unique);
+    fs::copy_file(sleeper, folder / "Webcast Mate.exe");
     const std::wstring lowerName = tovask::utf8ToWide(platform::asciiLower(unique));
 
     EXPECT_FALSE(tovask::isProcessRunning(lowerName));
-    tovask::StartedProcess child = tovask::startProcess(folder / unique, {L"60"});
+    tovask::StartedProcess child = tovask::startProcess(folder / unique, sleep);
     ASSERT_TRUE(child.process.valid());
     EXPECT_NE(child.processId, 0u);
     EXPECT_NE(child.creationTime, 0u);
@@ -73,7 +81,7 @@ TEST(Processes, StartedChildIsIdentifiedAndFoundByImageName) {
     EXPECT_EQ(child.process.wait(10000), platform::WaitStatus::Signaled);
     EXPECT_FALSE(tovask::isProcessRunning(lowerName));
 
-    tovask::StartedProcess mate = tovask::startProcess(folder / "Webcast Mate.exe", {L"60"});
+    tovask::StartedProcess mate = tovask::startProcess(folder / "Webcast Mate.exe", sleep);
     EXPECT_TRUE(tovask::isWebcastMateRunning());
     mate.process.terminate();
     mate.process.wait(10000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -282,7 +283,8 @@ TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
         QString::fromStdString((env.root() / "webcast").string()) + QStringLiteral("//./webcast_mate");
     installRootEdit()->setText(QStringLiteral("  ") + typed + QStringLiteral("  "));
     emit installRootEdit()->editingFinished();
-    EXPECT_EQ(installRootEdit()->text(), typed);  // trimmed; the stored path is the folded one
+    // Trimmed and shown with the system's separators; the stored path is the folded one.
+    EXPECT_EQ(installRootEdit()->text(), QDir::toNativeSeparators(typed));
     EXPECT_EQ(fs::path(tovask::loadSettings().webcastInstallRoot), root);
 
     window.reset();
