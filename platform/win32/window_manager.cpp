@@ -22,8 +22,13 @@ struct Margins {
 constexpr UINT kFrameChangedFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
 constexpr wchar_t kTopMarginProperty[] = L"FluentWindowChromeTopMargin";
 
+// Under another Qt platform (offscreen, say) a native handle is no window of
+// the system's, or names another program's: calls on it go nowhere and fail.
 HWND hwnd(NativeWindow window) {
-    return reinterpret_cast<HWND>(window);
+    const auto handle = reinterpret_cast<HWND>(window);
+    DWORD process = 0;
+    if (!handle || !::GetWindowThreadProcessId(handle, &process) || process != ::GetCurrentProcessId()) return nullptr;
+    return handle;
 }
 
 // dwmapi is loaded once and kept: the program runs without it on systems that lack it.
@@ -190,7 +195,10 @@ WindowManagerApi makeTable() {
     if (const auto flush = dwmFunction<Flush>("DwmFlush")) a.flush = [flush] { return std::int32_t(flush()); };
 
     a.refreshFrame = [](NativeWindow w) { ::SetWindowPos(hwnd(w), nullptr, 0, 0, 0, 0, kFrameChangedFlags); };
-    a.isActiveWindow = [](NativeWindow w) { return ::GetActiveWindow() == hwnd(w); };
+    a.isActiveWindow = [](NativeWindow w) {
+        const HWND window = hwnd(w);
+        return window && ::GetActiveWindow() == window;
+    };
     a.redrawCaption = [](NativeWindow w) {
         ::SendMessageW(hwnd(w), WM_NCACTIVATE, FALSE, 0);
         ::SendMessageW(hwnd(w), WM_NCACTIVATE, TRUE, 0);
@@ -208,13 +216,17 @@ WindowManagerApi makeTable() {
             ::SetPropW(hwnd(w), kTopMarginProperty, reinterpret_cast<HANDLE>(std::intptr_t(top) + 1));
     };
     a.beginCaptionMove = [](NativeWindow w, int x, int y) {
+        const HWND window = hwnd(w);
+        if (!window) return false;
         ::ReleaseCapture();
         const LPARAM point = LPARAM(std::uint16_t(x)) | (LPARAM(std::uint16_t(y)) << 16);
-        ::SendMessageW(hwnd(w), WM_NCLBUTTONDOWN, HTCAPTION, point);
+        ::SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, point);
         return true;
     };
     a.sendCaptionDoubleClick = [](NativeWindow w) {
-        ::SendMessageW(hwnd(w), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+        const HWND window = hwnd(w);
+        if (!window) return false;
+        ::SendMessageW(window, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
         return true;
     };
     a.showSystemMenu = [](NativeWindow w, int x, int y) { return systemMenu(hwnd(w), x, y); };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "naming_test_support.h"
+#include "platform/desktop_settings.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
 
@@ -166,6 +167,10 @@ TEST_F(TagListFixture, ReorderSlidesUnlessMotionIsReduced) {
         {false, false, true},
     };
     for (const Case& c : cases) {
+#ifdef _WIN32
+        // There the system's own setting is read: only the cases of its present value can run.
+        if (c.systemAnimation != platform::clientAreaAnimationEnabled()) continue;
+#endif
         env.setEnv("VANTREL_CLIENT_AREA_ANIMATION",
                    c.systemAnimation ? std::optional<std::string>() : std::optional<std::string>("0"));
         list->setProperty("reduceMotion", c.reduceMotion);
