@@ -315,7 +315,12 @@ TEST(OutputStart, RefusalTexts) {
         std::string expected;
         if (c != Case::NotInstalled) installCamera();
         std::optional<fakewebcast::FakeWebcastProcess> media;
-        if (c != Case::NoMediaService) media.emplace(env.temp(), "MediaSDK_Server.exe");
+        if (c != Case::NoMediaService) {
+            media.emplace(env.temp(), "MediaSDK_Server.exe");
+            // Every refusal after the media-service check needs the stand-in in the process list.
+            ASSERT_TRUE(testsupport::waitUntil([] { return tovask::isProcessRunning(L"MediaSDK_Server.exe"); },
+                                               std::chrono::seconds(10)));
+        }
         switch (c) {
             case Case::NotInstalled:
                 expected = platform::wideToUtf8Checked(
