@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/win32/win32_util.h"
+
 namespace platform {
 namespace {
 
@@ -100,6 +102,8 @@ NativeVideoPlayer::~NativeVideoPlayer() = default;
 
 std::unique_ptr<NativeVideoPlayer> NativeVideoPlayer::start(const std::filesystem::path& file, void* parentWindow,
                                                             EventHandler onEvent) {
+    const HWND parent = win32::ownWindow(parentWindow);
+    if (!parent) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->file = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -110,7 +114,6 @@ std::unique_ptr<NativeVideoPlayer> NativeVideoPlayer::start(const std::filesyste
         reinterpret_cast<void*>(::GetProcAddress(impl->library, "MFPCreateMediaPlayer")));
     if (!create) return nullptr;
 
-    const auto parent = static_cast<HWND>(parentWindow);
     ::SetWindowLongPtrW(parent, GWL_STYLE, ::GetWindowLongPtrW(parent, GWL_STYLE) | WS_CLIPCHILDREN);
     // The native windows on the way up are raised above their siblings.
     const HWND top = ::GetAncestor(parent, GA_ROOT);

@@ -61,6 +61,13 @@ uint64_t fileTimeValue(const FILETIME& ft) noexcept {
     return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
+HWND ownWindow(const void* handle) noexcept {
+    const auto window = static_cast<HWND>(const_cast<void*>(handle));
+    DWORD process = 0;
+    if (!window || !::GetWindowThreadProcessId(window, &process) || process != ::GetCurrentProcessId()) return nullptr;
+    return window;
+}
+
 }  // namespace win32
 
 }  // namespace platform

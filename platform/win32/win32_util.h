@@ -29,6 +29,11 @@ std::wstring scopedPipeName(std::string_view name);
 
 uint64_t fileTimeValue(const FILETIME& ft) noexcept;
 
+// The window a native handle names, when it is one of this process's; null
+// otherwise. Under another Qt platform (offscreen, say) a handle is no window
+// of the system's, or names another program's, which must never be touched.
+HWND ownWindow(const void* handle) noexcept;
+
 // Owns one kernel handle (null and INVALID_HANDLE_VALUE both mean none).
 class UniqueHandle {
 public:

@@ -22,13 +22,9 @@ struct Margins {
 constexpr UINT kFrameChangedFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
 constexpr wchar_t kTopMarginProperty[] = L"FluentWindowChromeTopMargin";
 
-// Under another Qt platform (offscreen, say) a native handle is no window of
-// the system's, or names another program's: calls on it go nowhere and fail.
+// Calls on a handle that is no window of this process go nowhere and fail.
 HWND hwnd(NativeWindow window) {
-    const auto handle = reinterpret_cast<HWND>(window);
-    DWORD process = 0;
-    if (!handle || !::GetWindowThreadProcessId(handle, &process) || process != ::GetCurrentProcessId()) return nullptr;
-    return handle;
+    return win32::ownWindow(reinterpret_cast<const void*>(window));
 }
 
 // dwmapi is loaded once and kept: the program runs without it on systems that lack it.
