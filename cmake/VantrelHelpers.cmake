@@ -194,8 +194,6 @@ function(vantrel_add_test target)
     # the tests measure text in the platform's fallback font, which on Linux is
     # DejaVu Sans (the kit's own faces are the application's to register).
     list(APPEND env QT_QPA_FONTDIR=${VANTREL_TEST_FONT_DIR})
-  endif()
-  if(WIN32 AND CMAKE_CROSSCOMPILING)
     # Wine keeps the host's QT_* variables from Windows programs and hands
     # WINEQT_* ones over without the WINE prefix.
     set(wine_env ${env})
