@@ -525,15 +525,6 @@ int inkIn(const QImage& image, const QRect& row) {
     return ink;
 }
 
-// The last column of a row with text ink, or -1.
-int rightmostInk(const QImage& image, const QRect& row) {
-    int last = -1;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left() + 24; x < row.right() - 8; ++x)
-            if (qGray(image.pixel(x, y)) < 110) last = std::max(last, x);
-    return last;
-}
-
 TEST(ListViewPainting, SelectedRowIsSemibold) {
     ASSERT_TRUE(fluent::initializeResources());  // the kit's own faces, Regular and Semibold
     ShownList list({QStringLiteral("Camera source"), QStringLiteral("Camera source")});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -15,7 +17,7 @@ struct ScreenWindow {
     ScreenWindow() {
         window.setGeometry(0, 0, 800, 600);
         window.show();
-        QTest::qWaitFor([this] { return window.isVisible(); });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isVisible(); }));
     }
 };
 
