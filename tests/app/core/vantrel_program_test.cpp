@@ -56,6 +56,9 @@ TEST(AutoStart, SwitchingAndReadingBackInProcess) {
 // The two failures have their own texts: the entry's place cannot be made, or
 // the entry cannot be written there.
 TEST(AutoStart, FailuresNameTheirStage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failures are made by breaking the POSIX backend's desktop entry";
+#endif
     testsupport::TestEnvironment env;
     const fs::path config = env.home() / ".config";
     fs::create_directories(config);
@@ -85,22 +88,24 @@ TEST(AutoStart, FailuresNameTheirStage) {
 
 TEST(VantrelProgram, SetAutoStartWritesAndRemovesTheEntry) {
     testsupport::TestEnvironment env;
-    const fs::path entry = env.home() / ".config" / "autostart" / "vantrel.desktop";
     platform::setLogonStart(tovask::kLegacyAutoStartEntryName, "/old/bridge", {});
 
     EXPECT_EQ(runVantrel({"--set-auto-start", "enable"}), 0u);
-    ASSERT_TRUE(fs::exists(entry));
+#ifndef _WIN32
+    ASSERT_TRUE(fs::exists(env.home() / ".config" / "autostart" / "vantrel.desktop"));
+#endif
+    fs::path vantrel = testsupport::program("vantrel");
     EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName),
-              platform::logonStartCommand(testsupport::program("vantrel"), {"--hidden"}));
+              platform::logonStartCommand(vantrel.make_preferred(), {"--hidden"}));
     EXPECT_EQ(platform::readLogonStart(tovask::kLegacyAutoStartEntryName), std::nullopt);
 
     EXPECT_EQ(runVantrel({"--set-auto-start", "disable"}), 0u);
-    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName), std::nullopt);
 
     const fs::path log = env.localAppData() / "Tovask" / "Vantrel" / "user-events.log";
     EXPECT_FALSE(fs::exists(log));
     EXPECT_EQ(runVantrel({"--set-auto-start", "Enable"}), 1u);
-    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName), std::nullopt);
     EXPECT_TRUE(testsupport::readFile(log).ends_with(" 应用自启动设置更新失败，请在主界面重试。\n"));
 }
 
