@@ -24,7 +24,9 @@ if [ -n "$unless_fresh" ] && [ -n "$(find "$dir/$stamp" -mmin -1440 2>/dev/null)
 fi
 mkdir -p "$dir"
 cd "$dir"
-rm -f complete complete-with-programs
+# A set made before is replaced whole (the signing tool will not overwrite).
+rm -f complete complete-with-programs ca.key ca.pem ca.srl server.key server.pem signer.key signer.pem \
+  stranger.key stranger.pem program.exe program-signed.exe program-stranger.exe
 
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
 
