@@ -13,6 +13,7 @@
 
 #include "kit/core/painting.h"
 #include "kit/textfields/context_menu_presenter.h"
+#include "kit/textfields/tool_tip.h"
 
 namespace fluent::textfields {
 
@@ -48,24 +49,6 @@ QString plainTextOf(const QString& text, Qt::TextFormat format) {
 
 }  // namespace
 
-namespace detail {
-
-namespace {
-ElideToolTipHooks& hooks() {
-    static ElideToolTipHooks instance;
-    return instance;
-}
-}  // namespace
-
-void setElideToolTipHooks(ElideToolTipHooks h) {
-    hooks() = std::move(h);
-}
-const ElideToolTipHooks& elideToolTipHooks() {
-    return hooks();
-}
-
-}  // namespace detail
-
 Label::Label(const QString& text, QWidget* parent) : QLabel(parent), m_text(text) {
     setAttribute(Qt::WA_MouseTracking);
     if (!m_fontExplicit) applyFont();
@@ -79,8 +62,7 @@ Label::Label(QWidget* parent) : Label(QString(), parent) {}
 
 Label::~Label() {
     if (m_elideToolTip) {
-        if (const auto& setAnimation = detail::elideToolTipHooks().setAnimationEnabled)
-            setAnimation(m_elideToolTip, false);
+        m_elideToolTip->setAnimationEnabled(false);
         m_elideToolTip->hide();
     }
 }
@@ -157,13 +139,11 @@ QString Label::withColorBlock(const QString& styleSheet, const QColor& color) {
 void Label::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (!m_elided || m_text.isEmpty()) return;
-    const detail::ElideToolTipHooks& h = detail::elideToolTipHooks();
-    if (!m_elideToolTip && h.create) {
-        m_elideToolTip = h.create(this);
-        if (m_elideToolTip) m_elideToolTip->setObjectName(QStringLiteral("LabelElideToolTip"));
+    if (!m_elideToolTip) {
+        m_elideToolTip = new status_info::ToolTip(this);
+        m_elideToolTip->setObjectName(QStringLiteral("LabelElideToolTip"));
     }
-    if (!m_elideToolTip) return;
-    if (h.setText) h.setText(m_elideToolTip, m_text);
+    m_elideToolTip->setText(m_text);
     positionToolTip();
     m_elideToolTip->show();
     m_elideToolTip->raise();
@@ -254,7 +234,7 @@ void Label::elideText() {
         setAccessibleName(name);
     }
     if (m_elideToolTip) {
-        if (const auto& setTipText = detail::elideToolTipHooks().setText) setTipText(m_elideToolTip, m_text);
+        m_elideToolTip->setText(m_text);
         if (!m_elided)
             m_elideToolTip->hide();
         else if (m_elideToolTip->isVisible())

@@ -6,11 +6,14 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <functional>
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/qml_plus.h"
 #include "kit/core/typography.h"
+
+namespace fluent::status_info {
+class ToolTip;
+}
 
 namespace fluent::textfields {
 
@@ -73,22 +76,7 @@ private:
     bool m_fontExplicit = false;
     bool m_elided = false;
     QString m_spokenName;  // the accessible name the label last gave itself
-    QPointer<QWidget> m_elideToolTip;
+    QPointer<status_info::ToolTip> m_elideToolTip;
 };
-
-namespace detail {
-
-// The bubble that shows an elided label's full text. The kit's tool tip lives in
-// a library above this one; it registers these functions when it is linked in.
-struct ElideToolTipHooks {
-    std::function<QWidget*(QWidget* parent)> create;  // a hidden bubble, child of parent
-    std::function<void(QWidget* bubble, const QString& text)> setText;
-    std::function<void(QWidget* bubble, bool enabled)> setAnimationEnabled;
-};
-
-void setElideToolTipHooks(ElideToolTipHooks hooks);
-const ElideToolTipHooks& elideToolTipHooks();
-
-}  // namespace detail
 
 }  // namespace fluent::textfields

@@ -15,7 +15,7 @@
 #include "kit/core/painting.h"
 #include "kit/core/typography.h"
 #include "kit/core/widget_utils.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 #include "kit/windowing/painted_material.h"
 #include "kit/windowing/title_bar.h"
 #include "kit/windowing/window_chrome.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "kit/core/motion_policy.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 
 namespace fluent::basicinput {
 

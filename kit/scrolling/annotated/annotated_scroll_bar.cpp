@@ -14,7 +14,7 @@
 #include "kit/core/icon_font.h"
 #include "kit/core/painting.h"
 #include "kit/scrolling/annotated/annotated_scroll_bar_accessible.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 
 namespace fluent::scrolling {
 

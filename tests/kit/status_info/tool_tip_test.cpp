@@ -1,4 +1,4 @@
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 
 #include <gtest/gtest.h>
 

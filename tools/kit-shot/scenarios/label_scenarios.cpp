@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "kit/status_info/tool_tip.h"
 #include "kit/textfields/label.h"
+#include "kit/textfields/tool_tip.h"
 #include "tools/kit-shot/kit_shot.h"
 
 using fluent::textfields::Label;

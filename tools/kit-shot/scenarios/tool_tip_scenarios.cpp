@@ -5,7 +5,7 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/painting.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 #include "tools/kit-shot/kit_shot.h"
 
 using fluent::status_info::ToolTip;

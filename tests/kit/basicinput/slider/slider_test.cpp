@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"
 
 using fluent::basicinput::Slider;

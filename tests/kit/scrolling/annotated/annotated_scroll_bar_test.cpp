@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 
 #include "kit/scrolling/annotated/annotated_scroll_bar_accessible.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 #include "tests/kit/accessibility/event_recorder.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"
 

@@ -13,8 +13,8 @@
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
 #include "kit/core/theme_palette.h"
-#include "kit/status_info/tool_tip.h"
 #include "kit/textfields/context_menu_presenter.h"
+#include "kit/textfields/tool_tip.h"
 
 using fluent::status_info::ToolTip;
 using fluent::textfields::Label;

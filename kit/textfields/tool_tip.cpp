@@ -1,4 +1,4 @@
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,8 +12,8 @@
 #include "kit/core/painting.h"
 #include "kit/core/widget_utils.h"
 #include "kit/overlay/presentation.h"
-#include "kit/status_info/tool_tip_accessible.h"
 #include "kit/textfields/label.h"
+#include "kit/textfields/tool_tip_accessible.h"
 
 namespace fluent::status_info {
 
@@ -59,32 +59,10 @@ QPoint toolTipPlacementPoint(const QRect& t, const QSize& bubble, ToolTip::Place
     }
 }
 
-void installLabelElideToolTip() {
-    static const bool installed = [] {
-        textfields::detail::setElideToolTipHooks({
-            [](QWidget* parent) -> QWidget* { return new ToolTip(parent); },
-            [](QWidget* bubble, const QString& text) {
-                if (auto* tip = qobject_cast<ToolTip*>(bubble)) tip->setText(text);
-            },
-            [](QWidget* bubble, bool enabled) {
-                if (auto* tip = qobject_cast<ToolTip*>(bubble)) tip->setAnimationEnabled(enabled);
-            },
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
-namespace {
-// Linked in with the tool tip, so every program that has the tool tip gives labels their bubble.
-const bool kLabelBubbleRegistered = (installLabelElideToolTip(), true);
-}  // namespace
-
 }  // namespace detail
 
 ToolTip::ToolTip(QWidget* parent) : QWidget(parent) {
     detail::installToolTipAccessibleFactory();
-    detail::installLabelElideToolTip();
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     overlay::bypassGraphicsProxy(this);
     setAttribute(Qt::WA_TranslucentBackground);

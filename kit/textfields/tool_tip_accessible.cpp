@@ -1,9 +1,9 @@
-#include "kit/status_info/tool_tip_accessible.h"
+#include "kit/textfields/tool_tip_accessible.h"
 
 #include "kit/accessibility/accessibility_compat.h"
 #include "kit/accessibility/accessible_events.h"
 #include "kit/accessibility/accessible_factory.h"
-#include "kit/status_info/tool_tip.h"
+#include "kit/textfields/tool_tip.h"
 
 namespace fluent::status_info::detail {
 

@@ -98,10 +98,6 @@ namespace detail {
 // Top-left of a bubble of `bubble` size beside `target` (global coordinates), 4 px away.
 QPoint toolTipPlacementPoint(const QRect& target, const QSize& bubble, ToolTip::Placement placement);
 
-// Makes the tool tip the elided-text bubble of fluent::textfields::Label. Runs
-// by itself when this library is linked in; callable again at no cost.
-void installLabelElideToolTip();
-
 }  // namespace detail
 
 }  // namespace fluent::status_info
