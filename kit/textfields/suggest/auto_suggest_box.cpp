@@ -187,7 +187,11 @@ void AutoSuggestBox::setSuggestions(const QStringList& suggestions) {
         closeSuggestionList();
         return;
     }
-    if (isSuggestionListOpen()) m_suggestionPopup->present();
+    // Suggestions from an asynchronous search arrive after the keystroke that asked for them:
+    // a focused box opens the list for them then, not one keystroke later.
+    if (!hasFocus() && !isSuggestionListOpen()) return;
+    if (text().isEmpty()) return;
+    showSuggestionList();
 }
 
 void AutoSuggestBox::clearSuggestions() {

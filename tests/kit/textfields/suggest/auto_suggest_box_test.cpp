@@ -69,6 +69,27 @@ TEST(AutoSuggestBox, ReasonsFollowWhoChangedTheText) {
     EXPECT_FALSE(open.at(1).at(0).toBool());
 }
 
+// An asynchronous search answers after the keystroke: the answer opens the list of a focused box
+// with text, also for a one-character query.
+TEST(AutoSuggestBox, SuggestionsArrivingLaterOpenAFocusedBoxWithText) {
+    Shown s;
+    QSignalSpy open(s.box, &AutoSuggestBox::suggestionListOpenChanged);
+    QTest::keyClick(s.box, 'B');
+    EXPECT_FALSE(s.box->isSuggestionListOpen());
+    s.box->setSuggestions(kCities);
+    EXPECT_TRUE(s.box->isSuggestionListOpen());
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_TRUE(open.at(0).at(0).toBool());
+
+    // Without focus the late answer leaves the list closed.
+    s.box->clearSuggestions();
+    EXPECT_FALSE(s.box->isSuggestionListOpen());
+    s.box->clearFocus();
+    ASSERT_FALSE(s.box->hasFocus());
+    s.box->setSuggestions(kCities);
+    EXPECT_FALSE(s.box->isSuggestionListOpen());
+}
+
 TEST(AutoSuggestBox, KeyboardWalksTheListAndCommits) {
     Shown s;
     s.box->setSuggestions(kCities);
