@@ -815,9 +815,12 @@ void Toast::present(QWidget* host) {
     }
     const QVariant key = replaced ? replaced->property(kStackOrderProperty) : QVariant(nextStackKey());
     if (replaced) {
-        d->placement = replaced->placement();
-        replaced->d->animationEnabled = false;
-        replaced->dismissWithReason(DismissReason::Evicted);
+        // The old toast leaves at once, its own settings untouched, so it animates
+        // as before when presented again; this one takes its placement openly.
+        const Placement placement = replaced->placement();
+        replaced->beginDismiss(DismissReason::Evicted, false);
+        if (!guard) return;
+        setPlacement(placement);
         if (!guard) return;
     }
 
@@ -861,13 +864,13 @@ Toast* Toast::showMessage(QWidget* host, const QString& title, const QString& me
     return toast;
 }
 
-void Toast::beginDismiss(DismissReason reason) {
+void Toast::beginDismiss(DismissReason reason, bool animated) {
     d->dismissing = true;
     d->dismissReason = reason;
     d->dismissTimer->stop();
     d->dismissPaused = false;
     d->remainingMs = 0;
-    if (d->animationEnabled) {
+    if (animated && d->animationEnabled) {
         animateProgress(0.0);
     } else {
         d->presentationAnimation->stop();

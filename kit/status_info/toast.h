@@ -154,7 +154,7 @@ private:
     void reposition(bool animated);
     void applyPosition();
     void relayout();
-    void beginDismiss(DismissReason reason);
+    void beginDismiss(DismissReason reason, bool animated = true);
     void finishDismiss();
     void restartDismissTimer();
     void animateProgress(double target);

@@ -323,4 +323,38 @@ TEST(ToastDismissal, UpdateKeyReplacesInPlace) {
     EXPECT_TRUE(replacement->isOpen());
 }
 
+// Eviction closes the old toast at once but leaves its settings alone; the newcomer
+// takes the old placement through its setter, so owners hear of it.
+TEST(ToastDismissal, EvictionLeavesTheOldToastsSettingsAndAnnouncesThePlacement) {
+    MotionScope on(MotionPolicy::Mode::Full);
+    Host host;
+    auto* first = new Toast(&host.widget);
+    first->setDuration(0);
+    first->setPlacement(Placement::Bottom);
+    first->setUpdateKey("upload");
+    first->present(&host.widget);
+    QSignalSpy firstAnimation(first, &Toast::animationEnabledChanged);
+
+    auto* replacement = new Toast(&host.widget);
+    replacement->setDuration(0);
+    replacement->setUpdateKey("upload");
+    QSignalSpy placement(replacement, &Toast::placementChanged);
+    replacement->present(&host.widget);
+
+    EXPECT_FALSE(first->isOpen());  // gone at once, with animations on
+    EXPECT_TRUE(first->animationEnabled());
+    EXPECT_EQ(firstAnimation.count(), 0);
+    EXPECT_EQ(replacement->placement(), Placement::Bottom);
+    ASSERT_EQ(placement.count(), 1);
+    EXPECT_EQ(placement.first().at(0).value<Placement>(), Placement::Bottom);
+    EXPECT_EQ(Toast::openToastsOn(&host.widget, Placement::Bottom), QList<Toast*>({replacement}));
+
+    // Presented again later, the evicted toast animates in as before.
+    replacement->setUpdateKey("other");
+    first->present(&host.widget);
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_LT(first->toastProgress(), 1.0);
+    EXPECT_TRUE(waitFor([&] { return first->toastProgress() >= 1.0; }));
+}
+
 }  // namespace
