@@ -369,7 +369,8 @@ double Stepper::completedProgressForTesting(int index) const {
 void Stepper::setItems(const QList<StepperItem>& items) {
     const int oldCount = itemCount();
     d->items = items;
-    if (d->currentIndex >= itemCount()) d->currentIndex = -1;
+    const bool currentLost = d->currentIndex >= itemCount();
+    if (currentLost) d->currentIndex = -1;
     d->rebuildButtons();
     QPointer<Stepper> alive(this);
     if (oldCount != itemCount()) emit itemCountChanged(itemCount());
@@ -378,6 +379,10 @@ void Stepper::setItems(const QList<StepperItem>& items) {
     if (!alive) return;
     d->syncSteps(false);
     d->layoutSteps();
+    if (!currentLost) return;
+    // Owners and screen readers would otherwise keep a step that no longer exists.
+    accessibility::detail::notifyLogicalItemSelected(this, -1);
+    emit currentIndexChanged(-1);
 }
 
 void Stepper::appendItem(const StepperItem& item) {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "kit/accessibility/accessibility_compat.h"
+#include "tests/kit/accessibility/event_recorder.h"
 
 using fluent::navigation::Stepper;
 using fluent::navigation::StepperItem;
@@ -151,4 +152,28 @@ TEST(Stepper, StepButtonOutlivingItsStepperIsInvalid) {
     EXPECT_TRUE(iface->state().invisible);
     EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty());
     delete button;
+}
+
+// A shorter list that drops the current step clears it openly: owners and screen
+// readers hear of it; a list that keeps it changes nothing about it.
+TEST(Stepper, ShorterItemsThatDropTheCurrentStepClearIt) {
+    Stepper stepper;
+    stepper.setItems({step("Account"), step("Profile"), step("Done")});
+    stepper.setCurrentIndex(2);
+    QSignalSpy current(&stepper, &Stepper::currentIndexChanged);
+    fluent::testing::EventRecorder events;
+
+    stepper.setItems({step("Account"), step("Profile"), step("Review")});
+    EXPECT_EQ(current.count(), 0);
+    EXPECT_TRUE(events.ofType(QAccessible::Selection).isEmpty());
+
+    QStringList order;
+    QObject::connect(&stepper, &Stepper::itemsChanged, [&] { order << "items"; });
+    QObject::connect(&stepper, &Stepper::currentIndexChanged, [&](int i) { order << QString::number(i); });
+    stepper.setItems({step("Account")});
+    EXPECT_EQ(stepper.currentIndex(), -1);
+    EXPECT_EQ(order, (QStringList{"items", "-1"}));
+    const auto selection = events.ofType(QAccessible::Selection);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.first().object, &stepper);
 }
