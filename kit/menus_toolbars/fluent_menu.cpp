@@ -408,13 +408,16 @@ void FluentMenu::keyPressEvent(QKeyEvent* event) {
 void FluentMenu::actionEvent(QActionEvent* event) {
     QMenu::actionEvent(event);
     QAction* action = event->action();
-    if (event->type() == QEvent::ActionAdded && action && !action->isSeparator()) {
-        connect(action, &QAction::triggered, this, [this, action] {
+    if (event->type() == QEvent::ActionAdded && action && !action->isSeparator() &&
+        !m_closeChainConnections.contains(action)) {
+        const auto closeChain = [this, action] {
             if (action->isSeparator() || action->menu()) return;
             for (QObject* o = this; o; o = o->parent())
                 if (auto* menu = qobject_cast<QMenu*>(o)) menu->hide();
-        });
+        };
+        m_closeChainConnections.insert(action, connect(action, &QAction::triggered, this, closeChain));
     }
+    if (event->type() == QEvent::ActionRemoved && action) disconnect(m_closeChainConnections.take(action));
     if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged ||
         event->type() == QEvent::ActionRemoved) {
         setMinimumWidth(sizeHint().width());

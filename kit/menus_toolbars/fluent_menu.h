@@ -6,6 +6,7 @@
 // column, right-aligned shortcut column and submenu chevron. A native frameless
 // popup window.
 
+#include <QHash>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -84,6 +85,8 @@ private:
     int m_separatorHeight = 9;
     Typography::FontRole m_fontStyle = Typography::FontRole::Body;
     double m_entranceProgress = 1.0;
+    // One chain-closing connection per contained action, dropped when the action leaves.
+    QHash<QAction*, QMetaObject::Connection> m_closeChainConnections;
 };
 
 // A widget action with a type-ramp role, for rows that host a widget.

@@ -75,6 +75,33 @@ TEST(FluentMenu, ShortcutKeyTriggersTheItemAndClosesTheChain) {
     EXPECT_FALSE(root.isVisible());
 }
 
+// An action the menu no longer holds must not close it; one added again closes it once.
+TEST(FluentMenu, OneChainConnectionPerContainedAction) {
+    struct CountingAction : QAction {
+        using QAction::QAction;
+        int triggeredReceivers() const { return receivers(SIGNAL(triggered(bool))); }
+    };
+    ScreenWindow screen;
+    FluentMenu menu(&screen.window);
+    CountingAction save(QStringLiteral("Save"));
+    const int outside = save.triggeredReceivers();
+    menu.addAction(&save);
+    const int contained = save.triggeredReceivers();  // Qt's own menu connection and ours
+    EXPECT_GT(contained, outside);
+    menu.removeAction(&save);
+    menu.addAction(&save);
+    EXPECT_EQ(save.triggeredReceivers(), contained);
+
+    menu.removeAction(&save);
+    EXPECT_EQ(save.triggeredReceivers(), outside);
+    menu.addAction(QStringLiteral("Open"));
+    menu.popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    save.trigger();  // triggered elsewhere, by a toolbar or a shortcut
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
 TEST(FluentMenu, NativeMenuAnimationIsOffOnlyWhileOpening) {
     // The menu effect counts only while effects in general are on.
     QApplication::setEffectEnabled(Qt::UI_General, true);
