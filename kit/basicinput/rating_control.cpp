@@ -126,7 +126,7 @@ void RatingControl::setIsReadOnly(bool readOnly) {
 }
 
 void RatingControl::setMaxRating(int rating) {
-    rating = std::max(rating, 1);
+    rating = std::clamp(rating, 1, kMaxRatingLimit);
     if (rating == m_maxRating) return;
     m_maxRating = rating;
     m_value = std::min(m_value, double(rating));

@@ -26,6 +26,10 @@ class RatingControl : public QWidget, public FluentElement, public QMLPlus {
     Q_PROPERTY(Typography::FontRole captionFontRole READ captionFontRole WRITE setCaptionFontRole NOTIFY
                    captionFontRoleChanged)
 public:
+    // A rating is a handful of stars; the limit keeps the row's width (stars x cell
+    // width) and the paint loop bounded whatever a caller asks for.
+    static constexpr int kMaxRatingLimit = 100;
+
     explicit RatingControl(QWidget* parent = nullptr);
     ~RatingControl() override;
 
@@ -49,7 +53,7 @@ public:
     void setCaption(const QString& caption);
     void setIsClearEnabled(bool enabled);
     void setIsReadOnly(bool readOnly);
-    // Below 1 becomes 1; a value or placeholder above it is cut silently.
+    // Clamped to 1..kMaxRatingLimit; a value or placeholder above it is cut silently.
     void setMaxRating(int rating);
     void setStarSize(int size);
     void setFontRole(Typography::FontRole role);

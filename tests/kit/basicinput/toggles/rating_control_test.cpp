@@ -5,7 +5,9 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
+#include <climits>
 
 #include "tests/kit/accessibility/event_recorder.h"
 #include "tests/kit/basicinput/buttons/widget_probe.h"
@@ -130,6 +132,27 @@ TEST(RatingControl, MaxRatingCutsSilently) {
     EXPECT_EQ(rating.maxRating(), 1);
     rating.setValue(-7);
     EXPECT_DOUBLE_EQ(rating.value(), -1.0);
+}
+
+// A huge maximum is held to 100 stars: the width stays a sane positive figure
+// and painting walks 100 cells, not 2^31.
+TEST(RatingControl, MaxRatingIsHeldToAHundred) {
+    RatingControl rating;
+    QSignalSpy changed(&rating, &RatingControl::maxRatingChanged);
+    for (int asked : {INT_MAX, 101, 100}) {
+        SCOPED_TRACE(asked);
+        rating.setMaxRating(asked);
+        ASSERT_EQ(rating.maxRating(), 100);
+    }
+    EXPECT_EQ(changed.count(), 1);
+    rating.setValue(1e9);
+    EXPECT_DOUBLE_EQ(rating.value(), 100.0);
+    const QSize hint = rating.sizeHint();
+    EXPECT_GT(hint.width(), 100 * rating.cellSize().width());
+    EXPECT_LT(hint.width(), 100 * (rating.cellSize().width() + rating.itemSpacing()) + 2 * rating.itemSpacing() + 1);
+    rating.resize(hint);
+    QImage image(hint, QImage::Format_ARGB32_Premultiplied);
+    rating.render(&image);  // returns: 100 stars
 }
 
 TEST(RatingControl, PlaceholderAndPreviewColours) {
