@@ -214,14 +214,15 @@ void installStatusPresentationAccessibleFactory() {
 
 // ----- notifications
 
-void announceInfoBar(InfoBar* infoBar) {
-    if (!infoBar || !infoBar->isOpen() || !infoBar->isVisible()) return;
+bool announceInfoBar(InfoBar* infoBar) {
+    if (!infoBar || !infoBar->isOpen() || !infoBar->isVisible()) return false;
     const QString text = infoBarAnnouncementText(infoBar);
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) return false;
     compat::AnnouncementEvent event(infoBar, text);
     event.setPoliteness(infoBar->severity() == Severity::Error ? compat::AnnouncementPoliteness::Assertive
                                                                : compat::AnnouncementPoliteness::Polite);
     events::postAccessibleEvent(&event);
+    return true;
 }
 
 void notifyInfoBarTextChanged(InfoBar* infoBar) {
@@ -251,7 +252,10 @@ void notifyInfoBarOpenChanged(InfoBar* infoBar) {
     });
     events::notifyAccessibleEvent(infoBar, QAccessible::ActionChanged);
     events::notifyObjectReorder(infoBar);
-    announceInfoBar(infoBar);
+    // Before Qt 6.8 no platform bridge speaks announcements; the bar's name (its
+    // text unless the owner named it) reaches screen readers through a name change.
+    if (announceInfoBar(infoBar) && !compat::kQtSpeaksAnnouncements)
+        events::notifyAccessibleEvent(infoBar, QAccessible::NameChanged);
 }
 
 void notifyInfoBarSeverityChanged(InfoBar* infoBar) {

@@ -64,7 +64,8 @@ QString infoBarSeverityName(int severity);
 QString infoBarAnnouncementText(const InfoBar* infoBar);
 
 // Speaks the announcement of an open, visible info bar; assertive for errors.
-void announceInfoBar(InfoBar* infoBar);
+// False when there was nothing to speak.
+bool announceInfoBar(InfoBar* infoBar);
 void notifyInfoBarTextChanged(InfoBar* infoBar);
 void notifyInfoBarClosableChanged(InfoBar* infoBar);
 void notifyInfoBarEnabledChanged(InfoBar* infoBar);

@@ -250,6 +250,33 @@ TEST(InfoBarAccessible, NameDescriptionAndAnnouncements) {
     EXPECT_EQ(recorder.ofType(fluent::accessibility::compat::AnnouncementEventType).last().message, "Error");
 }
 
+// Opening speaks the bar; where Qt has no announcements, a name change that
+// carries the bar's text reaches screen readers instead.
+TEST(InfoBarAccessible, OpeningReachesScreenReadersWithItsText) {
+    InfoBar bar;
+    bar.setIsOpen(false);
+    bar.setSeverity(Severity::Error);
+    bar.setTitle("Recording stopped");
+    bar.setMessage("The disk is full");
+    EventRecorder recorder;
+    bar.setIsOpen(true);
+    const auto spoken = recorder.ofType(fluent::accessibility::compat::AnnouncementEventType);
+    ASSERT_EQ(spoken.size(), 1);
+    EXPECT_EQ(spoken.first().message, "Error: Recording stopped: The disk is full");
+    const auto named = recorder.ofType(QAccessible::NameChanged);
+    if (fluent::accessibility::compat::kQtSpeaksAnnouncements) {
+        EXPECT_TRUE(named.isEmpty());
+    } else {
+        ASSERT_EQ(named.size(), 1);
+        ASSERT_TRUE(named.first().iface);
+        EXPECT_EQ(named.first().iface->text(QAccessible::Name), "Recording stopped: The disk is full");
+    }
+
+    recorder.clear();
+    bar.setIsOpen(false);  // closing speaks nothing
+    EXPECT_TRUE(recorder.ofType(QAccessible::NameChanged).isEmpty());
+}
+
 TEST(InfoBarAccessible, ChildrenStateAndDismiss) {
     InfoBar bar;
     auto* action = new QPushButton("Retry");
