@@ -21,27 +21,46 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(ChartRenderers, TraitsOfEveryType) {
+// The traits as the view shows them, for five rows at x 0..4 with y 12..17:
+// bands pad x by half a band, zero-including types stretch y down to 0, the
+// cartesian families round y to a nice step (radial and sparkline keep it), and
+// the family decides where the plot sits.
+TEST(ChartRenderers, TraitsOfEveryTypeAsTheViewShowsThem) {
     struct Row {
-        int family;
-        bool zero, bands, continuous;
+        ChartView::ChartType type;
+        std::pair<double, double> x, y;
+        int plotLeft;  // -1: a square plot (radial)
+        // Seen only in painting and hit testing:
+        bool continuous;
         int marker;
         double ratio;
     };
     const Row rows[] = {
-        {0, false, false, true, 0, 0},  {0, true, false, true, 0, 0},   {0, true, true, false, 1, 0},
-        {1, true, true, false, 1, 0},   {2, false, false, false, 0, 0}, {2, false, false, false, 0, 0.72},
-        {0, false, false, false, 2, 0}, {3, false, false, true, 0, 0},
+        {ChartView::Line, {0, 4}, {12, 18}, 64, true, 0, 0},
+        {ChartView::Area, {0, 4}, {0, 20}, 64, true, 0, 0},
+        {ChartView::Bar, {-0.5, 4.5}, {0, 20}, 64, false, 1, 0},
+        {ChartView::HorizontalBar, {-0.5, 4.5}, {0, 20}, 120, false, 1, 0},
+        {ChartView::Pie, {0, 4}, {12, 17}, -1, false, 0, 0},
+        {ChartView::Donut, {0, 4}, {12, 17}, -1, false, 0, 0.72},
+        {ChartView::Scatter, {0, 4}, {12, 18}, 64, false, 2, 0},
+        {ChartView::Sparkline, {0, 4}, {12, 17}, 4, true, 0, 0},
     };
-    for (int type = 0; type < 8; ++type) {
-        const auto r = createRenderer(type);
-        ASSERT_TRUE(r) << type;
-        EXPECT_EQ(r->layoutFamily(), rows[type].family) << type;
-        EXPECT_EQ(r->includesZero(), rows[type].zero) << type;
-        EXPECT_EQ(r->usesBands(), rows[type].bands) << type;
-        EXPECT_EQ(r->isContinuous(), rows[type].continuous) << type;
-        EXPECT_EQ(r->legendMarker(), rows[type].marker) << type;
-        EXPECT_EQ(r->innerRadiusRatio(), rows[type].ratio) << type;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.type));
+        auto model = modelOf(pointsOf({12, 14, 13, 17, 15}));
+        auto view = builtView(row.type, {model.get()});
+        EXPECT_EQ(view->computeXRange(), row.x);
+        EXPECT_EQ(view->computeYRange(), row.y);
+        const QRectF plot = view->plotRect();
+        if (row.plotLeft < 0)
+            EXPECT_EQ(plot.width(), plot.height());
+        else
+            EXPECT_EQ(plot.left(), row.plotLeft);
+        const auto r = createRenderer(int(row.type));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->isContinuous(), row.continuous);
+        EXPECT_EQ(r->legendMarker(), row.marker);
+        EXPECT_EQ(r->innerRadiusRatio(), row.ratio);
     }
     EXPECT_FALSE(createRenderer(8));
     EXPECT_FALSE(createRenderer(-1));

@@ -151,7 +151,8 @@ TEST(Flyout, KeyboardFocusStaysInsideAndGoesStraightBackToTheAnchor) {
     EXPECT_EQ(QApplication::focusWidget(), f.edit);
 
     QList<QWidget*> focusPath;
-    QObject::connect(qApp, &QApplication::focusChanged, f.flyout, [&](QWidget*, QWidget* now) { focusPath << now; });
+    QObject focusWatch;  // ends the recording before focusPath goes; the flyout outlives both
+    QObject::connect(qApp, &QApplication::focusChanged, &focusWatch, [&](QWidget*, QWidget* now) { focusPath << now; });
     pressKey(f.flyout, Qt::Key_Escape);
     EXPECT_FALSE(f.flyout->isOpen());
     EXPECT_EQ(focusPath, (QList<QWidget*>{f.host.button}));

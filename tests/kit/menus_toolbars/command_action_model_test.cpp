@@ -226,12 +226,48 @@ TEST(CommandActionModel, DestroyingARegisteredActionDropsItAtOnce) {
     EXPECT_EQ(host.model.actions(false), QList<QAction*>{a});
 }
 
+namespace {
+
+// Counts every event the application delivers to one address, also after the
+// object that lived there is gone (the filter runs before any delivery).
+struct DeliveriesTo : QObject {
+    const void* target;
+    int count = 0;
+    explicit DeliveriesTo(const void* t) : target(t) { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeliveriesTo() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent*) override {
+        if (watched == target) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
 TEST(CommandActionModel, ModelDestroyedBeforeItsDeferredWorkRuns) {
+    // Alive, the removal leaves deferred work: one emission a turn later.
+    {
+        CommandHost host;
+        QAction* a = named(QStringLiteral("A"), &host);
+        host.addAction(a);
+        QSignalSpy structure(&host.model, &CommandActionModel::structureChanged);
+        DeliveriesTo deliveries(&host.model);
+        host.removeAction(a);
+        EXPECT_EQ(structure.count(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(structure.count(), 1);
+        EXPECT_GT(deliveries.count, 0);
+    }
+    // Destroyed first, that work never runs: nothing reaches the freed model.
     auto host = std::make_unique<CommandHost>();
     QAction* a = named(QStringLiteral("A"), host.get());
     host->addAction(a);
+    int emitted = 0;
+    QObject observer;
+    QObject::connect(&host->model, &CommandActionModel::structureChanged, &observer, [&] { ++emitted; });
+    DeliveriesTo deliveries(&host->model);
     host->removeAction(a);
     host.reset();
-    QCoreApplication::processEvents();  // the queued emission and expiry die with the model
-    SUCCEED();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deliveries.count, 0);
+    EXPECT_EQ(emitted, 0);
 }

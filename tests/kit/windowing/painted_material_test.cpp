@@ -5,10 +5,17 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
+#include <array>
 
 using namespace fluent::windowing;
 
 namespace {
+
+using Rgb = std::array<int, 3>;
+Rgb rgb8(const QColor& c) {
+    EXPECT_EQ(c.alpha(), 255);
+    return {c.red(), c.green(), c.blue()};
+}
 
 QByteArray pixelChecksum(const QPixmap& tile) {
     const QImage image = tile.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -48,13 +55,31 @@ TEST(PaintedMaterial, NoiseTilesAreFixedPerRatioStepAndEffect) {
 }
 
 TEST(PaintedMaterial, SurfaceColoursAndFallbacks) {
+    // Worked out by hand: Mica is 90 % of the way from the base to the tint, and
+    // inactive 34 % of the way back; light tint (243, 242, 241).
     PaintedMaterialSpec mica = makePaintedMaterialSpec(false, QColor(243, 243, 243), QColor(0, 95, 184));
     mica.effect = BackdropEffect::Mica;
-    const QColor active = materialSurfaceColor(mica);
-    EXPECT_EQ(active, mixMaterialColor(QColor(243, 243, 243), QColor(243, 242, 241), 0.9));
+    EXPECT_EQ(rgb8(materialSurfaceColor(mica)), (Rgb{243, 242, 241}));  // 243, 242.1, 241.2
     mica.active = false;
-    EXPECT_EQ(materialSurfaceColor(mica), mixMaterialColor(active, QColor(243, 243, 243), 0.34))
-        << "inactive: 34 % of the way back to the base";
+    EXPECT_EQ(rgb8(materialSurfaceColor(mica)), (Rgb{243, 242, 242}));  // 243, 242.41, 241.81
+    mica.baseColor = QColor(200, 100, 0);
+    mica.tintColor = QColor(0, 100, 200);
+    mica.active = true;
+    EXPECT_EQ(rgb8(materialSurfaceColor(mica)), (Rgb{20, 100, 180}));
+    mica.active = false;
+    EXPECT_EQ(rgb8(materialSurfaceColor(mica)), (Rgb{81, 100, 119}));  // 81.2, 100, 118.8
+
+    // Acrylic: the luminosity colour lifted (light: 252 grey x 1.06 saturates at white;
+    // dark: 44 grey x 1.22 = 53.7), mixed in by the highlight opacity, then the luminosity
+    // colour by its opacity; inactive at 72 % strength and 18 % back to the base.
+    PaintedMaterialSpec acrylic = makePaintedMaterialSpec(false, QColor(), QColor());
+    acrylic.effect = BackdropEffect::Acrylic;
+    EXPECT_EQ(rgb8(materialSurfaceColor(acrylic)), (Rgb{249, 249, 249}));  // 245.64 -> 249.46
+    acrylic.active = false;
+    EXPECT_EQ(rgb8(materialSurfaceColor(acrylic)), (Rgb{247, 247, 247}));  // 244.90 -> 247.97 -> 247.07
+    PaintedMaterialSpec darkAcrylic = makePaintedMaterialSpec(true, QColor(), QColor());
+    darkAcrylic.effect = BackdropEffect::Acrylic;
+    EXPECT_EQ(rgb8(materialSurfaceColor(darkAcrylic)), (Rgb{41, 41, 41}));  // 35.47 -> 41.01
 
     PaintedMaterialSpec dark = makePaintedMaterialSpec(true, QColor(), QColor());
     EXPECT_EQ(materialSurfaceColor(dark), QColor(32, 32, 32)) << "Solid: the base; an invalid dark base is 32 grey";

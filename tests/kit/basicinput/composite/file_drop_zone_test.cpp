@@ -4,6 +4,7 @@
 #include "kit/basicinput/composite/file_drop_zone.h"
 
 #include <gtest/gtest.h>
+#include <private/qdnd_p.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -30,6 +31,10 @@ struct Shown {
         window.resize(500, 340);
         window.show();
     }
+    // Qt's drag manager remembers the widget that accepted the last drag event by a
+    // plain pointer and steers later drops to it; a real drag forgets it when it
+    // leaves the window, a synthetic one must forget it before the zone goes.
+    ~Shown() { QDragManager::self()->setCurrentTarget(nullptr); }
 };
 
 QMimeData* mimeWith(const QList<QUrl>& urls) {
