@@ -3,8 +3,8 @@
 
 #include "kit/basicinput/composite/file_drop_zone.h"
 
+#include <QtGui/private/qdnd_p.h>
 #include <gtest/gtest.h>
-#include <private/qdnd_p.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
