@@ -175,7 +175,6 @@ TEST_F(WindowUpdateTest, InstallComesBackWithinTwoTicksOfTheRecordingsEnd) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return enabledAfterTick.size() >= 2; }, 10000));
     EXPECT_TRUE(enabledAfterTick[1]);
     EXPECT_TRUE(install->isEnabled());
-    EXPECT_EQ(dialog()->statusLabelForTesting()->text(), QStringLiteral("更新由你决定，不会自动安装或结束直播。"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,6 +39,7 @@
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "message_box_answer.h"
+#include "naming_test_support.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +69,10 @@ struct ElevatedStandIn {
         int code = 0;
         if (supervisor && args.size() > 14) {
             // The real supervisor's first status follows its reading of the naming request.
-            std::ifstream request(args[14], std::ios::binary);
-            const bool read = request && nlohmann::json::accept(request);
+            std::ifstream in(args[14], std::ios::binary);
+            const std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(envText("VANTREL_TEST_LAUNCH_LOG") + ".request", std::ios::binary) << request;
+            const bool read = nlohmann::json::accept(request);
             std::ofstream(args[4], std::ios::binary)
                 << nlohmann::json{{"pid", platform::currentProcessId()}, {"state", read ? "waiting" : "failed"}}.dump();
         }
@@ -171,7 +175,8 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     EXPECT_EQ(request.size(), std::string("recording-naming-").size() + 16 + 5);
     EXPECT_EQ(request.find(stopId), std::string::npos) << "stop event and request file share an id";
     // The request holds the window's rules (completed with their automatic profile).
-    const auto requested = nlohmann::json::parse(testsupport::readFile(argumentAfter(args, "--naming-request")));
+    // (As the supervisor read it: the window removes the file once it was read.)
+    const auto requested = nlohmann::json::parse(testsupport::readFile(launchLog.string() + ".request"));
     EXPECT_EQ(requested.at("tags"), tovask::materials::defaultNamingConfig().at("tags"));
     EXPECT_EQ(requested.at("selectedProfile"), "automatic-live-account");
 
@@ -244,7 +249,7 @@ TEST_F(WindowActions, NoRequestOrResultFileOutlivesItsReader) {
     // The recovery's result is read, shown and removed.
     QPointer<QLabel> error;
     QTimer::singleShot(0, window.get(), [&] {
-        auto* dialog = window->findChild<tovask::materials::NamingDialog*>();
+        auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(window.get());
         ASSERT_NE(dialog, nullptr);
         error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
         QAbstractButton* retry = dialog->retryButton();
@@ -256,7 +261,9 @@ TEST_F(WindowActions, NoRequestOrResultFileOutlivesItsReader) {
         EXPECT_EVENTUALLY(leftovers().empty(), 5000);
         dialog->reject();
     });
-    window->findChild<tovask::materials::NamingSummary*>()->editButton()->click();
+    auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(window.get());
+    ASSERT_NE(summary, nullptr);
+    summary->editButton()->click();
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
