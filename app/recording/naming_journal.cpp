@@ -131,12 +131,6 @@ std::string NamingJournal::registerClip(const std::filesystem::path& file, int s
     try {
         if (hasOpenClip()) fail(kPreviousOpenText);
         if (!file.is_absolute()) fail(kInvalidPathText);
-        // A session records into one folder; the recovery, which runs elevated,
-        // renames only inside it.
-        const auto recordFolder = m_document.find("recordFolder");
-        if (recordFolder != m_document.end() &&
-            !sameFolderIgnoringCase(platform::pathFromUtf8(recordFolder->get<std::string>()), absoluteFolder(file)))
-            fail(kInvalidPathText);
         platform::FileHandle handle;
         try {
             handle = platform::FileHandle::openExisting(file, platform::FileAccess::ReadAttributes,
@@ -150,8 +144,16 @@ std::string NamingJournal::registerClip(const std::filesystem::path& file, int s
         if (!m_document.contains("sessionStart")) {
             m_document["sessionStart"] = start.isoText();
             m_document["sessionName"] = m_config.value("sessionLabel", std::string()) + start.format("HHmmss");
-            m_document["recordFolder"] = genericPathText(absoluteFolder(file));
         }
+        // The user may change Webcast Mate's record folder between segments; the
+        // recovery, which runs elevated, renames only inside the folders listed here.
+        auto& folders = m_document["recordFolders"];
+        if (!folders.is_array()) folders = nlohmann::json::array();
+        const std::filesystem::path folder = absoluteFolder(file);
+        bool listed = false;
+        for (const auto& known : folders)
+            listed = listed || sameFolderIgnoringCase(platform::pathFromUtf8(known.get<std::string>()), folder);
+        if (!listed) folders.push_back(genericPathText(folder));
         nlohmann::json clip = {{"clipId", newLowerUuid()},
                                {"segment", segment},
                                {"start", start.isoText()},

@@ -46,7 +46,7 @@ std::vector<JournalFile> journalFiles(const std::filesystem::path& folder) {
     return files;
 }
 
-std::string pathObjection(const nlohmann::json& clip, const char* member, const std::filesystem::path& recordFolder,
+std::string pathObjection(const nlohmann::json& clip, const char* member, const std::filesystem::path& clipFolder,
                           bool validateName) {
     const auto found = clip.find(member);
     if (found == clip.end()) return {};
@@ -56,12 +56,31 @@ std::string pathObjection(const nlohmann::json& clip, const char* member, const 
     for (const auto& part : path.relative_path()) {
         if (part == "." || part == "..") return std::string(member) + " climbs through folders";
     }
-    if (!sameFolderIgnoringCase(absoluteFolder(path), recordFolder))
-        return std::string(member) + " lies outside the record folder";
+    if (!sameFolderIgnoringCase(absoluteFolder(path), clipFolder))
+        return std::string(member) + " lies outside its clip's record folder";
     if (platform::isLinkOrReparsePoint(path)) return std::string(member) + " is a link";
     if (validateName && !validateMaterialName(platform::pathToUtf8(path.filename()), false).empty())
         return std::string(member) + " breaks the name rule";
     return {};
+}
+
+// Journals list every folder their session recorded into; those of older
+// versions name their single folder.
+std::vector<std::filesystem::path> recordFolders(const nlohmann::json& journal) {
+    std::vector<std::filesystem::path> folders;
+    const auto list = journal.find("recordFolders");
+    if (list != journal.end()) {
+        if (!list->is_array()) return {};
+        for (const auto& folder : *list) {
+            if (!folder.is_string()) return {};
+            folders.push_back(platform::pathFromUtf8(folder.get<std::string>()));
+        }
+        return folders;
+    }
+    const auto single = journal.find("recordFolder");
+    if (single != journal.end() && single->is_string())
+        folders.push_back(platform::pathFromUtf8(single->get<std::string>()));
+    return folders;
 }
 
 }  // namespace
@@ -69,15 +88,23 @@ std::string pathObjection(const nlohmann::json& clip, const char* member, const 
 std::string journalPathObjection(const nlohmann::json& journal) {
     const auto& clips = journal.at("clips");
     if (clips.empty()) return {};
-    const auto folder = journal.find("recordFolder");
-    if (folder == journal.end() || !folder->is_string()) return "no record folder";
-    const std::filesystem::path recordFolder = platform::pathFromUtf8(folder->get<std::string>());
-    if (!recordFolder.is_absolute()) return "record folder is not absolute";
-    if (pathThroughLink(recordFolder)) return "record folder lies behind a link";
+    const std::vector<std::filesystem::path> folders = recordFolders(journal);
+    if (folders.empty()) return "no record folder";
+    for (const auto& folder : folders) {
+        if (!folder.is_absolute()) return "record folder is not absolute";
+        if (pathThroughLink(folder)) return "record folder lies behind a link";
+    }
     for (const auto& clip : clips) {
         if (!clip.is_object() || !clip.contains("original")) return "clip without original";
+        // A clip is renamed only within the folder it was recorded into.
+        const auto original = clip.find("original");
+        if (!original->is_string()) return "original is not a text";
+        const std::filesystem::path clipFolder = absoluteFolder(platform::pathFromUtf8(original->get<std::string>()));
+        bool listed = false;
+        for (const auto& folder : folders) listed = listed || sameFolderIgnoringCase(folder, clipFolder);
+        if (!listed) return "original lies outside the record folders";
         for (const auto& [member, validate] : {std::pair{"original", false}, {"target", true}, {"final", false}}) {
-            std::string objection = pathObjection(clip, member, recordFolder, validate);
+            std::string objection = pathObjection(clip, member, clipFolder, validate);
             if (!objection.empty()) return objection;
         }
     }

@@ -16,9 +16,10 @@ namespace tovask::materials {
 std::string recoverUnfinishedNaming(const std::filesystem::path& journalFolder);
 
 // The recovery runs elevated over journals the user can write: a journal is
-// used only when every path it names lies directly in its session's record
-// folder, no link is on the way, and every name it would rename to passes the
-// name rule. Empty when acceptable, else why not (for the log of tests).
+// used only when every path of a clip lies directly in the folder its original
+// was recorded into, that folder is one of the session's record folders, no
+// link is on the way, and every name it would rename to passes the name rule.
+// Empty when acceptable, else why not (for the log of tests).
 std::string journalPathObjection(const nlohmann::json& journal);
 
 }  // namespace tovask::materials

@@ -69,7 +69,7 @@ std::string failureText(const std::string& message) {
 }
 
 // The supervisor runs elevated: a file the media service names is taken only
-// directly inside the record folder read at the first start, never through a link.
+// directly inside the record folder read for that segment's start, never through a link.
 bool acceptableRecordFile(const std::filesystem::path& file, const std::filesystem::path& recordFolder) {
     if (file.empty() || !file.is_absolute() || recordFolder.empty()) return false;
     return materials::sameFolderIgnoringCase(materials::absoluteFolder(file), recordFolder) &&
@@ -211,7 +211,8 @@ int Run::turn(bool& done) {
 
     if (action == Action::StartRecording) {
         trace("recording_start_request");
-        if (recordFolder.empty()) recordFolder = std::filesystem::path(controlUtf8ToWide(media->recordFolder()));
+        // Read again for every segment: a folder the user changed applies from the next one.
+        recordFolder = std::filesystem::path(controlUtf8ToWide(media->recordFolder()));
         const nlohmann::json reply = media->startRecord(journal->config());
         trace("recording_start_returned");
         startRequested = true;

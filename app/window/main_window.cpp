@@ -62,6 +62,7 @@
 #include "app/webcast4k/installation_discovery.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
+#include "app/window/install_root_picker.h"
 #include "app/window/menu.h"
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
@@ -259,6 +260,8 @@ private:
     std::shared_ptr<StartedProcess> m_recordingProcess;
     bool m_recordingOperationBusy = false;
     uint32_t m_recordingSupervisorPid = 0;
+    // The naming request of the running supervisor, until it has been read.
+    std::filesystem::path m_recordingRequestFile;
     QTimer* m_tickTimer = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QAction* m_trayOutputAction = nullptr;
@@ -374,6 +377,10 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
 }
 
 QtExtensionWindow::~QtExtensionWindow() {
+    if (!m_recordingRequestFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_recordingRequestFile, ignored);
+    }
     delete m_updateDialog.data();
     if (m_updateService) {
         // The service's last notifications must not reach a half-destroyed window.
@@ -894,6 +901,31 @@ QScrollArea* QtExtensionWindow::buildRecordingPage() {
     return scroll;
 }
 
+namespace {
+
+// A recovery that outlasts the window's wait still writes its result; it is removed once written.
+constexpr uint32_t kLateRecoveryWaitMs = 600000;
+
+bool statusOfSupervisor(const std::optional<nlohmann::json>& status, uint32_t pid) {
+    if (!status || !status->is_object()) return false;
+    const auto written = status->find("pid");
+    return written != status->end() && written->is_number_unsigned() && written->get<uint64_t>() == pid;
+}
+
+// Request and result files hold the naming rules with the account name: each
+// goes as soon as the other side is done with it. A child still running is
+// waited for first, up to `waitMs`, so its late write is removed too.
+void removeRequestOrResultFile(const std::filesystem::path& file, const StartedProcess& child, uint32_t waitMs) {
+    try {
+        if (child.process.valid()) child.process.wait(waitMs);
+    } catch (...) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
+
 void QtExtensionWindow::refreshNamingSummary() {
     const bool waitingForAccount =
         !m_previewMode && materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty();
@@ -923,9 +955,10 @@ void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
     const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
     QThread* thread = QThread::create([editor, button, resultFile, journalRoot] {
         QString message;
+        StartedProcess child;
         try {
-            StartedProcess child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root",
-                                                   journalRoot.wstring(), L"--result", resultFile.wstring()});
+            child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root", journalRoot.wstring(),
+                                    L"--result", resultFile.wstring()});
             if (child.process.wait(30000) != platform::WaitStatus::Signaled) {
                 message = QStringLiteral("素材整理仍在进行，请稍后查看结果");
             } else {
@@ -941,14 +974,16 @@ void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
         } catch (...) {
             message = QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
         }
-        if (!editor) return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [editor, button, message] {
-                if (editor) editor->showValidationError(message);
-                if (button) button->setEnabled(true);
-            },
-            Qt::QueuedConnection);
+        if (editor) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [editor, button, message] {
+                    if (editor) editor->showValidationError(message);
+                    if (button) button->setEnabled(true);
+                },
+                Qt::QueuedConnection);
+        }
+        removeRequestOrResultFile(resultFile, child, kLateRecoveryWaitMs);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
@@ -1178,8 +1213,7 @@ void QtExtensionWindow::applyWebcastRootField() {
 }
 
 void QtExtensionWindow::browseInstallRoot() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择 Webcast Mate 安装根目录"),
-                                                             m_installRootEdit->text());
+    const QString chosen = pickFolder(this, installRootPickRequest(m_installRootEdit->text()));
     if (chosen.isEmpty()) return;
     m_installRootEdit->setText(QDir::toNativeSeparators(chosen));
     applyWebcastRootField();
@@ -1271,6 +1305,8 @@ QString pathLeaf(const std::wstring& path) {
 void QtExtensionWindow::onTick() {
     ++m_uiHeartbeatCount;
     refreshUi();
+    // Whether an install may start depends on output and recording, which change without an update event.
+    if (m_updateDialog && updateDialogHooks().refresh) updateDialogHooks().refresh(m_updateDialog);
     followStart();
 }
 
@@ -1607,9 +1643,14 @@ void QtExtensionWindow::refreshRecordingStatus() {
     const bool alive = m_recordingProcess && m_recordingProcess->process.valid() &&
                        m_recordingProcess->process.wait(0) == platform::WaitStatus::Timeout;
     if (m_recordingSupervisorPid != 0) {
-        const RecordingDisplay shown =
-            recordingDisplay(tryReadJsonFile(appDataDirectory() / std::string(kRecordingStatusFileName)),
-                             m_recordingSupervisorPid, alive);
+        const std::optional<nlohmann::json> status =
+            tryReadJsonFile(appDataDirectory() / std::string(kRecordingStatusFileName));
+        // The supervisor writes its first status after it read the request, or refused to start.
+        if (!m_recordingRequestFile.empty() && (!alive || statusOfSupervisor(status, m_recordingSupervisorPid))) {
+            removeRequestOrResultFile(m_recordingRequestFile, StartedProcess(), 0);
+            m_recordingRequestFile.clear();
+        }
+        const RecordingDisplay shown = recordingDisplay(status, m_recordingSupervisorPid, alive);
         if (shown.changed) {
             setStatePill(m_recordingStatePill, fromWide(shown.display.title),
                          QString::fromStdString(shown.display.state));
@@ -1876,6 +1917,7 @@ void QtExtensionWindow::toggleRecording() {
     const int intervalSeconds = static_cast<int>(std::trunc(m_recordingIntervalBox->value())) * 60;
     const bool followLive = m_recordingModeCombo->currentIndex() == 0;
     const std::filesystem::path requestFile = appDataDirectory() / (L"recording-naming-" + newOperationId() + L".json");
+    m_recordingRequestFile = requestFile;
     const std::vector<std::wstring> arguments = {L"--control",          L"recording-supervise",
                                                  L"--status",           statusFile.wstring(),
                                                  L"--stop-event",       utf8ToWide(stopEventName),
@@ -1897,6 +1939,7 @@ void QtExtensionWindow::toggleRecording() {
                 process = std::make_shared<StartedProcess>(launchElevated(arguments));
             } catch (...) {
                 error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
+                removeRequestOrResultFile(requestFile, StartedProcess(), 0);
             }
         }
         QMetaObject::invokeMethod(
@@ -1918,6 +1961,7 @@ void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> pr
     } else {
         m_recordingDetailLabel->setText(error);
         m_recordingStopEvent.close();
+        m_recordingRequestFile.clear();
     }
     refreshRecordingStatus();
 }

@@ -130,10 +130,15 @@ TEST(NamingJournal, RegistrationRefusalsKeepTheFileOutOfTheJournal) {
     EXPECT_EQ(s.journal.registerClip(second, 2, at(kSecondStart), 2), "上一段尚未确认保存，未处理新的文件");
     EXPECT_EQ(readJournal(s.journal)["clips"].size(), 1u);
 
-    // A session records into one folder.
+    // A record folder changed in Webcast Mate takes the next segment; the journal lists both.
     EXPECT_TRUE(s.journal.finalizeClip(at(kFirstEnd), 3));
     const fs::path elsewhere = record(s.dir.path() / "other", kSecondOriginal);
-    EXPECT_EQ(s.journal.registerClip(elsewhere, 2, at(kSecondStart), 4), "录像路径无效，已保留原名");
+    // (The warning is the older one: a registration that succeeds keeps it.)
+    EXPECT_EQ(s.journal.registerClip(elsewhere, 2, at(kSecondStart), 4), "上一段尚未确认保存，未处理新的文件");
+    EXPECT_EQ(readJournal(s.journal)["clips"].size(), 2u);
+    EXPECT_EQ(readJournal(s.journal)["recordFolders"],
+              (json{tovask::materials::genericPathText(s.records),
+                    tovask::materials::genericPathText(elsewhere.parent_path())}));
 }
 
 TEST(NamingJournal, ABusyFileWaitsAndKeepsItsFirstEndTime) {

@@ -95,8 +95,15 @@ TEST(NamingRecovery, JournalsNamingForeignPathsAreRefusedAndNothingIsRenamed) {
          }},
         {"record folder moved to another folder",
          [](json& j, const fs::path&, const fs::path& elsewhere) {
-             j["recordFolder"] = platform::pathToUtf8(elsewhere);
+             j["recordFolders"] = json::array({platform::pathToUtf8(elsewhere)});
          }},
+        {"target in the session's other record folder",
+         [](json& j, const fs::path&, const fs::path& elsewhere) {
+             j["recordFolders"].push_back(platform::pathToUtf8(elsewhere));
+             j["clips"][0]["target"] = platform::pathToUtf8(elsewhere / kFirstName);
+         }},
+        {"record folders not a list",
+         [](json& j, const fs::path& records, const fs::path&) { j["recordFolders"] = platform::pathToUtf8(records); }},
         {"target climbing out",
          [](json& j, const fs::path& records, const fs::path&) {
              j["clips"][0]["target"] = platform::pathToUtf8(records) + "/../x.mp4";
@@ -105,7 +112,7 @@ TEST(NamingRecovery, JournalsNamingForeignPathsAreRefusedAndNothingIsRenamed) {
          [](json& j, const fs::path& records, const fs::path&) {
              j["clips"][0]["target"] = platform::pathToUtf8(records / "con.mp4");
          }},
-        {"no record folder", [](json& j, const fs::path&, const fs::path&) { j.erase("recordFolder"); }},
+        {"no record folder", [](json& j, const fs::path&, const fs::path&) { j.erase("recordFolders"); }},
         {"original through a link",
          [](json& j, const fs::path& records, const fs::path&) {
              fs::create_symlink(records / kFirstOriginal, records / "link.mp4");
@@ -114,7 +121,7 @@ TEST(NamingRecovery, JournalsNamingForeignPathsAreRefusedAndNothingIsRenamed) {
         {"record folder through a link",
          [](json& j, const fs::path& records, const fs::path&) {
              fs::create_directory_symlink(records, records.parent_path() / "records-link");
-             j["recordFolder"] = platform::pathToUtf8(records.parent_path() / "records-link");
+             j["recordFolders"] = json::array({platform::pathToUtf8(records.parent_path() / "records-link")});
              j["clips"][0]["original"] = platform::pathToUtf8(records.parent_path() / "records-link" / kFirstOriginal);
          }},
     };
@@ -139,6 +146,39 @@ TEST(NamingRecovery, JournalsNamingForeignPathsAreRefusedAndNothingIsRenamed) {
         EXPECT_FALSE(fs::exists(elsewhere / kFirstName));
         EXPECT_TRUE(onlyList(records).empty());
         EXPECT_EQ(testsupport::readFile(journal.path()), document.dump(2));
+    }
+}
+
+TEST(NamingRecovery, ASessionInTwoRecordFoldersAndAnOlderSingleFolderJournalAreFinished) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "single folder of an older version" : "two folders");
+        testsupport::TempDir dir;
+        const fs::path records = dir.path() / "records";
+        const fs::path other = dir.path() / "other";
+        const fs::path journals = dir.path() / "naming-sessions";
+        record(records, kFirstOriginal);
+        record(other, kSecondOriginal);
+        tovask::materials::NamingJournal journal(namingRule(), journals);
+        ASSERT_EQ(journal.registerClip(records / kFirstOriginal, 1, at(kFirstStart), 1), "");
+        json document = journal.document();
+        if (older) {
+            document["recordFolder"] = document["recordFolders"][0];
+            document.erase("recordFolders");
+        } else {
+            // The run ended with its second segment, in the other folder, still open.
+            ASSERT_TRUE(journal.finalizeClip(at(kFirstEnd), 2));
+            ASSERT_EQ(journal.registerClip(other / kSecondOriginal, 2, at(kSecondStart), 3), "");
+            document = journal.document();
+        }
+        testsupport::writeFile(journal.path(), document.dump(2));
+
+        EXPECT_EQ(tovask::materials::recoverUnfinishedNaming(journals), "");
+        EXPECT_TRUE(fs::exists(records / kFirstName));
+        EXPECT_FALSE(onlyList(records).empty());
+        if (!older) {
+            EXPECT_TRUE(fs::exists(other / kSecondName));
+            EXPECT_FALSE(onlyList(other).empty());
+        }
     }
 }
 

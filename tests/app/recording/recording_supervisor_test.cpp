@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <regex>
+#include <tuple>
 
 #include "app/core/json_files.h"
 #include "platform/strings.h"
@@ -89,7 +92,8 @@ struct Outcome {
     std::vector<std::string> phases;
 };
 
-Outcome supervise(World& world, const fs::path& folder, int32_t intervalSeconds = 60, bool followLive = false) {
+Outcome supervise(World& world, const fs::path& folder, int32_t intervalSeconds = 60, bool followLive = false,
+                  const std::optional<json>& naming = std::nullopt) {
     tovask::RecordingSupervisorSystem system;
     system.tickMs = [&] { return world.tick; };
     system.now = [&] { return tovask::materials::DateTime::fromUnixMs(1790000000000 + world.tick, 8 * 3600); };
@@ -111,6 +115,10 @@ Outcome supervise(World& world, const fs::path& folder, int32_t intervalSeconds 
     options.statusPath = folder / "segmented-recording-status.json";
     options.intervalSeconds = intervalSeconds;
     options.followLive = followLive;
+    if (naming) {
+        options.namingRequest = folder / "recording-naming-T1.json";
+        testsupport::writeFile(*options.namingRequest, naming->dump());
+    }
     Outcome out;
     out.exitCode = tovask::superviseSegmentedRecording(options, system);
     out.status = tovask::readJsonFile(options.statusPath);
@@ -149,6 +157,53 @@ TEST(RecordingSupervisor, SegmentsFollowTheIntervalWithATwoSecondGap) {
     EXPECT_EQ(out.status["segments"], 2);
     EXPECT_EQ(out.status["completedFiles"], (json{platform::pathToUtf8(world.recordFolder / "seg-1.mp4"),
                                                   platform::pathToUtf8(world.recordFolder / "seg-2.mp4")}));
+}
+
+TEST(RecordingSupervisor, ARecordFolderChangedBetweenSegmentsTakesTheNextSegment) {
+    testsupport::TempDir dir;
+    World world;
+    const fs::path first = dir.path() / "records";
+    const fs::path second = dir.path() / "records-2";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    world.recordFolder = first;
+    world.onTurn = [&](World& w) {
+        // The user picks another folder in Webcast Mate while the first segment is saved.
+        if (w.stops.size() == 1) w.recordFolder = second;
+        w.stop = w.files == 2 && w.tick >= w.starts.back() + 10000;
+    };
+    const Outcome out = supervise(world, dir.path(), 60, false, namingRule());
+
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.status["state"], "finished");
+    EXPECT_EQ(out.status["segments"], 2);
+    EXPECT_EQ(out.status["materialWarning"], "");
+    // Each segment is renamed where it was recorded and listed there.
+    const auto mp4s = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".mp4") names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> inFirst = mp4s(first);
+    const std::vector<std::string> inSecond = mp4s(second);
+    ASSERT_EQ(inFirst.size(), 1u);
+    ASSERT_EQ(inSecond.size(), 1u);
+    EXPECT_TRUE(std::regex_match(inFirst[0], std::regex("Launch_Lin_\\d{8}_P001_\\d{6}\\.mp4"))) << inFirst[0];
+    EXPECT_TRUE(std::regex_match(inSecond[0], std::regex("Launch_Lin_\\d{8}_P002_\\d{6}\\.mp4"))) << inSecond[0];
+    EXPECT_EQ(out.status["completedFiles"],
+              (json{platform::pathToUtf8(first / inFirst[0]), platform::pathToUtf8(second / inSecond[0])}));
+    for (const auto& [folder, original, renamed] :
+         {std::tuple{first, "seg-1.mp4", inFirst[0]}, std::tuple{second, "seg-2.mp4", inSecond[0]}}) {
+        const fs::path list = onlyList(folder);
+        ASSERT_FALSE(list.empty()) << folder;
+        const std::string csv = testsupport::readFile(list);
+        EXPECT_NE(csv.find("\"" + std::string(original) + "\",\"" + renamed + "\""), std::string::npos) << csv;
+        EXPECT_EQ(csv.find("待完成"), std::string::npos) << csv;
+    }
+    EXPECT_EQ(out.status["inventoryFile"], platform::pathToUtf8(onlyList(second)));
+    const json journal = tovask::readJsonFile(platform::pathFromUtf8(out.status["namingJournal"].get<std::string>()));
+    EXPECT_EQ(journal["recordFolders"], (json{first.generic_string(), second.generic_string()}));
 }
 
 TEST(RecordingSupervisor, EveryEndOfARunHasItsStatus) {

@@ -15,11 +15,13 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
 #include "app/core/auto_start.h"
 #include "app/window/button.h"
+#include "app/window/install_root_picker.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
@@ -294,6 +296,51 @@ TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
     EXPECT_EQ(recordingModeCombo()->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(intervalBox()->value(), 3.0);
     EXPECT_EQ(installRootEdit()->text(), QString::fromStdString(root.string()));
+}
+
+TEST_F(WindowFixture, RootBrowseAsksForAFolderAndAppliesWhatWasChosen) {
+    open();
+    struct Asked {
+        QWidget* parent;
+        tovask::ui::FolderPickRequest request;
+    };
+    std::vector<Asked> asked;
+    QString answer;
+    tovask::ui::setFolderPickerForTesting([&](QWidget* parent, const tovask::ui::FolderPickRequest& request) {
+        asked.push_back({parent, request});
+        return answer;
+    });
+    struct Reset {
+        ~Reset() { tovask::ui::setFolderPickerForTesting(nullptr); }
+    } reset;
+    tovask::ui::Button* browse = nullptr;
+    for (auto* button : window->findChildren<tovask::ui::Button*>())
+        if (button->text() == QStringLiteral("选择目录")) browse = button;
+    ASSERT_NE(browse, nullptr);
+    const QFileDialog::Options expectedOptions = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
+
+    // An empty field starts at the default install location; cancelling changes nothing.
+    installRootEdit()->setText(QStringLiteral("   "));
+    browse->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].parent, window.get());
+    EXPECT_EQ(asked[0].request.title, QStringLiteral("选择 webcast_mate 根目录"));
+    EXPECT_EQ(asked[0].request.startFolder, QStringLiteral("C:\\Program Files (x86)"));
+    EXPECT_EQ(asked[0].request.options, expectedOptions);
+    EXPECT_EQ(installRootEdit()->text(), QStringLiteral("   "));
+    EXPECT_TRUE(tovask::loadSettings().webcastInstallRoot.empty());
+
+    // A typed root is where the dialog starts, trimmed; the chosen folder is stored.
+    const fs::path typed = env.root() / "typed";
+    const fs::path chosen = env.root() / "picked" / "webcast_mate";
+    installRootEdit()->setText(QStringLiteral(" ") + QString::fromStdString(typed.string()) + QStringLiteral("\t"));
+    answer = QString::fromStdString(chosen.generic_string());
+    browse->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].request.startFolder, QString::fromStdString(typed.string()));
+    EXPECT_EQ(asked[1].request.options, expectedOptions);
+    EXPECT_EQ(installRootEdit()->text(), QDir::toNativeSeparators(answer));
+    EXPECT_EQ(fs::path(tovask::loadSettings().webcastInstallRoot), chosen);
 }
 
 TEST_F(WindowFixture, PreviewModeBuildsThePagesOnly) {

@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
+#include "app/core/processes.h"
 #include "app/updates/dialog/update_dialog.h"
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
+#include "platform/kernel_objects.h"
+#include "platform/process.h"
 #include "tests/app/updates/service/update_test_support.h"
 #include "window_test_support.h"
 
@@ -130,6 +134,47 @@ TEST_F(WindowUpdateTest, TrayEntryShowsAHiddenWindowAndItsOffer) {
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 10000));
     EXPECT_EQ(statusLabel()->text(), QStringLiteral("发现新版本"));
+}
+
+// Whether an installer may start hangs on the recording, which ends without
+// any update event; the window's tick is what the dialog must follow.
+TEST_F(WindowUpdateTest, InstallComesBackWithinTwoTicksOfTheRecordingsEnd) {
+    publish(Release{});
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 15000));
+
+    auto supervisor = std::make_shared<tovask::StartedProcess>();
+    platform::LaunchRequest sleeper;
+#ifdef _WIN32
+    sleeper.program = testsupport::program("platform_test_child");
+    sleeper.arguments = {"hang"};
+#else
+    sleeper.program = "/bin/sleep";
+    sleeper.arguments = {"600"};
+#endif
+    supervisor->process = platform::Process::launch(sleeper);
+    supervisor->processId = supervisor->process.pid();
+    supervisor->creationTime = supervisor->process.creationTime();
+    tovask::ui::adoptRecordingSupervisorForTesting(window.get(), supervisor, platform::Event());
+    // The installer is ready, as a finished download leaves the service.
+    service->state = QStringLiteral("ready");
+    service->onStateChanged();
+    auto* install = dialog()->primaryButtonForTesting();
+    EXPECT_EQ(install->text(), QStringLiteral("安装更新并退出"));
+    EXPECT_FALSE(install->isEnabled());
+    EXPECT_EQ(dialog()->statusLabelForTesting()->text(),
+              QStringLiteral("安装包已就绪。请先停止扩展的画布输出与录制，再安装更新。"));
+
+    supervisor->process.terminate();
+    ASSERT_EQ(supervisor->process.wait(10000), platform::WaitStatus::Signaled);
+    // Connected after the window's own handler: each entry sees the dialog as that tick left it.
+    std::vector<bool> enabledAfterTick;
+    auto* tick = window->findChild<QTimer*>(QStringLiteral("tickTimer"));
+    ASSERT_NE(tick, nullptr);
+    QObject::connect(tick, &QTimer::timeout, window.get(), [&] { enabledAfterTick.push_back(install->isEnabled()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabledAfterTick.size() >= 2; }, 10000));
+    EXPECT_TRUE(enabledAfterTick[1]);
+    EXPECT_TRUE(install->isEnabled());
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,17 +24,22 @@
 
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
+#include "app/core/json_files.h"
 #include "app/core/output_state_texts.h"
 #include "app/core/text.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_summary.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
 #include "platform/kernel_objects.h"
+#include "platform/process.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "message_box_answer.h"
+#include "naming_test_support.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +59,26 @@ struct ElevatedStandIn {
         for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
         if (args.size() < 3) return;
         const bool supervisor = args[1] == "--control" && args[2] == "recording-supervise";
+        const bool recovery = args[1] == "--control" && args[2] == "recording-naming-recover";
         const bool executor = args[1] == "--webcast-4k-config";
-        if (!supervisor && !executor) return;
+        if (!supervisor && !recovery && !executor) return;
         {
             std::ofstream log(envText("VANTREL_TEST_LAUNCH_LOG"), std::ios::app | std::ios::binary);
             for (size_t i = 1; i < args.size(); ++i) log << args[i] << (i + 1 < args.size() ? '\x1f' : '\n');
         }
         int code = 0;
+        if (supervisor && args.size() > 14) {
+            // The real supervisor's first status follows its reading of the naming request.
+            std::ifstream in(args[14], std::ios::binary);
+            const std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(envText("VANTREL_TEST_LAUNCH_LOG") + ".request", std::ios::binary) << request;
+            const bool read = nlohmann::json::accept(request);
+            std::ofstream(args[4], std::ios::binary)
+                << nlohmann::json{{"pid", platform::currentProcessId()}, {"state", read ? "waiting" : "failed"}}.dump();
+        }
+        if (recovery && args.size() > 6) {
+            std::ofstream(args[6], std::ios::binary) << R"({"ok":true,"data":{"warning":""}})";
+        }
         if (supervisor && args.size() > 6) {
             // Ends when the window sets the stop event, as the real supervisor does after its segment.
             platform::Event stop = platform::Event::open(args[6]);
@@ -155,7 +175,8 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     EXPECT_EQ(request.size(), std::string("recording-naming-").size() + 16 + 5);
     EXPECT_EQ(request.find(stopId), std::string::npos) << "stop event and request file share an id";
     // The request holds the window's rules (completed with their automatic profile).
-    const auto requested = nlohmann::json::parse(testsupport::readFile(argumentAfter(args, "--naming-request")));
+    // (As the supervisor read it: the window removes the file once it was read.)
+    const auto requested = nlohmann::json::parse(testsupport::readFile(launchLog.string() + ".request"));
     EXPECT_EQ(requested.at("tags"), tovask::materials::defaultNamingConfig().at("tags"));
     EXPECT_EQ(requested.at("selectedProfile"), "automatic-live-account");
 
@@ -198,6 +219,52 @@ TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
     ASSERT_EVENTUALLY(record->isEnabled(), 5000);
     EXPECT_EQ(record->text(), QStringLiteral("启用分段录制"));
     EXPECT_TRUE(launches(launchLog).empty());
+}
+
+TEST_F(WindowActions, NoRequestOrResultFileOutlivesItsReader) {
+    const auto leftovers = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tovask::appDataDirectory())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("recording-naming-", 0) == 0 || name.rfind("naming-recovery-", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    auto* record = buttonWithText(QStringLiteral("启用分段录制"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
+    record->click();
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
+    ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{1}, 10000);
+    // Gone once the supervisor's first status shows it read the request, while it still runs.
+    const fs::path request = argumentAfter(launches(launchLog)[0], "--naming-request");
+    ASSERT_EVENTUALLY(!fs::exists(request), 5000);
+    const fs::path status = tovask::appDataDirectory() / "segmented-recording-status.json";
+    EXPECT_EQ(tovask::readJsonFile(status)["state"], "waiting");
+    EXPECT_EQ(record->text(), QStringLiteral("停止分段录制"));
+    record->click();
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
+
+    // The recovery's result is read, shown and removed.
+    QPointer<QLabel> error;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(window.get());
+        ASSERT_NE(dialog, nullptr);
+        error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
+        QAbstractButton* retry = dialog->retryButton();
+        retry->click();
+        EXPECT_FALSE(retry->isEnabled());
+        EXPECT_EVENTUALLY(retry->isEnabled(), 10000);
+        EXPECT_EQ(error->text(), QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。"));
+        // The result is removed by the same worker, just after it was shown.
+        EXPECT_EVENTUALLY(leftovers().empty(), 5000);
+        dialog->reject();
+    });
+    auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(window.get());
+    ASSERT_NE(summary, nullptr);
+    summary->editButton()->click();
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 // The local 4K operation: confirmation, the executor's command line and its result file.
