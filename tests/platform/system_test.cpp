@@ -159,7 +159,8 @@ TEST(ShellOpen, SwitchesReachTheProgramAsWritten) {
                                     {"command-line", platform::pathToUtf8(seen), "/EXTENSIONUPDATE=1",
                                      "/EXTENSIONPID=4242", "/NOCLOSEAPPLICATIONS", "/NORESTARTAPPLICATIONS",
                                      "/NORESTART"}));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(seen); }));
+    // Nobody waits for a shell-opened program: on a loaded machine it may take a while.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(seen); }, std::chrono::seconds(30)));
     EXPECT_TRUE(testsupport::readFile(seen).ends_with(
         " /EXTENSIONUPDATE=1 /EXTENSIONPID=4242 /NOCLOSEAPPLICATIONS /NORESTARTAPPLICATIONS /NORESTART"))
         << testsupport::readFile(seen);
