@@ -51,6 +51,10 @@ TEST(ConsolePrograms, ProbeWithoutAProducerEndsWithTwo) {
 // A state block that exists but cannot be mapped for writing (a read-only
 // section of the same name) ends the probe with three, not two.
 TEST(ConsolePrograms, ProbeWhoseViewCannotBeMappedEndsWithThree) {
+    if (testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine maps a read-only section for writing without complaint; the POSIX backend's "
+                        "test (ProbeProgram.AMappingWhoseViewFailsEndsWithThree) covers the probe's answer";
+    }
     testsupport::TestEnvironment env;
     const std::wstring name = L"Local\\" + platform::utf8ToWideLenient(env.objectNamespace()) +
                               L".Tovask.LOOMCAM.Instance.1.RGB32.v3";
