@@ -4,6 +4,7 @@
 // message posted to the instance's window; on Linux a message on the local
 // socket "<name>.activate" in runtimeObjectDirectory().
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -30,7 +31,16 @@ private:
     BackendImplPtr<Impl> m_impl;
 };
 
-// True when a listener of that name received the request.
+// True when a listener of that name received the request. Before it asks,
+// the listener's process is given the right to bring its window to the front
+// (AllowSetForegroundWindow for the process owning the listener's window):
+// without it Windows' foreground lock leaves the window behind the program the
+// user is in. Linux has no such lock; the grant is a no-op there, made for the
+// listener's process (the socket's peer) all the same.
 bool postActivation(std::string_view name);
+
+// Called with the listener's process id for every grant, before the request is
+// sent; an empty function stops the reports.
+void setForegroundGrantObserverForTesting(std::function<void(uint32_t pid)> observer);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/common/backend_impl.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -55,5 +56,33 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) noexcept;
+
+// A file opened for appending only: the system puts every write at the file's
+// end in the same step, so writers in several processes never overwrite each
+// other (a stream opened "for appending" only seeks to the end and then writes
+// on Windows). Windows: CreateFileW with FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+// read, write and delete sharing, OPEN_ALWAYS; Linux: open with O_APPEND | O_CREAT.
+class AppendFile {
+public:
+    AppendFile() noexcept = default;
+    AppendFile(AppendFile&&) noexcept = default;
+    AppendFile& operator=(AppendFile&&) noexcept = default;
+    ~AppendFile() = default;
+
+    // Opens or creates the file (not its folder). Throws SystemError.
+    static AppendFile open(const std::filesystem::path& path);
+    bool valid() const noexcept { return m_impl != nullptr; }
+
+    // The file's size now; nullopt when it cannot be read.
+    std::optional<uint64_t> size() const noexcept;
+    // One write call (WriteFile; write) of all bytes at the end; true when all were written.
+    bool append(std::string_view bytes) noexcept;
+
+    struct Impl;
+    friend void deleteBackendImpl(Impl* impl) noexcept;
+
+private:
+    BackendImplPtr<Impl> m_impl;
+};
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/common/backend_impl.h"
+#include "platform/errors.h"
 
 namespace platform {
 
@@ -115,6 +116,13 @@ private:
     BackendImplPtr<Impl> m_impl;
 };
 
+// A mapping that exists but whose view could not be mapped (MapViewOfFile
+// failed), as against one that could not be opened or created.
+class MappingViewError : public SystemError {
+public:
+    using SystemError::SystemError;
+};
+
 class FileMapping {
 public:
     FileMapping() noexcept = default;
@@ -126,7 +134,8 @@ public:
     // mapped whole for reading and writing. An existing mapping is opened as it is
     // (`existed` true); its size then is the existing size.
     static FileMapping create(std::string_view name, std::size_t size, bool* existed = nullptr);
-    // OpenFileMappingW + MapViewOfFile. Invalid when none is alive.
+    // OpenFileMappingW + MapViewOfFile. Invalid when none is alive. Throws
+    // MappingViewError when the view fails, SystemError when the open does.
     static FileMapping open(std::string_view name, bool writable = true);
 
     bool valid() const noexcept { return m_impl != nullptr; }

@@ -27,10 +27,13 @@ void setLogonStart(std::string_view entryName, const std::filesystem::path& prog
                    const std::vector<std::string>& arguments);
 // False when there was no entry.
 bool removeLogonStart(std::string_view entryName);
-// The stored command line (Windows: the Run value; Linux: the Exec line), nullopt when none.
+// The stored command line (Windows: the Run value, only when of type REG_SZ;
+// Linux: the Exec line), nullopt when none.
 std::optional<std::string> readLogonStart(std::string_view entryName);
 // The command line exactly as readLogonStart returns it after setLogonStart
-// with these arguments (Windows: buildCommandLine; Linux: the quoted Exec value).
+// with these arguments: the program's path quoted, each argument quoted only
+// where it needs it ("<path>" --hidden). Windows: quoteArgument and
+// quoteArgumentWhereNeeded; Linux: the Desktop Entry quoting of the Exec key.
 std::string logonStartCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 // Where the Linux entry lives (empty on Windows).
 std::filesystem::path logonStartEntryPath(std::string_view entryName);

@@ -104,7 +104,10 @@ struct ProcessEntry {
 // (/proc/<pid>/exe), not the 15-character comm, and a snapshot lists only the
 // processes of the caller's object namespace (processes without one count as
 // "default"), so side-by-side test runs never see each other's stand-ins.
-// Throws SystemError when no snapshot can be taken.
+// Throws SystemError when no snapshot can be taken or it cannot be walked
+// (Process32FirstW or Process32NextW failing other than at its end): a list
+// that may be incomplete is never returned. VANTREL_TEST_PROCESS_SNAPSHOT=fail
+// makes the walk fail (on Windows Process32FirstW itself, given no room for an entry).
 std::vector<ProcessEntry> listProcesses();
 // Processes whose image name equals `imageName` without regard to ASCII case.
 std::vector<ProcessEntry> findProcessesByImageName(std::string_view imageName);

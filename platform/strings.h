@@ -28,6 +28,13 @@ std::string pathToUtf8(const std::filesystem::path& path);
 // Every argument is quoted, even an empty one.
 std::string quoteArgument(std::string_view argument);
 std::string buildCommandLine(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// Quotes only an argument that needs it (empty, or holding a blank, tab, line
+// break or double quote), so a command line reads as one would type it
+// ("/NORESTART", not "\"/NORESTART\""); CommandLineToArgvW still splits it back
+// unchanged.
+std::string quoteArgumentWhereNeeded(std::string_view argument);
+// The arguments quoted where needed and joined by single blanks.
+std::string joinArgumentsWhereNeeded(const std::vector<std::string>& arguments);
 // The inverse, with CommandLineToArgvW's rules for arguments after the first.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 

@@ -38,7 +38,8 @@ uint32_t systemDpi() noexcept;
 std::optional<std::string> timeZoneKeyName() noexcept;
 
 // The four parts of a file's fixed version resource; none when the file has no
-// usable one (on Linux files never have one).
+// usable one, or one over 1 MiB as GetFileVersionInfoSizeW counts it (on Linux
+// files never have one).
 std::optional<std::array<uint16_t, 4>> fileVersion(const std::filesystem::path& path) noexcept;
 
 struct GraphicsAdapterInfo {

@@ -41,6 +41,8 @@ int run(const ProbeOptions& o) {
     platform::FileMapping mapping;
     try {
         mapping = platform::FileMapping::open(name, true);
+    } catch (const platform::MappingViewError&) {
+        return kNoView;
     } catch (const std::exception&) {
         return kNoMapping;
     }

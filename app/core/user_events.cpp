@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/core/app_paths.h"
 #include "app/core/text.h"
+#include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace tovask {
@@ -39,8 +39,8 @@ void appendUserEvent(std::wstring_view text) noexcept {
         line.push_back(' ');
         line += wideToUtf8(text);
         line.push_back('\n');
-        std::ofstream out(userEventLogPath(), std::ios::binary | std::ios::app);
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        // Several processes log at once: one append-only write per line.
+        platform::AppendFile::open(userEventLogPath()).append(line);
     } catch (...) {
     }
 }

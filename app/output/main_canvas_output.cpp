@@ -613,6 +613,9 @@ void stopMainCanvasOutput() {
                   stopSessionProcess(record, nullptr, "supervisorPid", "supervisorCreationTime");
         endedWithoutProof = stopped;
     }
+    // Alive means the recorded process itself, by id and creation time, not any
+    // process that now has its id: a recycled id (likely once the supervisor is
+    // long gone) would otherwise hold the session, and block every new start, for ever.
     const bool safelyEnded = stopped && !isRecordedProcessAlive(record, "publisherPid", "publisherCreationTime") &&
                              !isRecordedProcessAlive(record, "supervisorPid", "supervisorCreationTime");
     const std::optional<nlohmann::json> supervisorStatus =

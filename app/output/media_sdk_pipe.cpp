@@ -70,7 +70,10 @@ uint32_t pipeTransfer(MediaSdkConnection& connection, PipeDirection direction, v
         case platform::IoStatus::Cancelled:
             throw std::runtime_error("MediaSDK pipe operation cancelled");
         case platform::IoStatus::Closed:
-            if (!writing) return 0;
+            // A read that completes empty is the caller's "closed" case; a read
+            // that fails because the service closed its end (ERROR_BROKEN_PIPE)
+            // is a failure of the read, reported with its number.
+            if (!writing && result.error == 0) return 0;
             [[fallthrough]];
         case platform::IoStatus::Failed:
             break;

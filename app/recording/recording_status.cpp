@@ -1,12 +1,12 @@
 #include "app/recording/recording_status.h"
 
-#include <fstream>
-#include <system_error>
+#include <optional>
 
 #include "app/core/json_files.h"
 #include "app/recording/naming/date_time.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 
@@ -67,16 +67,13 @@ void appendRecordingDiagnostic(const std::filesystem::path& target, nlohmann::js
         record["target_name"] = kRecordingStatusFileName;
         const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-        const std::filesystem::path file = target.parent_path() / kRecordingDiagnosticFileName;
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        if (!out) return;
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        // The whole line goes out in one write at the end of the file, so lines
-        // of two processes never interleave.
-        if (!error && size < kRecordingDiagnosticLimit && line.size() <= kRecordingDiagnosticLineLimit &&
-            size + line.size() <= kRecordingDiagnosticLimit) {
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        // The window and the supervisor append to one file: each line goes out as
+        // one append-only write, so neither overwrites the other's lines.
+        platform::AppendFile file = platform::AppendFile::open(target.parent_path() / kRecordingDiagnosticFileName);
+        const std::optional<uint64_t> size = file.size();
+        if (size && *size < kRecordingDiagnosticLimit && line.size() <= kRecordingDiagnosticLineLimit &&
+            *size + line.size() <= kRecordingDiagnosticLimit) {
+            file.append(line);
         }
     } catch (...) {
     }

@@ -218,6 +218,22 @@ std::string buildCommandLine(const std::filesystem::path& program, const std::ve
     return line;
 }
 
+std::string quoteArgumentWhereNeeded(std::string_view argument) {
+    if (argument.empty() || argument.find_first_of(" \t\n\v\"") != std::string_view::npos) {
+        return quoteArgument(argument);
+    }
+    return std::string(argument);
+}
+
+std::string joinArgumentsWhereNeeded(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const auto& argument : arguments) {
+        if (!text.empty()) text.push_back(' ');
+        text += quoteArgumentWhereNeeded(argument);
+    }
+    return text;
+}
+
 std::vector<std::string> splitCommandLine(std::string_view line) {
     std::vector<std::string> args;
     std::size_t i = 0;

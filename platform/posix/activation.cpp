@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/common/foreground_grant.h"
 #include "platform/posix/local_socket.h"
 #include "platform/posix/object_store.h"
 
@@ -91,9 +92,10 @@ bool postActivation(std::string_view name) {
         UniqueFd fd = posix::connectSocket(path);
         if (!fd) return false;
         const uint64_t deadline = tickCountMs() + kExchangeMs;
-        if (posix::waitReady(fd.get(), POLLOUT, -1, deadline, false) != 1 || !sendByte(fd.get(), kRequest)) {
-            return false;
-        }
+        if (posix::waitReady(fd.get(), POLLOUT, -1, deadline, false) != 1) return false;
+        // Nothing holds a window back here; the grant only keeps the contract.
+        if (const uint32_t listener = posix::peerPid(fd.get()); listener != 0) detail::reportForegroundGrant(listener);
+        if (!sendByte(fd.get(), kRequest)) return false;
         return readByte(fd.get(), kAck, kExchangeMs);
     } catch (const SystemError&) {
         return false;

@@ -130,4 +130,35 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) noex
     return id;
 }
 
+// ---------------------------------------------------------------- appending
+
+struct AppendFile::Impl {
+    posix::UniqueFd file;
+};
+
+void deleteBackendImpl(AppendFile::Impl* impl) noexcept {
+    delete impl;
+}
+
+AppendFile AppendFile::open(const std::filesystem::path& path) {
+    posix::UniqueFd file(
+        posix::retryEintr([&] { return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644); }));
+    if (!file) throwLastError("CreateFile");
+    AppendFile opened;
+    opened.m_impl.reset(new Impl{std::move(file)});
+    return opened;
+}
+
+std::optional<uint64_t> AppendFile::size() const noexcept {
+    struct stat info {};
+    if (!m_impl || ::fstat(m_impl->file.get(), &info) != 0) return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+bool AppendFile::append(std::string_view bytes) noexcept {
+    if (!m_impl) return false;
+    const ssize_t written = posix::retryEintr([&] { return ::write(m_impl->file.get(), bytes.data(), bytes.size()); });
+    return written >= 0 && static_cast<std::size_t>(written) == bytes.size();
+}
+
 }  // namespace platform

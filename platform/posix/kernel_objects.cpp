@@ -424,9 +424,14 @@ FileMapping FileMapping::open(std::string_view name, bool writable) {
         NamespaceLock lock;
         impl->held = HeldFile::acquire(objectPath(name, ".map"), HeldFile::Mode::Open, writable, nullptr);
         if (impl->held.valid()) {
-            impl->size = fileSize(impl->held.fd());
-            if (impl->size == 0) posix::throwCode("MapViewOfFile", err::kInvalidHandle);
-            impl->data = static_cast<std::byte*>(mapFile(impl->held.fd(), impl->size, writable));
+            // An empty or unmappable file is a mapping whose view fails.
+            try {
+                impl->size = fileSize(impl->held.fd());
+                if (impl->size == 0) posix::throwCode("MapViewOfFile", err::kInvalidHandle);
+                impl->data = static_cast<std::byte*>(mapFile(impl->held.fd(), impl->size, writable));
+            } catch (const SystemError& error) {
+                throw MappingViewError(error.what(), error.code());
+            }
         }
     }
     FileMapping mapping;

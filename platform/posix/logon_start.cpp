@@ -45,6 +45,20 @@ std::string execQuote(std::string_view argument) {
     return escaped;
 }
 
+// An argument without reserved characters goes bare, so the line reads
+// "<path>" --hidden as on Windows; only '%' is still doubled.
+std::string execQuoteWhereNeeded(std::string_view argument) {
+    if (argument.empty() || argument.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`") != std::string_view::npos) {
+        return execQuote(argument);
+    }
+    std::string bare;
+    for (char c : argument) {
+        if (c == '%') bare.push_back('%');
+        bare.push_back(c);
+    }
+    return bare;
+}
+
 std::string singleLine(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -73,7 +87,7 @@ std::filesystem::path logonStartEntryPath(std::string_view entryName) {
 
 std::string logonStartCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
     std::string line = execQuote(pathToUtf8(program));
-    for (const auto& argument : arguments) line += " " + execQuote(argument);
+    for (const auto& argument : arguments) line += " " + execQuoteWhereNeeded(argument);
     return line;
 }
 

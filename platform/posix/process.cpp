@@ -443,6 +443,9 @@ std::vector<ProcessEntry> listProcesses() {
     // A snapshot sees only the processes of our object namespace, so that tests
     // running side by side never see each other's stand-in processes.
     const std::string ownNamespace = objectNamespace();
+    if (auto mode = testSwitch("VANTREL_TEST_PROCESS_SNAPSHOT"); mode && *mode == "fail") {
+        posix::throwCode("Process32First", err::kInvalidParameter);
+    }
     DIR* dir = ::opendir("/proc");
     if (!dir) throwLastError("CreateToolhelp32Snapshot");
     std::vector<ProcessEntry> list;

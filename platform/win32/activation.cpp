@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/common/foreground_grant.h"
 #include "platform/win32/win32_util.h"
 
 namespace platform {
@@ -131,6 +132,13 @@ bool postActivation(std::string_view name) {
     HWND window = ::FindWindowW(className(name).c_str(), nullptr);
     const UINT message = activationMessage(name);
     if (!window || message == 0) return false;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != 0) {
+        // The result does not matter: without the right the window still shows, only behind.
+        ::AllowSetForegroundWindow(owner);
+        detail::reportForegroundGrant(owner);
+    }
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kExchangeMs, &result)) {
         return false;

@@ -79,4 +79,37 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) noex
     return id;
 }
 
+// ---------------------------------------------------------------- appending
+
+struct AppendFile::Impl {
+    UniqueHandle file;
+};
+
+void deleteBackendImpl(AppendFile::Impl* impl) noexcept {
+    delete impl;
+}
+
+AppendFile AppendFile::open(const std::filesystem::path& path) {
+    UniqueHandle file(::CreateFileW(path.wstring().c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throwLastError("CreateFile");
+    AppendFile opened;
+    opened.m_impl.reset(new Impl{std::move(file)});
+    return opened;
+}
+
+std::optional<uint64_t> AppendFile::size() const noexcept {
+    LARGE_INTEGER size{};
+    if (!m_impl || !::GetFileSizeEx(m_impl->file.get(), &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+bool AppendFile::append(std::string_view bytes) noexcept {
+    if (!m_impl || bytes.size() > MAXDWORD) return false;
+    DWORD written = 0;
+    return ::WriteFile(m_impl->file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
 }  // namespace platform

@@ -142,6 +142,15 @@ void* Mutex::nativeHandle() const noexcept {
 
 // ---------------------------------------------------------------- file mappings
 
+namespace {
+
+[[noreturn]] void throwViewError(const char* context) {
+    const uint32_t code = ::GetLastError();
+    throw MappingViewError(std::string(context) + ": " + std::to_string(code), code);
+}
+
+}  // namespace
+
 struct FileMapping::Impl {
     UniqueHandle handle;
     std::byte* data = nullptr;
@@ -154,12 +163,12 @@ struct FileMapping::Impl {
     // Maps the whole section; an opened section's size is that of its view.
     void map(DWORD access, std::size_t knownSize) {
         void* view = ::MapViewOfFile(handle.get(), access, 0, 0, 0);
-        if (!view) throwLastError("MapViewOfFile");
+        if (!view) throwViewError("MapViewOfFile");
         data = static_cast<std::byte*>(view);
         size = knownSize;
         if (size == 0) {
             MEMORY_BASIC_INFORMATION info{};
-            if (::VirtualQuery(view, &info, sizeof info) == 0) throwLastError("VirtualQuery");
+            if (::VirtualQuery(view, &info, sizeof info) == 0) throwViewError("VirtualQuery");
             size = info.RegionSize;
         }
     }

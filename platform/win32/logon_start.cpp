@@ -16,7 +16,10 @@ constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 }  // namespace
 
 std::string logonStartCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    return buildCommandLine(program, arguments);
+    // The path always quoted, the switches bare: "<path>" --hidden.
+    std::string line = quoteArgument(pathToUtf8(program));
+    if (!arguments.empty()) line += " " + joinArgumentsWhereNeeded(arguments);
+    return line;
 }
 
 void setLogonStart(std::string_view entryName, const std::filesystem::path& program,
@@ -41,8 +44,8 @@ bool removeLogonStart(std::string_view entryName) {
 std::optional<std::string> readLogonStart(std::string_view entryName) {
     const auto value = readRegistryValue(RegistryHive::CurrentUser, kRunKey, entryName);
     if (!value) return std::nullopt;
+    // Only a plain string is our entry; an expandable one reads as none.
     if (auto* text = std::get_if<std::string>(&*value)) return *text;
-    if (auto* expand = std::get_if<RegistryExpandString>(&*value)) return expand->text;
     return std::nullopt;
 }
 

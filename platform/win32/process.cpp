@@ -215,9 +215,13 @@ std::vector<ProcessEntry> listProcesses() {
     std::vector<ProcessEntry> entries;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL ok = ::Process32FirstW(snapshot.get(), &entry); ok; ok = ::Process32NextW(snapshot.get(), &entry)) {
+    if (auto mode = testSwitch("VANTREL_TEST_PROCESS_SNAPSHOT"); mode && *mode == "fail") entry.dwSize = 0;
+    // A snapshot always holds this process; an empty walk is a failed one.
+    if (!::Process32FirstW(snapshot.get(), &entry)) throwLastError("Process32First");
+    do {
         entries.push_back({entry.th32ProcessID, entry.th32ParentProcessID, win32::narrow(entry.szExeFile)});
-    }
+    } while (::Process32NextW(snapshot.get(), &entry));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) throwLastError("Process32Next");
     return entries;
 }
 

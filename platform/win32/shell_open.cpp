@@ -12,12 +12,7 @@
 namespace platform {
 
 bool shellOpen(const std::filesystem::path& file, const std::vector<std::string>& arguments) {
-    std::string parameters;
-    for (const std::string& argument : arguments) {
-        if (!parameters.empty()) parameters += ' ';
-        parameters += quoteArgument(argument);
-    }
-    const std::wstring wideParameters = win32::wide(parameters);
+    const std::wstring wideParameters = win32::wide(joinArgumentsWhereNeeded(arguments));
     const HINSTANCE result =
         ::ShellExecuteW(nullptr, L"open", file.c_str(), wideParameters.c_str(), nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<intptr_t>(result) > 32;

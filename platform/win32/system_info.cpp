@@ -83,11 +83,13 @@ std::optional<std::string> timeZoneKeyName() noexcept {
 }
 
 std::optional<std::array<uint16_t, 4>> fileVersion(const std::filesystem::path& path) noexcept {
+    constexpr DWORD kMaxVersionInfoBytes = 1024 * 1024;
     try {
         const std::wstring name = path.wstring();
         DWORD ignored = 0;
         const DWORD size = ::GetFileVersionInfoSizeW(name.c_str(), &ignored);
-        if (size == 0) return std::nullopt;
+        // A real version resource is a few kilobytes; a bigger one is not read.
+        if (size == 0 || size > kMaxVersionInfoBytes) return std::nullopt;
         std::vector<unsigned char> block(size);
         if (!::GetFileVersionInfoW(name.c_str(), 0, size, block.data())) return std::nullopt;
         void* value = nullptr;

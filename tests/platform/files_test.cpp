@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_handle.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +144,61 @@ TEST(Files, LinksAreRecognisedWithoutFollowing) {
     } cases[] = {{"file", false}, {"folder", false},     {"missing", false},
                  {"link", true},  {"folder-link", true}, {"dangling", true}};
     for (const auto& c : cases) EXPECT_EQ(platform::isLinkOrReparsePoint(dir.path() / c.name), c.link) << c.name;
+}
+
+// Writers with handles of their own append whole lines, none over another's;
+// the file may meanwhile be open with delete access, and be renamed, by others.
+TEST(Files, AppendsOfManyWritersKeepEveryLine) {
+    testsupport::TempDir dir;
+    const auto file = dir.path() / "trace.jsonl";
+    EXPECT_THROW(platform::AppendFile::open(dir.path() / "missing" / "f"), platform::SystemError);
+    {
+        auto first = platform::AppendFile::open(file);
+        EXPECT_EQ(first.size(), 0u);
+        ASSERT_TRUE(first.append("first\n"));
+        EXPECT_EQ(first.size(), 6u);
+    }
+    // A renamer's handle: read and delete access, every sharing.
+    auto renamer = platform::FileHandle::openExisting(file, platform::FileAccess::ReadDelete,
+                                                      platform::FileSharing::ReadWriteDelete);
+    constexpr int kWriters = 6;
+    constexpr int kLines = 300;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kLines; ++i) {
+                try {
+                    // A file of its own each time, as the window and the supervisor do.
+                    auto out = platform::AppendFile::open(file);
+                    if (!out.append("writer " + std::to_string(w) + " line " + std::to_string(i) + "\n")) ++failures;
+                } catch (const platform::SystemError&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    renamer.close();
+
+    auto held = platform::AppendFile::open(file);
+    const auto moved = dir.path() / "trace.old";
+    fs::rename(file, moved);  // possible only with delete sharing
+    EXPECT_TRUE(held.append("after the rename\n"));
+
+    std::istringstream lines(testsupport::readFile(moved));
+    std::set<std::string> seen;
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        seen.insert(line);
+    }
+    EXPECT_EQ(count, kWriters * kLines + 2);
+    EXPECT_EQ(seen.size(), std::size_t(kWriters * kLines + 2));
+    EXPECT_TRUE(seen.count("writer 5 line 299"));
+    EXPECT_TRUE(seen.count("after the rename"));
 }
 
 TEST(Errors, ErrnoMapsToSystemNumbers) {

@@ -205,6 +205,15 @@ TEST(Process, CopyIsFoundByImageNameIgnoringCase) {
     EXPECT_EQ(std::count_if(prefix.begin(), prefix.end(), isOurs), 0);
 }
 
+// A walk that fails is reported, never taken for a list without processes.
+TEST(Process, ASnapshotThatCannotBeWalkedFails) {
+    testsupport::TestEnvironment env;
+    EXPECT_NO_THROW(platform::listProcesses());
+    env.setEnv("VANTREL_TEST_PROCESS_SNAPSHOT", "fail");
+    EXPECT_THROW(platform::listProcesses(), platform::SystemError);
+    EXPECT_THROW(platform::findProcessesByImageName("MediaSDK_Server.exe"), platform::SystemError);
+}
+
 TEST(Process, LaunchFailuresAreReported) {
     testsupport::TestEnvironment env;
     try {

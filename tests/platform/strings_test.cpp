@@ -32,6 +32,29 @@ TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
     const auto all = platform::splitCommandLine(platform::buildCommandLine("/bin/x", cases));
     ASSERT_EQ(all.size(), cases.size() + 1);
     EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.end()), cases);
+    const auto sparing = platform::splitCommandLine("prog " + platform::joinArgumentsWhereNeeded(cases));
+    ASSERT_EQ(sparing.size(), cases.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(sparing.begin() + 1, sparing.end()), cases);
+}
+
+// Switches stay bare, as a user types them; only what would split is quoted.
+TEST(CommandLine, ArgumentsAreQuotedOnlyWhereNeeded) {
+    const struct {
+        const char* argument;
+        const char* quoted;
+    } cases[] = {
+        {"--hidden", "--hidden"},
+        {"/EXTENSIONPID=4242", "/EXTENSIONPID=4242"},
+        {"C:\\dir\\", "C:\\dir\\"},
+        {"", "\"\""},
+        {"two words", "\"two words\""},
+        {"tab\there", "\"tab\there\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::quoteArgumentWhereNeeded(c.argument), c.quoted) << c.argument;
+    EXPECT_EQ(platform::joinArgumentsWhereNeeded({"/EXTENSIONUPDATE=1", "/EXTENSIONPID=4242", "/NOCLOSEAPPLICATIONS",
+                                                  "/NORESTARTAPPLICATIONS", "/NORESTART"}),
+              "/EXTENSIONUPDATE=1 /EXTENSIONPID=4242 /NOCLOSEAPPLICATIONS /NORESTARTAPPLICATIONS /NORESTART");
 }
 
 TEST(CommandLine, SplitsUnquotedTextLikeTheSystem) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <regex>
 #include <set>
@@ -9,7 +12,10 @@
 #include "platform/guid.h"
 #include "platform/local_time.h"
 #include "platform/logon_start.h"
+#include "platform/registry.h"
+#include "platform/shell_open.h"
 #include "platform/strings.h"
+#include "platform/system_info.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -98,14 +104,20 @@ TEST(LogonStart, EntryIsWrittenReadAndRemoved) {
 #ifdef _WIN32
     // The Run value holds the command line as CreateProcessW reads it.
     EXPECT_EQ(platform::logonStartEntryPath("Tovask Vantrel"), fs::path());
-    EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" \"--minimized\"");
+    EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" --minimized");
+    // Only a plain string is the entry: an expandable one with the same text reads as none.
+    platform::writeRegistryValue(platform::RegistryHive::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                 "Tovask Vantrel Expand",
+                                 platform::RegistryExpandString{"\"/opt/tovask/vantrel\" --minimized"});
+    EXPECT_EQ(platform::readLogonStart("Tovask Vantrel Expand"), std::nullopt);
+    EXPECT_TRUE(platform::removeLogonStart("Tovask Vantrel Expand"));
 #else
     const auto path = platform::logonStartEntryPath("Tovask Vantrel");
     EXPECT_EQ(path, env.home() / ".config/autostart/tovask vantrel.desktop");
     const auto entry = testsupport::readFile(path);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-    EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" \"--minimized\"");
+    EXPECT_EQ(platform::readLogonStart("TOVASK VANTREL"), "\"/opt/tovask/vantrel\" --minimized");
 #endif
     EXPECT_EQ(platform::readLogonStart("Tovask Vantrel"),
               platform::logonStartCommand("/opt/tovask/vantrel", {"--minimized"}));
@@ -123,10 +135,12 @@ TEST(LogonStart, ExecArgumentsAreQuotedForDesktopEntries) {
         const char* exec;
     } cases[] = {
         {"", R"("")"},
+        {"--hidden", "--hidden"},
         {"two words", R"("two words")"},
         {"say \"hi\"", R"("say \\"hi\\"")"},
         {"$HOME `id`", R"("\\$HOME \\`id\\`")"},
-        {"100%", R"("100%%")"},
+        {"100%", "100%%"},
+        {"a;b", R"("a;b")"},
         {"C:\\dir\\", R"("C:\\\\dir\\\\")"},
         {"line\nbreak", R"("line\nbreak")"},
     };
@@ -135,6 +149,77 @@ TEST(LogonStart, ExecArgumentsAreQuotedForDesktopEntries) {
         EXPECT_EQ(platform::readLogonStart("Entry"), std::string("\"/p\" ") + c.exec) << c.argument;
     }
 }
+
+// The installer's switches reach it as the one parameter text an installer
+// expects, each bare, not as separately quoted arguments.
+TEST(ShellOpen, SwitchesReachTheProgramAsWritten) {
+    testsupport::TestEnvironment env;
+    const auto seen = env.temp() / "command-line.txt";
+    ASSERT_TRUE(platform::shellOpen(testsupport::program("platform_test_child"),
+                                    {"command-line", platform::pathToUtf8(seen), "/EXTENSIONUPDATE=1",
+                                     "/EXTENSIONPID=4242", "/NOCLOSEAPPLICATIONS", "/NORESTARTAPPLICATIONS",
+                                     "/NORESTART"}));
+    // Nobody waits for a shell-opened program: on a loaded machine it may take a while.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(seen); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(testsupport::readFile(seen).ends_with(
+        " /EXTENSIONUPDATE=1 /EXTENSIONPID=4242 /NOCLOSEAPPLICATIONS /NORESTARTAPPLICATIONS /NORESTART"))
+        << testsupport::readFile(seen);
+}
+
+#ifdef _WIN32
+// A version resource: the root block with its fixed file information (file
+// version 1.2.3.4), then `padding` bytes that only make the resource bigger.
+std::vector<uint8_t> versionResource(std::size_t padding) {
+    std::vector<uint8_t> bytes;
+    const auto word = [&](uint16_t v) {
+        bytes.push_back(uint8_t(v & 0xFF));
+        bytes.push_back(uint8_t(v >> 8));
+    };
+    const auto dword = [&](uint32_t v) {
+        word(uint16_t(v & 0xFFFF));
+        word(uint16_t(v >> 16));
+    };
+    word(0);   // length, below
+    word(52);  // the fixed information's size
+    word(0);   // binary
+    for (wchar_t c : std::wstring(L"VS_VERSION_INFO")) word(uint16_t(c));
+    word(0);
+    while (bytes.size() % 4) bytes.push_back(0);
+    for (uint32_t v : {0xFEEF04BDu, 0x00010000u, 0x00010002u, 0x00030004u, 0x00010002u, 0x00030004u, 0x3Fu, 0u,
+                       0x40004u, 1u, 0u, 0u, 0u}) {
+        dword(v);
+    }
+    bytes[0] = uint8_t(bytes.size() & 0xFF);
+    bytes[1] = uint8_t(bytes.size() >> 8);
+    bytes.resize(bytes.size() + padding, 0);
+    return bytes;
+}
+
+TEST(SystemInfo, FileVersionReadsAVersionResourceOfAtMostOneMebibyte) {
+    testsupport::TestEnvironment env;
+    const struct {
+        std::size_t padding;
+        std::optional<std::array<uint16_t, 4>> version;
+    } cases[] = {
+        {0, std::array<uint16_t, 4>{1, 2, 3, 4}},
+        {100 * 1024, std::array<uint16_t, 4>{1, 2, 3, 4}},
+        // Counted twice over for the narrow copy: well above 1 MiB.
+        {600 * 1024, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = env.temp() / ("versioned-" + std::to_string(c.padding) + ".exe");
+        fs::copy_file(testsupport::program("platform_test_child"), file);
+        const std::vector<uint8_t> resource = versionResource(c.padding);
+        HANDLE update = ::BeginUpdateResourceW(file.c_str(), FALSE);
+        ASSERT_NE(update, nullptr);
+        ASSERT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+                                      MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<uint8_t*>(resource.data()),
+                                      DWORD(resource.size())));
+        ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+        EXPECT_EQ(platform::fileVersion(file), c.version) << c.padding;
+    }
+}
+#endif
 
 TEST(DynamicLibrary, LoadsByPathAndReportsFailure) {
     std::string error;

@@ -2,6 +2,7 @@
 // with the codes their callers act on.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <optional>
 #include <string>
@@ -45,6 +46,22 @@ TEST(ConsolePrograms, PublisherOptionErrorsEndWithTheirCodes) {
 TEST(ConsolePrograms, ProbeWithoutAProducerEndsWithTwo) {
     testsupport::TestEnvironment env;
     EXPECT_EQ(run("loomcam-shared-frame-probe", {"--instance", "1", "--seconds", "1"}), 2u);
+}
+
+// A state block that exists but cannot be mapped for writing (a read-only
+// section of the same name) ends the probe with three, not two.
+TEST(ConsolePrograms, ProbeWhoseViewCannotBeMappedEndsWithThree) {
+    if (testsupport::runningUnderWine()) {
+        GTEST_SKIP() << "Wine maps a read-only section for writing without complaint; the POSIX backend's "
+                        "test (ProbeProgram.AMappingWhoseViewFailsEndsWithThree) covers the probe's answer";
+    }
+    testsupport::TestEnvironment env;
+    const std::wstring name = L"Local\\" + platform::utf8ToWideLenient(env.objectNamespace()) +
+                              L".Tovask.LOOMCAM.Instance.1.RGB32.v3";
+    HANDLE section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 320, name.c_str());
+    ASSERT_NE(section, nullptr) << ::GetLastError();
+    EXPECT_EQ(run("loomcam-shared-frame-probe", {"--instance", "1", "--seconds", "1"}), 3u);
+    ::CloseHandle(section);
 }
 
 }  // namespace

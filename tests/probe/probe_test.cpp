@@ -204,6 +204,20 @@ TEST(ProbeProgram, ABlockThatIsNoLiveBgraProducerEndsWithFour) {
     }
 }
 
+// The block's mapping opens but its view cannot be mapped: three, not two.
+TEST(ProbeProgram, AMappingWhoseViewFailsEndsWithThree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an unmappable mapping is made by emptying the POSIX backend's file (Windows: platform_win32_tests)";
+#else
+    testsupport::TestEnvironment env;
+    auto mapping = platform::FileMapping::create(sharedFrameStateName(0), kStateSize);
+    std::string stem = sharedFrameStateName(0);
+    stem.erase(0, std::string("Local\\").size());
+    std::filesystem::resize_file(platform::runtimeObjectDirectory() / (stem + ".map"), 0);
+    EXPECT_EQ(runProbe({}), 3u);
+#endif
+}
+
 TEST(ProbeProgram, AcceptsEnoughFramesOfTheExpectedSizeAndKeepsTheFirst) {
     testsupport::TestEnvironment env;
     Producer p(64, 48);

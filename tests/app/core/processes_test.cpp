@@ -94,6 +94,17 @@ TEST(Processes, StartedChildIsIdentifiedAndFoundByImageName) {
     }
 }
 
+// A process list that cannot be taken never says Webcast Mate is closed: that
+// answer would let the 4K canvas be changed under a running Webcast Mate.
+TEST(Processes, AFailedProcessListCountsAsWebcastMateRunning) {
+    testsupport::TestEnvironment env;
+    EXPECT_FALSE(tovask::isWebcastMateRunning());
+    env.setEnv("VANTREL_TEST_PROCESS_SNAPSHOT", "fail");
+    EXPECT_THROW(platform::listProcesses(), platform::SystemError);
+    EXPECT_TRUE(tovask::isWebcastMateRunning());
+    EXPECT_FALSE(tovask::isProcessRunning(L"MediaSDK_Server.exe"));
+}
+
 TEST(Processes, ElevatedRunReportsTheExitCodeOrTheRefusal) {
     testsupport::TestEnvironment env;
     // The elevated child is this test program itself; listing its tests ends with 0.

@@ -41,6 +41,9 @@ TEST(AutoStart, SwitchingAndReadingBackInProcess) {
     tovask::setAutoStart(true);
     EXPECT_TRUE(tovask::isAutoStartEnabled());
     EXPECT_EQ(platform::readLogonStart(tovask::kLegacyAutoStartEntryName), std::nullopt);
+    // The quoted path and the bare switch, as the entry is written by hand too.
+    EXPECT_EQ(platform::readLogonStart(tovask::kAutoStartEntryName),
+              "\"" + platform::pathToUtf8(platform::modulePath()) + "\" --hidden");
 
     // An entry of another copy of the program, or without --hidden, reads as off.
     platform::setLogonStart(tovask::kAutoStartEntryName, "/elsewhere/vantrel", {"--hidden"});

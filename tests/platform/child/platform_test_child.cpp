@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,7 @@
 #include "platform/pipe.h"
 #include "platform/process.h"
 #include "platform/process_startup.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -75,6 +78,16 @@ int main(int argc, char** rawArgv) {
             std::string all;
             for (int k = i + 1; k < argc; ++k) all += std::string(argv[k]) + '\0';
             writeFile(file, all);
+            return 0;
+        } else if (action == "command-line") {  // command-line <file>: the raw command line (Linux: argv joined by blanks)
+            const std::string file = operand();
+#ifdef _WIN32
+            writeFile(file, platform::wideToUtf8Lenient(::GetCommandLineW()));
+#else
+            std::string all;
+            for (int k = 0; k < argc; ++k) all += (k ? " " : "") + std::string(argv[k]);
+            writeFile(file, all);
+#endif
             return 0;
         } else if (action == "fds") {  // fds <file>: the open descriptors, one per line
             const std::string file = operand();
@@ -151,6 +164,11 @@ int main(int argc, char** rawArgv) {
             }
         } else if (action == "activate") {  // activate <name>: exits 0 when a listener took the request
             return platform::postActivation(operand()) ? 0 : 1;
+        } else if (action == "await-activation") {  // await-activation <name> <ready file>: exits 0 once activated
+            auto activated = platform::Event::create("", platform::Event::Reset::Manual, false);
+            auto listener = platform::ActivationListener::listen(operand(), [&] { activated.set(); });
+            writeFile(operand(), "");
+            if (activated.wait(platform::kWaitInfinite) != platform::WaitStatus::Signaled) return 86;
         } else {
             std::fprintf(stderr, "unknown action %s\n", action.c_str());
             return 91;

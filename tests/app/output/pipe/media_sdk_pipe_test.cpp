@@ -182,8 +182,7 @@ TEST(MediaSdkPipe, FailuresOfTheExchange) {
     };
     const std::vector<Case> cases = {
         {"no answer", [](auto&, const json&) {}, "MediaSDK pipe response timed out"},
-        {"closed", [](platform::PipeConnection& c, const json&) { c.close(); },
-         "MediaSDK pipe closed before a response arrived"},
+        {"closed", [](platform::PipeConnection& c, const json&) { c.close(); }, "ReadFile failed, win32=109"},
         {"only other messages",
          [](platform::PipeConnection& c, const json&) {
              const std::string noise = reply("other", std::string(1000, 'x'));

@@ -424,6 +424,24 @@ TEST(OutputStop, SupervisorErrorKeepsTheSessionOnlyWhileWebcastMateRuns) {
     }
 }
 
+// The recorded supervisor is gone and its id now belongs to an unrelated
+// process: the stop releases the session and leaves that process alone.
+TEST(OutputStop, ARecycledSupervisorIdDoesNotHoldTheSession) {
+    testsupport::TestEnvironment env;
+    OwnedProcess unrelated = launch("/bin/sleep", {"600"});
+    const fs::path proof = tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin";
+    nlohmann::json record = recordWithProof(proof);
+    record["supervisorPid"] = unrelated.process.pid();
+    record["supervisorCreationTime"] = unrelated.process.creationTime() - 1;
+    testsupport::writeFile(tovask::outputSessionRecordPath(), record.dump());
+
+    EXPECT_NO_THROW(tovask::stopMainCanvasOutput());
+    EXPECT_FALSE(fs::exists(tovask::outputSessionRecordPath()));
+    EXPECT_NE(testsupport::readFile(tovask::userEventLogPath()).find("主画布输出已停止，Loomcam 实例已经释放。"),
+              std::string::npos);
+    EXPECT_TRUE(unrelated.process.running());
+}
+
 TEST(OutputStop, NothingToStopAndBrokenRecords) {
     testsupport::TestEnvironment env;
     EXPECT_NO_THROW(tovask::stopMainCanvasOutput());

@@ -337,8 +337,8 @@ TEST(MediaServiceSimulator, ScriptedFaultsReachTheClientAsTheyWould) {
         {"error", tovask::kMediaSdkRefusedText},
         {"refuse", R"(MediaSDK msapi.GetVideoParameter failed: {"error":{"errorCode":2147500037},"ok":false})"},
         {"no-answer", "MediaSDK pipe response timed out"},
-        {"drop", "MediaSDK pipe closed before a response arrived"},
-        {"exit", "MediaSDK pipe closed before a response arrived"},
+        {"drop", "ReadFile failed, win32=109"},
+        {"exit", "ReadFile failed, win32=109"},
     };
     for (const auto& c : cases) {
         json script = testsupport::defaultMediaScript();
