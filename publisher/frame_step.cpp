@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kSourceWaitMs = 5;
 constexpr auto kCompletionBudget = std::chrono::milliseconds(100);
 constexpr int kYieldsBeforeSleeping = 8;
+constexpr auto kTimerStep = std::chrono::microseconds(1000);
+constexpr uint32_t kTimerWaitMs = 2;
 
 bool onOwnerThread(const PublisherContext& ctx) {
     return ctx.ownerThread == std::this_thread::get_id();
@@ -104,7 +106,13 @@ bool waitForCopyCompletion(PublisherContext& ctx) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) continue;
-        std::this_thread::sleep_for(std::min(left, std::chrono::microseconds(1000)));
+        // A plain 1 ms sleep on Windows lasts until the next system tick,
+        // 15.6 ms by default: a whole frame at 60 fps.
+        if (ctx.timer.setRelative(std::min(left, kTimerStep))) {
+            ctx.timer.wait(kTimerWaitMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     const gpu::HResult last = ctx.immediate->getData(*ctx.eventQuery);
     ctx.lastQueryResult = last;

@@ -14,6 +14,7 @@
 
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"
+#include "platform/waitable_timer.h"
 #include "publisher/records/loomcam_records.h"
 
 namespace tovask::vcam {
@@ -112,6 +113,9 @@ struct PublisherContext {
     platform::FileMapping beaconMapping;
     loomcam::PendingBeacon* beaconView = nullptr;
     bool beaconCreated = false;
+
+    // timing: the copy-completion waits; null when the system gives none
+    platform::WaitableTimer timer;
 };
 
 bool isConnected(const PublisherContext& ctx);

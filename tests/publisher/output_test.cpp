@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/gpu.h"
@@ -21,8 +22,9 @@ constexpr uint32_t kInstance = 1;
 
 class Rig {
 public:
-    explicit Rig(const char* queryFaults = nullptr) {
+    explicit Rig(const char* queryFaults = nullptr, const char* timerMode = nullptr) {
         if (queryFaults) env.setEnv("VANTREL_TEST_GPU_QUERY", queryFaults);
+        if (timerMode) env.setEnv("VANTREL_TEST_TIMER", timerMode);
         initPublisherContext(ctx, kInstance, 60);
     }
     ~Rig() { teardownOutput(ctx); }
@@ -277,6 +279,28 @@ TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
     EXPECT_EQ(rig.block().state, kStateNotLive);
     EXPECT_EQ(rig.ctx.committedFrames, 0u);
     rig.ctx.userStop = nullptr;
+}
+
+TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
+    const struct {
+        const char* mode;
+        bool timer;
+    } cases[] = {{nullptr, true}, {"no-high-resolution", true}, {"none", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "high resolution");
+        // The copy completes after 5 ms: past the yields, so the wait sleeps,
+        // on the timer or, without one, for a millisecond at a time.
+        Rig rig("delay=5", c.mode);
+        EXPECT_EQ(rig.ctx.timer.valid(), c.timer);
+        ASSERT_TRUE(rig.connect());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(publishFrame(rig.ctx));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+        EXPECT_EQ(rig.ctx.committedFrames, 1u);
+        EXPECT_FALSE(copyInFlight(rig.ctx));
+        teardownOutput(rig.ctx);
+        EXPECT_FALSE(rig.ctx.timer.valid());
+    }
 }
 
 TEST(PublisherFrameStep, SlowCopyStaysInFlightUntilItsQueryCompletes) {
