@@ -235,16 +235,13 @@ TEST(PublisherFrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
     EXPECT_FALSE(copyInFlight(rig.ctx));
     EXPECT_EQ(rig.ctx.droppedFrames, 1);
     EXPECT_EQ(rig.block().state, kStateNotLive);
-    // The whole time-out was spent waiting for the sender: the pacing moves by it.
-    EXPECT_GE(rig.ctx.sourceWaitNs, 4000000);
     done = true;
     sender.join();
     EXPECT_TRUE(publishFrame(rig.ctx));
     EXPECT_EQ(rig.block().state, kStateLive);
-    EXPECT_EQ(rig.ctx.sourceWaitNs, 0) << "a free lock says nothing about the sender's writes";
 }
 
-TEST(PublisherPacing, NextStepIsOnePeriodOnAfterTheSendersWriteWithoutBacklog) {
+TEST(PublisherPacing, NextStepIsOnePeriodOnWithoutBacklog) {
     using std::chrono::milliseconds;
     using std::chrono::nanoseconds;
     const nanoseconds period(1000000000LL / 60);
@@ -253,19 +250,17 @@ TEST(PublisherPacing, NextStepIsOnePeriodOnAfterTheSendersWriteWithoutBacklog) {
     struct Case {
         const char* name;
         nanoseconds stepEnded;  // after the schedule point
-        nanoseconds sourceWait;
-        nanoseconds expected;  // after the schedule point
+        nanoseconds expected;   // after the schedule point
     };
     const Case cases[] = {
-        {"on time", milliseconds(3), nanoseconds(0), period},
-        {"waited for the sender", milliseconds(5), milliseconds(2), period + milliseconds(2)},
-        {"a wait counts at most the lock's time-out", milliseconds(9), milliseconds(40), period + milliseconds(5)},
-        {"1.5 periods late: the next step runs at once", period * 5 / 2, nanoseconds(0), period},
-        {"two periods behind is still caught up", period * 3, nanoseconds(0), period},
-        {"3 periods late: the backlog is lost", period * 4, nanoseconds(0), period * 4},
+        {"on time", milliseconds(3), period},
+        {"a step that waited for Spout's lock does not move the schedule", milliseconds(9), period},
+        {"1.5 periods late: the next step runs at once", period * 5 / 2, period},
+        {"two periods behind is still caught up", period * 3, period},
+        {"3 periods late: the backlog is lost", period * 4, period * 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nextSchedulePoint(r, r + c.stepEnded, period, c.sourceWait) - r, c.expected) << c.name;
+        EXPECT_EQ(nextSchedulePoint(r, r + c.stepEnded, period) - r, c.expected) << c.name;
     }
 }
 
