@@ -173,8 +173,10 @@ TEST(OutputSupervisor, StatusNumbersTheirFieldsCannotHoldRejectTheDocument) {
         "schema", "supervisorPid",  "sessionGeneration", "offlineTimeoutSeconds", "width", "height",
         "fps",    "offlineSinceMs", "updatedAtMs"};
     // As a wrongly typed member does, each of these makes the document unreadable.
-    const json bad[] = {1.5, 1e20, -1e20, 18446744073709551615u};
     for (const char* key : keys) {
+        const bool wide = std::string(key) == "sessionGeneration" || std::string(key).ends_with("Ms");
+        std::vector<json> bad = {1.5, 1e20, -1e20};
+        if (!wide) bad.push_back(4294967296u);
         for (const json& value : bad) {
             SCOPED_TRACE(std::string(key) + " = " + value.dump());
             json document = online;
