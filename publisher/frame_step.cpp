@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kSourceWaitMs = 5;
 constexpr auto kCompletionBudget = std::chrono::milliseconds(100);
 constexpr int kYieldsBeforeSleeping = 8;
+constexpr auto kTimerStep = std::chrono::microseconds(1000);
+constexpr uint32_t kTimerWaitMs = 2;
 
 bool onOwnerThread(const PublisherContext& ctx) {
     return ctx.ownerThread == std::this_thread::get_id();
@@ -104,7 +106,13 @@ bool waitForCopyCompletion(PublisherContext& ctx) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) continue;
-        std::this_thread::sleep_for(std::min(left, std::chrono::microseconds(1000)));
+        // A plain 1 ms sleep on Windows lasts until the next system tick,
+        // 15.6 ms by default: a whole frame at 60 fps.
+        if (ctx.timer.setRelative(std::min(left, kTimerStep))) {
+            ctx.timer.wait(kTimerWaitMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     const gpu::HResult last = ctx.immediate->getData(*ctx.eventQuery);
     ctx.lastQueryResult = last;
@@ -113,7 +121,6 @@ bool waitForCopyCompletion(PublisherContext& ctx) {
 
 bool publishFrame(PublisherContext& ctx) {
     if (copyInFlight(ctx)) return false;
-    ctx.sourceWaitNs = 0;
     ctx.windowAttempts += 1;
     if (!ctx.senderTexture || !ctx.outputTexture || !ctx.outputKeyedMutex || !ctx.liveView) return false;
     if (!ownsOutputMapping(ctx)) return false;
@@ -140,17 +147,8 @@ bool publishFrame(PublisherContext& ctx) {
     ctx.copySerial = int64_t(ctx.committedFrames) + 1;
     ctx.busySinceQpc = 0;
 
-    // Tried first without waiting: only a lock the sender holds tells where its
-    // writes fall, and how long they last places the next steps.
-    platform::WaitStatus source = platform::WaitStatus::Failed;
-    if (ctx.spoutAccessMutex) {
-        source = ctx.spoutAccessMutex.wait(0);
-        if (source == platform::WaitStatus::Timeout) {
-            const int64_t waitStart = qpcNow();
-            source = ctx.spoutAccessMutex.wait(kSourceWaitMs);
-            ctx.sourceWaitNs = qpcToNanoseconds(qpcNow() - waitStart);
-        }
-    }
+    const platform::WaitStatus source =
+        ctx.spoutAccessMutex ? ctx.spoutAccessMutex.wait(kSourceWaitMs) : platform::WaitStatus::Failed;
     if (source == platform::WaitStatus::Timeout || source == platform::WaitStatus::Failed) {
         const bool given = gpu::hr::succeeded(releaseOutputSlot(ctx, 0));
         countDroppedFrame(ctx);
@@ -210,12 +208,8 @@ bool publishFrame(PublisherContext& ctx) {
 
 std::chrono::steady_clock::time_point nextSchedulePoint(std::chrono::steady_clock::time_point schedule,
                                                         std::chrono::steady_clock::time_point now,
-                                                        std::chrono::nanoseconds period,
-                                                        std::chrono::nanoseconds sourceWait) {
-    // A wait is never longer than the Spout lock's time-out; the bound keeps a
-    // stalled clock reading from moving the schedule far.
-    schedule += period + std::clamp(sourceWait, std::chrono::nanoseconds(0),
-                                    std::chrono::nanoseconds(std::chrono::milliseconds(kSourceWaitMs)));
+                                                        std::chrono::nanoseconds period) {
+    schedule += period;
     if (schedule < now && now - schedule > 2 * period) schedule = now;
     return schedule;
 }

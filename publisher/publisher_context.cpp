@@ -44,6 +44,7 @@ void initPublisherContext(PublisherContext& ctx, uint32_t instanceIndex, uint32_
     ctx.stamp = StateBlockStamp{};
     ctx.stamp.instanceIndex = instanceIndex;
     ctx.windowStartQpc = qpcNow();
+    ctx.timer = platform::WaitableTimer::create();
     createPendingBeacon(ctx);
 }
 
@@ -215,6 +216,7 @@ void teardownOutput(PublisherContext& ctx) {
     ctx.immediate.reset();
     ctx.device.reset();
     ctx.connectedSender = SpoutSenderInfo{};
+    ctx.timer.close();
     ctx.beaconView = nullptr;
     ctx.beaconMapping.close();
 }

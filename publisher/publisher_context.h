@@ -14,6 +14,7 @@
 
 #include "platform/gpu.h"
 #include "platform/kernel_objects.h"
+#include "platform/waitable_timer.h"
 #include "publisher/records/loomcam_records.h"
 
 namespace tovask::vcam {
@@ -77,9 +78,6 @@ struct PublisherContext {
     int64_t lastCommitQpc = 0;
     int64_t busySinceQpc = 0;
     uint32_t outputSlotWaitMs = 0;
-    // How long the last step waited for Spout's lock after finding it taken
-    // (the sender was writing); 0 when it was free.
-    int64_t sourceWaitNs = 0;
 
     // in-flight state
     std::thread::id ownerThread;
@@ -112,6 +110,9 @@ struct PublisherContext {
     platform::FileMapping beaconMapping;
     loomcam::PendingBeacon* beaconView = nullptr;
     bool beaconCreated = false;
+
+    // timing: the copy-completion waits; null when the system gives none
+    platform::WaitableTimer timer;
 };
 
 bool isConnected(const PublisherContext& ctx);
@@ -147,14 +148,11 @@ platform::gpu::HResult releaseOutputSlot(PublisherContext& ctx, uint64_t key);
 void countDroppedFrame(PublisherContext& ctx);
 
 // The schedule point of the next step after one that went on at the frame
-// rate: one period on, and later by the time that step waited for the sender
-// to finish writing, so that the steps settle just after the sender's frames
-// instead of meeting its writes. More than two periods behind `now`, the
-// backlog is lost and the schedule restarts at `now`.
+// rate: one period on. More than two periods behind `now`, the backlog is
+// lost and the schedule restarts at `now`.
 std::chrono::steady_clock::time_point nextSchedulePoint(std::chrono::steady_clock::time_point schedule,
                                                         std::chrono::steady_clock::time_point now,
-                                                        std::chrono::nanoseconds period,
-                                                        std::chrono::nanoseconds sourceWait);
+                                                        std::chrono::nanoseconds period);
 
 // Time helpers on the performance counter.
 int64_t qpcNow();

@@ -234,7 +234,7 @@ private:
     // that is behind runs at once.
     void pace(Clock::time_point& schedule) {
         const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(fps(), 1));
-        schedule = nextSchedulePoint(schedule, Clock::now(), period, std::chrono::nanoseconds(m_ctx.sourceWaitNs));
+        schedule = nextSchedulePoint(schedule, Clock::now(), period);
         while (Clock::now() < schedule) {
             const auto left = schedule - Clock::now();
             std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(left));

@@ -16,27 +16,10 @@ namespace {
 std::mutex providerMutex;
 std::function<nlohmann::json()> namingProvider;
 
-// json::value for an int key, except that a number outside int's range fails
-// the reading like a wrongly typed value instead of being narrowed (undefined
-// for a floating-point number).
+// json::value for an int key, except that a number no int can hold, or one
+// with a fraction, fails the reading like a wrongly typed value.
 int32_t intValue(const nlohmann::json& doc, const char* key, int32_t fallback) {
-    if (!doc.is_object()) throw std::domain_error("settings are not an object");
-    const auto it = doc.find(key);
-    if (it == doc.end()) return fallback;
-    constexpr auto low = std::numeric_limits<int32_t>::min();
-    constexpr auto high = std::numeric_limits<int32_t>::max();
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        if (!(value >= low && value <= high)) throw std::out_of_range(key);
-        return static_cast<int32_t>(value);
-    }
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() > static_cast<uint64_t>(high)) throw std::out_of_range(key);
-    } else if (it->is_number_integer()) {
-        const int64_t value = it->get<int64_t>();
-        if (value < low || value > high) throw std::out_of_range(key);
-    }
-    return it->get<int32_t>();
+    return jsonIntegerValue<int32_t>(doc, key, fallback);
 }
 
 }  // namespace

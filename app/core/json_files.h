@@ -3,6 +3,8 @@
 // JSON files of the program: UTF-8, two-space indentation, non-ASCII written
 // as is, keys in ascending order, one final line feed, always replaced whole.
 
+#include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tovask {
 
@@ -31,6 +34,67 @@ void writeJsonFile(const std::filesystem::path& path, const nlohmann::json& valu
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 extern const char* const kStorageFailedText;
+
+// Integers read from our files. get<T>() turns a number T cannot hold into
+// undefined behaviour (1e20 into 32 bits, a fraction into an integer) or wraps
+// it (-1 into an unsigned type); these take such a number for a value of the
+// wrong type. A float without a fraction (1920.0) is an integer.
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> jsonInteger(const nlohmann::json& value)
+noexcept {
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        return std::in_range<T>(v) ? std::optional<T>(T(v)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const int64_t v = value.get<int64_t>();
+        return std::in_range<T>(v) ? std::optional<T>(T(v)) : std::nullopt;
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
+    constexpr double k2Pow63 = 9223372036854775808.0;
+    if (d >= -k2Pow63 && d < k2Pow63) {
+        const auto v = int64_t(d);
+        return std::in_range<T>(v) ? std::optional<T>(T(v)) : std::nullopt;
+    }
+    if (d >= k2Pow63 && d < 2 * k2Pow63) {
+        const auto v = uint64_t(d);
+        return std::in_range<T>(v) ? std::optional<T>(T(v)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// jsonInteger for readers whose wrong type is an error: throws the JSON
+// library's type error, as get<T>() does for a text.
+template <std::integral T>
+requires(!std::same_as<T, bool>) T requireJsonInteger(const nlohmann::json& value) {
+    if (const auto v = jsonInteger<T>(value)) return *v;
+    throw nlohmann::json::type_error::create(302, "type must be an integer in range, but is " + value.dump(), &value);
+}
+
+// A member of an object through jsonInteger: none when `object` is no object,
+// lacks the member or holds anything but an integer T can hold.
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> jsonIntegerMember(const nlohmann::json& object, std::string_view key)
+noexcept {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : jsonInteger<T>(*it);
+}
+
+// The checked json::value(key, fallback): `fallback` when the member is
+// missing; the library's type error for no object, or a member that is no
+// integer T can hold.
+template <std::integral T>
+requires(!std::same_as<T, bool>) T jsonIntegerValue(const nlohmann::json& object, std::string_view key, T fallback) {
+    if (!object.is_object()) {
+        throw nlohmann::json::type_error::create(306, "cannot use value() with " + std::string(object.type_name()),
+                                                 &object);
+    }
+    const auto it = object.find(key);
+    return it == object.end() ? fallback : requireJsonInteger<T>(*it);
+}
 
 // Observers of the file helpers. The recording side installs them to trace the
 // reads and writes of its status file; the core only calls them. Every call

@@ -98,9 +98,7 @@ std::string outputStatusText(bool live, const std::optional<nlohmann::json>& pub
 }
 
 int32_t numberOr0(const nlohmann::json& document, const char* key) {
-    if (!document.is_object()) return 0;
-    const auto it = document.find(key);
-    return it != document.end() && it->is_number() ? it->get<int32_t>() : 0;
+    return jsonIntegerMember<int32_t>(document, key).value_or(0);
 }
 
 }  // namespace
@@ -218,9 +216,7 @@ bool writeUserDiagnosticSummary(const fs::path& path) {
     const auto supervisor = tryReadJsonFile(supervisorStatusPath());
 
     int64_t instance = settings.instance;
-    if (live && record.is_object() && record.contains("instance") && record["instance"].is_number()) {
-        instance = record["instance"].get<int64_t>();
-    }
+    if (live) instance = jsonIntegerMember<int64_t>(record, "instance").value_or(instance);
     const nlohmann::json& canvasSource = publisher ? *publisher : record;
     const int32_t width = numberOr0(canvasSource, publisher ? "width" : "outputWidth");
     const int32_t height = numberOr0(canvasSource, publisher ? "height" : "outputHeight");

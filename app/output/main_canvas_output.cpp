@@ -115,9 +115,7 @@ std::string statusState(const nlohmann::json& document) {
 }
 
 int32_t signedMember(const nlohmann::json& document, const char* key) {
-    const auto it = document.find(key);
-    if (it == document.end() || !it->is_number()) return 0;
-    return it->get<int32_t>();
+    return jsonIntegerMember<int32_t>(document, key).value_or(0);
 }
 
 // Whether Webcast Mate may still run the session's Spout output because the
@@ -182,7 +180,7 @@ void removeLeftTemporaries(const nlohmann::json& record) noexcept {
     try {
         const std::string proof = record.value("safeExitProofPath", std::string());
         if (!proof.empty()) removeQuietly(platform::pathFromUtf8(loomcam::proofPendingPath(proof)));
-        const uint32_t publisherPid = record.value("publisherPid", uint32_t(0));
+        const uint32_t publisherPid = jsonIntegerValue<uint32_t>(record, "publisherPid", 0);
         if (publisherPid != 0) {
             removeQuietly(platform::pathFromUtf8(
                 loomcam::statusTemporaryPath(platform::pathToUtf8(publisherStatusPath()), publisherPid)));
@@ -254,7 +252,7 @@ bool stopSessionProcess(const nlohmann::json& record, const platform::Process* h
 // recorded process no longer runs, or, with no id stored, nobody holds its
 // session's publisher events any more; and its instance's producer lease is free.
 bool publisherProvablyGone(const nlohmann::json& record) {
-    const uint32_t pid = record.value("publisherPid", uint32_t(0));
+    const uint32_t pid = jsonIntegerValue<uint32_t>(record, "publisherPid", 0);
     if (pid == 0) {
         if (!record.value("publisherLaunchPending", false)) return false;
         for (const char* key : {"publisherStopEventName", "userStopEventName"}) {
@@ -267,7 +265,7 @@ bool publisherProvablyGone(const nlohmann::json& record) {
             }
         }
     } else {
-        const uint64_t creationTime = record.value("publisherCreationTime", uint64_t(0));
+        const uint64_t creationTime = jsonIntegerValue<uint64_t>(record, "publisherCreationTime", 0);
         if (creationTime == 0 || platform::isSameProcessAlive({pid, creationTime})) return false;
     }
     return isProducerLeaseFree(record);
@@ -276,14 +274,8 @@ bool publisherProvablyGone(const nlohmann::json& record) {
 }  // namespace
 
 StartupHealthSample startupHealthSample(const nlohmann::json& status) {
-    auto u64 = [&](const char* key) {
-        const auto it = status.find(key);
-        return it != status.end() && it->is_number() ? it->get<uint64_t>() : uint64_t(0);
-    };
-    auto u32 = [&](const char* key) {
-        const auto it = status.find(key);
-        return it != status.end() && it->is_number() ? uint32_t(it->get<int64_t>()) : uint32_t(0);
-    };
+    auto u64 = [&](const char* key) { return jsonIntegerMember<uint64_t>(status, key).value_or(0); };
+    auto u32 = [&](const char* key) { return jsonIntegerMember<uint32_t>(status, key).value_or(0); };
     auto flag = [&](const char* key) {
         const auto it = status.find(key);
         return it != status.end() && it->is_boolean() && it->get<bool>();
@@ -581,7 +573,7 @@ void stopMainCanvasOutput() {
     const nlohmann::json record = readJsonFile(recordPath);
     if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
     const std::string spoutName = record.value("spoutName", std::string());
-    const int64_t schema = record.value("schema", int64_t(0));
+    const int64_t schema = jsonIntegerValue<int64_t>(record, "schema", 0);
     std::wstring error;
 
     if (schema < 3) {

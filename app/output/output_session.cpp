@@ -34,8 +34,8 @@ bool isProcessAlive(uint32_t pid) noexcept {
 bool isRecordedProcessAlive(const nlohmann::json& record, const std::string& idKey,
                             const std::string& timeKey) noexcept {
     try {
-        const uint32_t pid = record.value(idKey, uint32_t(0));
-        const uint64_t creationTime = record.value(timeKey, uint64_t(0));
+        const uint32_t pid = jsonIntegerValue<uint32_t>(record, idKey, 0);
+        const uint64_t creationTime = jsonIntegerValue<uint64_t>(record, timeKey, 0);
         if (creationTime == 0) return isProcessAlive(pid);
         return platform::isSameProcessAlive({pid, creationTime});
     } catch (...) {
@@ -50,7 +50,7 @@ bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t cr
             return false;
         }
         const bool launchPending = record.at("publisherLaunchPending").get<bool>();
-        if (record.value("schema", uint64_t(0)) < uint64_t(kOutputSessionSchema)) return false;
+        if (jsonIntegerValue<int64_t>(record, "schema", 0) < kOutputSessionSchema) return false;
         if (pid == 0) return !launchPending;
         if (creationTime == 0) return false;
         const std::string session = record.value("safeExitSession", std::string());
@@ -90,7 +90,7 @@ bool verifySafeExitProof(const nlohmann::json& record, uint32_t pid, uint64_t cr
 
 bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t creationTime) noexcept {
     try {
-        if (record.value("schema", int64_t(0)) >= kOutputSessionSchema) {
+        if (jsonIntegerValue<int64_t>(record, "schema", 0) >= kOutputSessionSchema) {
             return verifySafeExitProof(record, pid, creationTime);
         }
         if (pid == 0) return !record.value("publisherLaunchPending", false);
@@ -102,7 +102,7 @@ bool publisherEndedSafely(const nlohmann::json& record, uint32_t pid, uint64_t c
 
 bool isProducerLeaseFree(const nlohmann::json& record) noexcept {
     try {
-        const int64_t instance = record.value("instance", int64_t(0));
+        const int64_t instance = jsonIntegerValue<int64_t>(record, "instance", 0);
         if (instance < 1 || instance > 4) return false;
         const platform::Mutex lease =
             platform::Mutex::create(loomcam::producerLeaseName(static_cast<uint32_t>(instance - 1)), false);
@@ -132,8 +132,8 @@ SessionProcessState sessionProcessState(const nlohmann::json& record, std::strin
         const bool publisher = idKey == "publisherPid";
         const std::string idName(idKey);
         const std::string timeName(timeKey);
-        const uint32_t pid = record.value(idName, uint32_t(0));
-        const uint64_t recordedTime = record.value(timeName, uint64_t(0));
+        const uint32_t pid = jsonIntegerValue<uint32_t>(record, idName, 0);
+        const uint64_t recordedTime = jsonIntegerValue<uint64_t>(record, timeName, 0);
         // How a process that has ended counts: the publisher only with its proof.
         auto ended = [&](uint32_t id, uint64_t time) {
             if (!publisher) return SessionProcessState::Finished;
@@ -204,8 +204,8 @@ int32_t readPendingBeacon(uint32_t pid, uint64_t creationTime) noexcept {
 
 int32_t readPublisherPendingState(const nlohmann::json& record) noexcept {
     try {
-        return readPendingBeacon(record.value("publisherPid", uint32_t(0)),
-                                 record.value("publisherCreationTime", uint64_t(0)));
+        return readPendingBeacon(jsonIntegerValue<uint32_t>(record, "publisherPid", 0),
+                                 jsonIntegerValue<uint64_t>(record, "publisherCreationTime", 0));
     } catch (...) {
         return loomcam::kPendingUnreadable;
     }

@@ -40,7 +40,7 @@ void verifyOutputSize(MediaSdkConnection& connection, int32_t ioIndex, int64_t w
 
 nlohmann::json restoreVideoParameters(MediaSdkConnection& connection, const fs::path& backupPath) {
     const nlohmann::json backup = controlReadJsonFile(backupPath);
-    const int32_t ioIndex = backup.at("ioIndex").get<int32_t>();
+    const int32_t ioIndex = requireJsonInteger<int32_t>(backup.at("ioIndex"));
     const nlohmann::json& video = backup.at("video");
     nlohmann::json result = setVideoParameter(connection, ioIndex, video);
     const auto [width, height] = outputSizeOf(video);

@@ -25,7 +25,8 @@ nlohmann::json supervisorStatusDocument(const SupervisorStatusContent& content) 
 
 std::optional<SupervisorStatus> parseSupervisorStatus(const nlohmann::json& document) {
     try {
-        if (!document.is_object() || document.value("schema", 0) != kSupervisorStatusSchema) return std::nullopt;
+        if (!document.is_object() || jsonIntegerValue<int64_t>(document, "schema", 0) != kSupervisorStatusSchema)
+            return std::nullopt;
         SupervisorStatus status;
         auto& c = status.content;
         c.state = document.at("state").get<std::string>();
@@ -33,16 +34,17 @@ std::optional<SupervisorStatus> parseSupervisorStatus(const nlohmann::json& docu
             c.state != kSupervisorStopped) {
             return std::nullopt;
         }
-        c.supervisorPid = document.value("supervisorPid", uint32_t{0});
-        c.sessionGeneration = document.value("sessionGeneration", uint64_t{0});
-        c.offlineTimeoutSeconds = document.value("offlineTimeoutSeconds", int32_t{0});
+        c.supervisorPid = jsonIntegerValue<uint32_t>(document, "supervisorPid", 0);
+        c.sessionGeneration = jsonIntegerValue<uint64_t>(document, "sessionGeneration", 0);
+        c.offlineTimeoutSeconds = jsonIntegerValue<int32_t>(document, "offlineTimeoutSeconds", 0);
         if (document.contains("width") && document.contains("height") && document.contains("fps")) {
-            c.canvas = CanvasInfo{document.at("width").get<int32_t>(), document.at("height").get<int32_t>(),
-                                  document.at("fps").get<int32_t>()};
+            c.canvas = CanvasInfo{requireJsonInteger<int32_t>(document.at("width")),
+                                  requireJsonInteger<int32_t>(document.at("height")),
+                                  requireJsonInteger<int32_t>(document.at("fps"))};
         }
         c.error = document.value("error", std::string());
-        c.offlineSinceMs = document.value("offlineSinceMs", uint64_t{0});
-        status.updatedAtMs = document.value("updatedAtMs", uint64_t{0});
+        c.offlineSinceMs = jsonIntegerValue<uint64_t>(document, "offlineSinceMs", 0);
+        status.updatedAtMs = jsonIntegerValue<uint64_t>(document, "updatedAtMs", 0);
         return status;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

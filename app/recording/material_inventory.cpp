@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/core/json_files.h"
 #include "app/recording/naming/name_rule.h"
 #include "app/recording/naming_journal.h"
 #include "platform/errors.h"
@@ -52,7 +53,7 @@ bool startsWithFormulaAfterSpace(std::string_view value) {
 std::string durationText(const nlohmann::json& clip) {
     const auto found = clip.find("observedDurationMs");
     if (found == clip.end()) return {};
-    const uint64_t ms = found->get<uint64_t>();
+    const uint64_t ms = requireJsonInteger<uint64_t>(*found);
     char text[32];
     std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(ms / 1000),
                   static_cast<unsigned long long>(ms % 1000));
@@ -144,7 +145,7 @@ std::string inventoryBytes(const nlohmann::json& journal, const std::filesystem:
             profile["project"].get<std::string>(),
             profile["account"].get<std::string>(),
             journal["sessionName"].get<std::string>(),
-            std::to_string(clip["segment"].get<uint64_t>()),
+            std::to_string(requireJsonInteger<uint64_t>(clip["segment"])),
             clip["start"].get<std::string>(),
             clip.value("end", std::string()),
             durationText(clip),

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/json_files.h"
 #include "app/recording/material_inventory.h"
 #include "app/recording/naming/name_rule.h"
 #include "app/recording/naming/naming_validation.h"
@@ -124,7 +125,7 @@ std::string recoverUnfinishedNaming(const std::filesystem::path& journalFolder) 
             in.close();
             nlohmann::json journal = nlohmann::json::parse(bytes, nullptr, true, false);
             if (!journal.is_object()) throw std::runtime_error("not a journal");
-            if (journal.at("version").get<int64_t>() != 1) continue;
+            if (requireJsonInteger<int64_t>(journal.at("version")) != 1) continue;
             const std::string sessionId = journal.at("sessionId").get<std::string>();
             if (platform::pathToUtf8(file.path.filename()) != sessionId + ".json") continue;
             if (!namingReadinessError(journal.at("config")).empty()) continue;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/core/json_files.h"
 #include "app/recording/naming/date_time.h"
 #include "app/recording/naming/name_rule.h"
 #include "app/recording/naming_journal.h"
@@ -106,8 +107,8 @@ bool renameRecordedClip(nlohmann::json& journal, std::size_t index, const std::f
     const DateTime sessionStart = DateTime::parseIso(journal["sessionStart"].get<std::string>());
     const DateTime clipStart = DateTime::parseIso(clip["start"].get<std::string>());
     const std::string extension = extensionOf(original);
-    const std::string name =
-        buildMaterialFileName(journal["config"], sessionStart, clipStart, clip["segment"].get<int>(), extension);
+    const std::string name = buildMaterialFileName(journal["config"], sessionStart, clipStart,
+                                                   requireJsonInteger<int>(clip["segment"]), extension);
     const std::string folder = genericPathText(absoluteFolder(original));
 
     for (int attempt = 1; attempt <= kLastAttempt; ++attempt) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/core/json_files.h"
 #include "app/webcast4k/file_primitives.h"
 #include "app/webcast4k/inspection.h"
 #include "app/webcast4k/installation_discovery.h"
@@ -72,7 +73,7 @@ void restore4KCanvas(const fs::path& versionDirectory, const fs::path& backupRoo
         if (ec) throw fs::filesystem_error("exists", copy, ec);
         std::string bytes;
         if (found) bytes = readWholeFile(copy);
-        if (!found || bytes.size() != entry.at("size").get<uint64_t>()) {
+        if (!found || bytes.size() != requireJsonInteger<uint64_t>(entry.at("size"))) {
             throw std::runtime_error("4K 原始备份缺失或大小校验失败: " + pathText(copy));
         }
         replaceResourceFile(live, bytes);

@@ -12,6 +12,11 @@
 //   [--objects-dir <folder for the shared objects, as VANTREL_RUNTIME_DIR>]
 //   [--files-dir <folder for status files and timelines, default the temporary folder>]
 //   [--keep-files (keeps the timelines and status files of the runs)]
+//   [--publisher LABEL=PATH]... (publishers to compare, each run in turn;
+//     default the one built beside the bench) [--repeat N (rounds of all runs)]
+//   [--copy-ms N (the publisher's copies complete N ms after they are issued,
+//     as a GPU's do; the Linux stand-in's complete at once, so its waits for
+//     a copy never sleep; needs the test switches)]
 
 #include <algorithm>
 #include <chrono>
@@ -54,7 +59,10 @@ struct Options {
     std::vector<std::string> consumers{"camera", "probe"};
     std::string objectsDir;  // empty: where the platform puts them
     bool keepFiles = false;
-    std::string filesDir;  // empty: the temporary folder
+    std::string filesDir;                                         // empty: the temporary folder
+    std::vector<std::pair<std::string, std::string>> publishers;  // label, program path
+    uint32_t repeat = 1;
+    uint32_t copyMs = 0;
 };
 
 std::string loadAverage() {
@@ -148,8 +156,14 @@ struct RunResult {
 class FramePathRun {
 public:
     FramePathRun(const fs::path& bin, const fs::path& dir, uint32_t width, uint32_t height, const Options& o,
-                 const std::string& consumer)
-        : m_bin(bin), m_dir(dir), m_width(width), m_height(height), m_o(o), m_consumer(consumer) {}
+                 const std::string& consumer, const fs::path& publisher)
+        : m_bin(bin),
+          m_dir(dir),
+          m_width(width),
+          m_height(height),
+          m_o(o),
+          m_consumer(consumer),
+          m_publisher(publisher) {}
 
     std::optional<RunResult> run() {
         fs::create_directories(m_dir);
@@ -160,11 +174,26 @@ public:
             m_bin, "spout-sender-sim",
             {"--name", kSenderName, "--width", std::to_string(m_width), "--height", std::to_string(m_height), "--fps",
              std::to_string(m_o.fps), "--stop-event", kSenderStop, "--timeline", path("sender-timeline.txt")});
-        m_children[1] =
-            launch(m_bin, "loomcam-spout-publisher",
-                   {"--spout-name", kSenderName, "--spout-library", platform::pathToUtf8(m_bin / "SpoutLibrary.dll"),
-                    "--instance", std::to_string(kInstance), "--fps", std::to_string(m_o.fps), "--stop-event",
-                    kPublisherStop, "--publisher-status", path("publisher.json")});
+        platform::LaunchRequest publisher;
+        publisher.program = m_publisher;
+        publisher.arguments = {"--spout-name",
+                               kSenderName,
+                               "--spout-library",
+                               platform::pathToUtf8(m_bin / "SpoutLibrary.dll"),
+                               "--instance",
+                               std::to_string(kInstance),
+                               "--fps",
+                               std::to_string(m_o.fps),
+                               "--stop-event",
+                               kPublisherStop,
+                               "--publisher-status",
+                               path("publisher.json")};
+        // Only the publisher's queries are slowed: the variable is set for its launch alone.
+        if (m_o.copyMs > 0) {
+            platform::setEnvironmentVariable("VANTREL_TEST_GPU_QUERY", "delay=" + std::to_string(m_o.copyMs));
+        }
+        m_children[1] = Child{platform::Process::launch(publisher), "loomcam-spout-publisher"};
+        platform::setEnvironmentVariable("VANTREL_TEST_GPU_QUERY", std::nullopt);
         if (!waitForFirstFrame()) {
             std::fprintf(stderr, "the publisher committed no frame within 20 s\n");
             endAll();
@@ -340,6 +369,7 @@ private:
     uint32_t m_height;
     const Options& m_o;
     std::string m_consumer;
+    fs::path m_publisher;
     platform::Event m_senderStop;
     platform::Event m_publisherStop;
     Child m_children[3];
@@ -388,9 +418,10 @@ std::string figure(double v, const char* format = "%.1f") {
     return text;
 }
 
-void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& consumer, const RunResult& r,
-              const CopyResult& copy) {
-    std::printf("\n%ux%u at %u fps, consumer %s, %.1f s measured\n", width, height, fps, consumer.c_str(), r.seconds);
+void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& consumer, const std::string& label,
+              const RunResult& r, const CopyResult& copy) {
+    std::printf("\n%ux%u at %u fps, consumer %s, publisher %s, %.1f s measured\n", width, height, fps, consumer.c_str(),
+                label.c_str(), r.seconds);
     std::printf("  load average before %s, after %s\n", r.loadBefore.c_str(), r.loadAfter.c_str());
     std::printf("  sender      produced %s/s                                 cpu %s%%\n", figure(r.senderFps).c_str(),
                 figure(r.cpu[0]).c_str());
@@ -414,6 +445,21 @@ void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& 
     std::fflush(stdout);
 }
 
+// Over the rounds of one run: the median and the range of each figure.
+void printSummary(const std::string& key, const std::vector<RunResult>& runs) {
+    auto spread = [&](double RunResult::*field, const char* format) {
+        std::vector<double> values;
+        for (const RunResult& r : runs) values.push_back(r.*field);
+        std::sort(values.begin(), values.end());
+        return figure(percentile(values, 0.5), format) + " [" + figure(values.front(), format) + " to " +
+               figure(values.back(), format) + "]";
+    };
+    std::printf("%s (%zu rounds): committed %s/s, dropped %s/s, latency median %s ms, p99 %s ms\n", key.c_str(),
+                runs.size(), spread(&RunResult::committedFps, "%.1f").c_str(),
+                spread(&RunResult::droppedPerSecond, "%.1f").c_str(),
+                spread(&RunResult::latencyMedianMs, "%.2f").c_str(), spread(&RunResult::latencyP99Ms, "%.2f").c_str());
+}
+
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -424,7 +470,16 @@ bool parseOptions(int argc, char** argv, Options& o) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return false;
         ++i;
-        if (arg == "--size") {
+        if (arg == "--publisher") {
+            const std::string v = value;
+            const auto at = v.find('=');
+            if (at == std::string::npos || at == 0 || at + 1 == v.size()) return false;
+            o.publishers.emplace_back(v.substr(0, at), v.substr(at + 1));
+        } else if (arg == "--copy-ms") {
+            o.copyMs = uint32_t(std::clamp(std::atoi(value), 0, 50));
+        } else if (arg == "--repeat") {
+            o.repeat = uint32_t(std::clamp(std::atoi(value), 1, 50));
+        } else if (arg == "--size") {
             unsigned w = 0, h = 0;
             if (std::sscanf(value, "%ux%u", &w, &h) != 2 || w == 0 || h == 0 || w > 8192 || h > 8192) return false;
             o.sizes.emplace_back(w, h);
@@ -462,7 +517,8 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_frame_path [--size WxH]... [--fps 60] [--seconds 10] [--warmup 2] "
-                     "[--consumer camera|probe|both] [--objects-dir DIR] [--files-dir DIR] [--keep-files]\n");
+                     "[--consumer camera|probe|both] [--objects-dir DIR] [--files-dir DIR] [--keep-files] "
+                     "[--publisher LABEL=PATH]... [--repeat N] [--copy-ms N]\n");
         return 2;
     }
     const fs::path bin = platform::modulePath().parent_path();
@@ -478,19 +534,38 @@ int main(int argc, char** argv) {
     const fs::path root = base / ("vantrel-frame-path-" + std::to_string(platform::currentProcessId()));
     std::printf("frame path: %u processors, load average %s, shared objects in %s\n", platform::logicalProcessorCount(),
                 loadAverage().c_str(), platform::pathToUtf8(objects).c_str());
+    if (o.publishers.empty()) o.publishers = {{"built", platform::pathToUtf8(bin / "loomcam-spout-publisher")}};
     int failures = 0;
     int index = 0;
-    for (const auto& [width, height] : o.sizes) {
-        for (const std::string& consumer : o.consumers) {
-            FramePathRun run(bin, root / std::to_string(index++), width, height, o, consumer);
-            const auto result = run.run();
-            if (!result) {
-                ++failures;
-                continue;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<RunResult>> results;
+    for (uint32_t round = 0; round < o.repeat; ++round) {
+        std::printf("\nround %u of %u\n", round + 1, o.repeat);
+        for (const auto& [width, height] : o.sizes) {
+            for (const std::string& consumer : o.consumers) {
+                // Each round starts with another publisher, so a change of the
+                // machine's load does not always fall on the same one.
+                for (std::size_t k = 0; k < o.publishers.size(); ++k) {
+                    const auto& [label, program] = o.publishers[(k + round) % o.publishers.size()];
+                    FramePathRun run(bin, root / std::to_string(index++), width, height, o, consumer,
+                                     platform::pathFromUtf8(program));
+                    const auto result = run.run();
+                    if (!result) {
+                        ++failures;
+                        continue;
+                    }
+                    printRun(width, height, o.fps, consumer, label, *result,
+                             bareMemcpy(width, height, o.fps, o.seconds));
+                    const std::string key =
+                        std::to_string(width) + "x" + std::to_string(height) + " " + consumer + ", publisher " + label;
+                    if (!results.count(key)) order.push_back(key);
+                    results[key].push_back(*result);
+                }
             }
-            printRun(width, height, o.fps, consumer, *result, bareMemcpy(width, height, o.fps, o.seconds));
         }
     }
+    std::printf("\nsummary\n");
+    for (const std::string& key : order) printSummary(key, results[key]);
     std::error_code ec;
     if (o.keepFiles) {
         std::printf("\ntimelines and status files kept in %s\n", platform::pathToUtf8(root).c_str());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/gpu.h"
@@ -21,8 +22,9 @@ constexpr uint32_t kInstance = 1;
 
 class Rig {
 public:
-    explicit Rig(const char* queryFaults = nullptr) {
+    explicit Rig(const char* queryFaults = nullptr, const char* timerMode = nullptr) {
         if (queryFaults) env.setEnv("VANTREL_TEST_GPU_QUERY", queryFaults);
+        if (timerMode) env.setEnv("VANTREL_TEST_TIMER", timerMode);
         initPublisherContext(ctx, kInstance, 60);
     }
     ~Rig() { teardownOutput(ctx); }
@@ -233,16 +235,13 @@ TEST(PublisherFrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
     EXPECT_FALSE(copyInFlight(rig.ctx));
     EXPECT_EQ(rig.ctx.droppedFrames, 1);
     EXPECT_EQ(rig.block().state, kStateNotLive);
-    // The whole time-out was spent waiting for the sender: the pacing moves by it.
-    EXPECT_GE(rig.ctx.sourceWaitNs, 4000000);
     done = true;
     sender.join();
     EXPECT_TRUE(publishFrame(rig.ctx));
     EXPECT_EQ(rig.block().state, kStateLive);
-    EXPECT_EQ(rig.ctx.sourceWaitNs, 0) << "a free lock says nothing about the sender's writes";
 }
 
-TEST(PublisherPacing, NextStepIsOnePeriodOnAfterTheSendersWriteWithoutBacklog) {
+TEST(PublisherPacing, NextStepIsOnePeriodOnWithoutBacklog) {
     using std::chrono::milliseconds;
     using std::chrono::nanoseconds;
     const nanoseconds period(1000000000LL / 60);
@@ -251,19 +250,17 @@ TEST(PublisherPacing, NextStepIsOnePeriodOnAfterTheSendersWriteWithoutBacklog) {
     struct Case {
         const char* name;
         nanoseconds stepEnded;  // after the schedule point
-        nanoseconds sourceWait;
-        nanoseconds expected;  // after the schedule point
+        nanoseconds expected;   // after the schedule point
     };
     const Case cases[] = {
-        {"on time", milliseconds(3), nanoseconds(0), period},
-        {"waited for the sender", milliseconds(5), milliseconds(2), period + milliseconds(2)},
-        {"a wait counts at most the lock's time-out", milliseconds(9), milliseconds(40), period + milliseconds(5)},
-        {"1.5 periods late: the next step runs at once", period * 5 / 2, nanoseconds(0), period},
-        {"two periods behind is still caught up", period * 3, nanoseconds(0), period},
-        {"3 periods late: the backlog is lost", period * 4, nanoseconds(0), period * 4},
+        {"on time", milliseconds(3), period},
+        {"a step that waited for Spout's lock does not move the schedule", milliseconds(9), period},
+        {"1.5 periods late: the next step runs at once", period * 5 / 2, period},
+        {"two periods behind is still caught up", period * 3, period},
+        {"3 periods late: the backlog is lost", period * 4, period * 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nextSchedulePoint(r, r + c.stepEnded, period, c.sourceWait) - r, c.expected) << c.name;
+        EXPECT_EQ(nextSchedulePoint(r, r + c.stepEnded, period) - r, c.expected) << c.name;
     }
 }
 
@@ -277,6 +274,28 @@ TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
     EXPECT_EQ(rig.block().state, kStateNotLive);
     EXPECT_EQ(rig.ctx.committedFrames, 0u);
     rig.ctx.userStop = nullptr;
+}
+
+TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
+    const struct {
+        const char* mode;
+        bool timer;
+    } cases[] = {{nullptr, true}, {"no-high-resolution", true}, {"none", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "high resolution");
+        // The copy completes after 5 ms: past the yields, so the wait sleeps,
+        // on the timer or, without one, for a millisecond at a time.
+        Rig rig("delay=5", c.mode);
+        EXPECT_EQ(rig.ctx.timer.valid(), c.timer);
+        ASSERT_TRUE(rig.connect());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(publishFrame(rig.ctx));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+        EXPECT_EQ(rig.ctx.committedFrames, 1u);
+        EXPECT_FALSE(copyInFlight(rig.ctx));
+        teardownOutput(rig.ctx);
+        EXPECT_FALSE(rig.ctx.timer.valid());
+    }
 }
 
 TEST(PublisherFrameStep, SlowCopyStaysInFlightUntilItsQueryCompletes) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -157,4 +159,76 @@ TEST(UserEvents, AppendsTimeStampedUtf8Lines) {
     // A text that cannot be converted loses its line and nothing else.
     tovask::appendUserEvent(std::wstring(1, static_cast<wchar_t>(0xDC00)));
     EXPECT_EQ(testsupport::readFile(env.localAppData() / "Tovask" / "Vantrel" / "user-events.log"), log);
+}
+
+TEST(JsonIntegers, OnlyIntegersTheTargetCanHoldAreRead) {
+    using tovask::jsonInteger;
+    using I32 = std::optional<int32_t>;
+    using U32 = std::optional<uint32_t>;
+    using I64 = std::optional<int64_t>;
+    using U64 = std::optional<uint64_t>;
+    const struct {
+        const char* text;
+        I32 i32;
+        U32 u32;
+        I64 i64;
+        U64 u64;
+    } cases[] = {
+        {"0", 0, 0u, 0, 0u},
+        {"1920", 1920, 1920u, 1920, 1920u},
+        {"1920.0", 1920, 1920u, 1920, 1920u},
+        {"-1", -1, {}, -1, {}},
+        {"-1.0", -1, {}, -1, {}},
+        {"2.5", {}, {}, {}, {}},
+        {"-0.5", {}, {}, {}, {}},
+        {"1e20", {}, {}, {}, {}},
+        {"-1e20", {}, {}, {}, {}},
+        {"1e300", {}, {}, {}, {}},
+        {"2147483647", 2147483647, 2147483647u, 2147483647, 2147483647u},
+        {"2147483648", {}, 2147483648u, 2147483648, 2147483648u},
+        {"-2147483648", INT32_MIN, {}, INT32_MIN, {}},
+        {"-2147483649", {}, {}, -2147483649LL, {}},
+        {"4294967296", {}, {}, 4294967296LL, 4294967296u},
+        {"9223372036854775807", {}, {}, INT64_MAX, uint64_t(INT64_MAX)},
+        {"9223372036854775808", {}, {}, {}, 9223372036854775808u},
+        {"18446744073709551615", {}, {}, {}, UINT64_MAX},
+        {"9.2233720368547758e18", {}, {}, {}, 9223372036854775808u},
+        {"1.8446744073709552e19", {}, {}, {}, {}},
+        {"-9.2233720368547758e18", {}, {}, INT64_MIN, {}},
+        {"\"5\"", {}, {}, {}, {}},
+        {"true", {}, {}, {}, {}},
+        {"null", {}, {}, {}, {}},
+        {"[1]", {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const json value = json::parse(c.text);
+        EXPECT_EQ(jsonInteger<int32_t>(value), c.i32);
+        EXPECT_EQ(jsonInteger<uint32_t>(value), c.u32);
+        EXPECT_EQ(jsonInteger<int64_t>(value), c.i64);
+        EXPECT_EQ(jsonInteger<uint64_t>(value), c.u64);
+        if (c.i32) {
+            EXPECT_EQ(tovask::requireJsonInteger<int32_t>(value), *c.i32);
+        } else {
+            EXPECT_THROW(tovask::requireJsonInteger<int32_t>(value), json::type_error);
+        }
+    }
+}
+
+TEST(JsonIntegers, MembersReadLikeJsonValueWithTheRangeChecked) {
+    const json document = {{"pid", 42}, {"minus", -1}, {"huge", 1e20}, {"half", 0.5}, {"text", "7"}};
+    EXPECT_EQ(tovask::jsonIntegerMember<uint32_t>(document, "pid"), 42u);
+    for (const char* key : {"minus", "huge", "half", "text", "missing"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(tovask::jsonIntegerMember<uint32_t>(document, key), std::nullopt);
+    }
+    EXPECT_EQ(tovask::jsonIntegerMember<uint32_t>(json::array({1}), "pid"), std::nullopt);
+
+    EXPECT_EQ(tovask::jsonIntegerValue<uint32_t>(document, "pid", 9), 42u);
+    EXPECT_EQ(tovask::jsonIntegerValue<uint32_t>(document, "missing", 9), 9u);
+    for (const char* key : {"minus", "huge", "half", "text"}) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(tovask::jsonIntegerValue<uint32_t>(document, key, 9), json::type_error);
+    }
+    EXPECT_THROW(tovask::jsonIntegerValue<uint32_t>(json(5), "pid", 9), json::type_error);
 }

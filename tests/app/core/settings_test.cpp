@@ -57,6 +57,9 @@ TEST(AppSettings, ReadingRulesAndClamping) {
         {R"({"instance": 2, "offlineTimeoutSeconds": 4294967296, "vcamFollowWebcast": true})",
          with([](auto& s) { s.instance = 2; })},
         {R"({"recordingIntervalMinutes": -1e20})", d},
+        // And one with a fraction.
+        {R"({"instance": 3, "recordingIntervalMinutes": 7.5, "recordingFollowLive": false})",
+         with([](auto& s) { s.instance = 3; })},
         {R"({"instance": 3, "offlineTimeoutSeconds": 60, "vcamFollowWebcast": "yes", "recordingIntervalMinutes": 9})",
          with([](auto& s) {
              s.instance = 3;

@@ -132,3 +132,36 @@ TEST(MaterialInventory, EachFolderGetsItsListAndAnUnwritableOneFallsBackToTheJou
 
     EXPECT_TRUE(writeMaterialInventory(journalPath, journal = json{{"clips", json::array()}}).empty());
 }
+
+TEST(MaterialInventory, NumbersTheirFieldsCannotHoldFailAsAWrongTypeDoes) {
+    testsupport::TempDir dir;
+    const fs::path journalPath = dir.path() / "naming-sessions" / (kSession + ".json");
+    fs::create_directories(journalPath.parent_path());
+    const fs::path records = dir.path() / "rec";
+    fs::create_directories(records);
+    const auto journalWith = [&](const char* key, const json& value) {
+        json clip = {{"clipId", "c0000001-1111-4222-8333-444455556666"},
+                     {"segment", 1},
+                     {"start", kFirstStart},
+                     {"original", platform::pathToUtf8(records / "a.mp4")},
+                     {"state", "kept-original"},
+                     {"observedDurationMs", 1500},
+                     {"postProcessingStatus", "unprocessed"}};
+        clip[key] = value;
+        return json{{"version", 1},
+                    {"sessionId", kSession},
+                    {"sessionStart", kFirstStart},
+                    {"sessionName", "AM220122"},
+                    {"config", namingRule()},
+                    {"clips", json::array({clip})}};
+    };
+    json good = journalWith("segment", 1.0);
+    ASSERT_FALSE(writeMaterialInventory(journalPath, good).empty());
+    for (const char* key : {"segment", "observedDurationMs"}) {
+        for (const json& value : {json(-1), json(2.5), json(1e20), json("1")}) {
+            SCOPED_TRACE(std::string(key) + " = " + value.dump());
+            json journal = journalWith(key, value);
+            EXPECT_THROW(writeMaterialInventory(journalPath, journal), json::type_error);
+        }
+    }
+}

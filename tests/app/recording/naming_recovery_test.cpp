@@ -113,6 +113,11 @@ TEST(NamingRecovery, JournalsNamingForeignPathsAreRefusedAndNothingIsRenamed) {
              j["clips"][0]["target"] = platform::pathToUtf8(records / "con.mp4");
          }},
         {"no record folder", [](json& j, const fs::path&, const fs::path&) { j.erase("recordFolders"); }},
+        // Numbers no integer reading can hold are as unreadable as wrongly typed ones.
+        {"version 1.5", [](json& j, const fs::path&, const fs::path&) { j["version"] = 1.5; }},
+        {"version 1e20", [](json& j, const fs::path&, const fs::path&) { j["version"] = 1e20; }},
+        {"segment 1.5", [](json& j, const fs::path&, const fs::path&) { j["clips"][0]["segment"] = 1.5; }},
+        {"segment 1e20", [](json& j, const fs::path&, const fs::path&) { j["clips"][0]["segment"] = 1e20; }},
         {"original through a link",
          [](json& j, const fs::path& records, const fs::path&) {
              fs::create_symlink(records / kFirstOriginal, records / "link.mp4");

@@ -69,6 +69,10 @@ TEST(SessionRecord, SafeExitProofCases) {
         {"33-character session", good, {{"safeExitSession", std::string(33, 'A')}}, false},
         {"non-hex session", good, {{"safeExitSession", "0123456789ABCDEG"}}, false},
         {"no launch-pending key", good, {{"publisherLaunchPending", nullptr}}, false},
+        // A schema no integer reading can hold counts as a wrongly typed one.
+        {"schema -1", good, {{"schema", -1}}, false},
+        {"schema 5.5", good, {{"schema", 5.5}}, false},
+        {"schema 1e20", good, {{"schema", 1e20}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +148,23 @@ TEST(SessionRecord, ProcessStates) {
           {"publisherCreationTime", ended.process.creationTime()},
           {"publisherLaunchPending", false}},
          "publisherPid",
+         SessionProcessState::Unproven},
+        // Ids and times no integer reading can hold prove nothing, as a wrongly typed one.
+        {"publisher id -1",
+         {{"schema", 4}, {"publisherPid", -1}, {"publisherCreationTime", 1}, {"publisherLaunchPending", false}},
+         "publisherPid",
+         SessionProcessState::Unproven},
+        {"supervisor id 2.5",
+         {{"supervisorPid", 2.5}, {"supervisorCreationTime", 1}},
+         "supervisorPid",
+         SessionProcessState::Unproven},
+        {"supervisor id 1e20",
+         {{"supervisorPid", 1e20}, {"supervisorCreationTime", 1}},
+         "supervisorPid",
+         SessionProcessState::Unproven},
+        {"supervisor creation time -1",
+         {{"supervisorPid", self}, {"supervisorCreationTime", -1}},
+         "supervisorPid",
          SessionProcessState::Unproven},
     };
     for (const auto& c : cases) {
@@ -241,6 +262,43 @@ TEST(StartupHealth, Verdicts) {
     EXPECT_EQ(
         tovask::startupHealthSample({{"publisherPid", 7}, {"committedFrames", 5}, {"connected", true}}).committedFrames,
         5u);
+}
+
+TEST(StartupHealth, NumbersTheirFieldsCannotHoldReadAsMissing) {
+    const struct {
+        nlohmann::json value;
+        uint32_t width;
+        uint64_t frames;
+    } cases[] = {
+        {1920, 1920, 1920},
+        {1920.0, 1920, 1920},
+        {-1, 0, 0},
+        {2.5, 0, 0},
+        {1e20, 0, 0},
+        {-1e20, 0, 0},
+        {4294967296.0, 0, 4294967296},
+        {"12", 0, 0},
+        {18446744073709551615u, 0, 18446744073709551615u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        const tovask::StartupHealthSample s = tovask::startupHealthSample({{"publisherPid", c.value},
+                                                                           {"width", c.value},
+                                                                           {"height", c.value},
+                                                                           {"fps", c.value},
+                                                                           {"producerStartedQpc", c.value},
+                                                                           {"sessionGeneration", c.value},
+                                                                           {"committedGeneration", c.value},
+                                                                           {"committedFrames", c.value}});
+        EXPECT_EQ(s.publisherPid, c.width);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.width);
+        EXPECT_EQ(s.fps, c.width);
+        EXPECT_EQ(s.producerStartedQpc, c.frames);
+        EXPECT_EQ(s.sessionGeneration, c.frames);
+        EXPECT_EQ(s.committedGeneration, c.frames);
+        EXPECT_EQ(s.committedFrames, c.frames);
+    }
 }
 
 TEST(OccupancyProbe, Cases) {
@@ -487,7 +545,11 @@ TEST(OutputStart, MalformedSupervisorStatusKeepsTheStartWaiting) {
     options.supervisorProgram = supervisor;
     options.programFolder = testsupport::binDir();
     options.startupWait = std::chrono::milliseconds(1500);
-    for (const char* document : {"[1, 2]", "\"online\"", R"({"state": 5})", R"({"state": null, "width": 1920})"}) {
+    // A canvas number no 32-bit reading can hold reads as none, as a wrongly typed one.
+    for (const char* document : {"[1, 2]", "\"online\"", R"({"state": 5})", R"({"state": null, "width": 1920})",
+                                 R"({"state": "online", "width": 1920.5, "height": 1080, "fps": 30})",
+                                 R"({"state": "online", "width": 4294969216, "height": 1080, "fps": 30})",
+                                 R"({"state": "online", "width": 1920, "height": 1e20, "fps": 30})"}) {
         SCOPED_TRACE(document);
         chain.env.setEnv("BAD_STATUS", document);
         try {

@@ -134,6 +134,45 @@ TEST(DiagnosticSummary, LiveSessionShowsThePublishersVerdictAndCanvas) {
     supervisor.wait(10000);
 }
 
+TEST(DiagnosticSummary, NumbersTheirFieldsCannotHoldReadAsMissing) {
+    testsupport::TestEnvironment env;
+    fakewebcast::createFakeWebcastInstallation(env.programFiles());
+    env.setEnv("ProgramFiles", platform::pathToUtf8(env.programFiles()));
+    platform::LaunchRequest request;
+    request.program = "/bin/sleep";
+    request.arguments = {"600"};
+    platform::Process supervisor = platform::Process::launch(request);
+    const fs::path out = env.temp() / "summary.txt";
+    const struct {
+        nlohmann::json value;
+        const char* instanceLine;
+        const char* canvasLine;
+    } cases[] = {
+        {3, "输出实例：Loomcam 3", "当前画布：3 × 720 · 30 fps · RGB"},
+        {3.0, "输出实例：Loomcam 3", "当前画布：3 × 720 · 30 fps · RGB"},
+        {3.5, "输出实例：Loomcam 2", "当前画布：尚未读取"},
+        {1e20, "输出实例：Loomcam 2", "当前画布：尚未读取"},
+        {4294967299u, "输出实例：Loomcam 4294967299", "当前画布：尚未读取"},
+        {"3", "输出实例：Loomcam 2", "当前画布：尚未读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        tovask::writeJsonFile(tovask::outputSessionRecordPath(),
+                              {{"schema", 5},
+                               {"instance", c.value},
+                               {"supervisorPid", supervisor.pid()},
+                               {"supervisorCreationTime", supervisor.creationTime()}});
+        tovask::writeJsonFile(tovask::publisherStatusPath(),
+                              {{"state", "online"}, {"width", c.value}, {"height", 720}, {"fps", 30}});
+        ASSERT_TRUE(tovask::writeUserDiagnosticSummary(out));
+        const auto all = lines(testsupport::readFile(out));
+        EXPECT_TRUE(hasLine(all, c.instanceLine));
+        EXPECT_TRUE(hasLine(all, c.canvasLine));
+    }
+    supervisor.terminate();
+    supervisor.wait(10000);
+}
+
 TEST(DiagnosticSummary, MissingWebcastMateFailsAfterTheStatusLines) {
     testsupport::TestEnvironment env;
     const fs::path out = env.temp() / "summary.txt";

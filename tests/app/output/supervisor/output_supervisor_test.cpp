@@ -154,6 +154,44 @@ TEST(OutputSupervisor, GoesOnlineAndFollowsTheCanvas) {
     EXPECT_EQ(h.status()["updatedAtMs"], h.wall);
 }
 
+TEST(OutputSupervisor, StatusNumbersTheirFieldsCannotHoldRejectTheDocument) {
+    const json online = {{"schema", 1},
+                         {"state", "online"},
+                         {"supervisorPid", 4242},
+                         {"sessionGeneration", 1},
+                         {"offlineTimeoutSeconds", 60},
+                         {"width", 1920},
+                         {"height", 1080},
+                         {"fps", 30},
+                         {"offlineSinceMs", 5},
+                         {"updatedAtMs", 1000}};
+    ASSERT_TRUE(tovask::parseSupervisorStatus(online));
+    json whole = online;
+    whole["width"] = 1920.0;
+    ASSERT_TRUE(tovask::parseSupervisorStatus(whole)) << "an integer written as a float is still one";
+    const char* const keys[] = {
+        "schema", "supervisorPid",  "sessionGeneration", "offlineTimeoutSeconds", "width", "height",
+        "fps",    "offlineSinceMs", "updatedAtMs"};
+    // As a wrongly typed member does, each of these makes the document unreadable.
+    for (const char* key : keys) {
+        const bool wide = std::string(key) == "sessionGeneration" || std::string(key).ends_with("Ms");
+        std::vector<json> bad = {1.5, 1e20, -1e20};
+        if (!wide) bad.push_back(4294967296u);
+        for (const json& value : bad) {
+            SCOPED_TRACE(std::string(key) + " = " + value.dump());
+            json document = online;
+            document[key] = value;
+            EXPECT_FALSE(tovask::parseSupervisorStatus(document));
+        }
+    }
+    for (const char* key : {"supervisorPid", "sessionGeneration", "offlineSinceMs", "updatedAtMs"}) {
+        SCOPED_TRACE(std::string(key) + " = -1");
+        json document = online;
+        document[key] = -1;
+        EXPECT_FALSE(tovask::parseSupervisorStatus(document));
+    }
+}
+
 TEST(OutputSupervisor, ThirdFailureGivesTheStreamUpAndTheNextSuccessStartsAgain) {
     Harness h;
     h.turn();
