@@ -132,8 +132,10 @@ void initializeApplicationTheme() {
     fluent::initializeResources();
     registerApplicationResources();
 
-    const int regularId = QFontDatabase::addApplicationFont(kRegularFontPath);
+    // Semibold first: a weight halfway between the faces (500) takes the face
+    // registered first, and such a weight asks for emphasis.
     const int semiboldId = QFontDatabase::addApplicationFont(kSemiboldFontPath);
+    const int regularId = QFontDatabase::addApplicationFont(kRegularFontPath);
     if (regularId < 0 || semiboldId < 0) throw std::runtime_error("Application font could not be loaded");
     const QStringList families = QFontDatabase::applicationFontFamilies(regularId);
     const QString family = families.isEmpty() ? QString() : families.first();
@@ -159,9 +161,9 @@ QString applicationStyleSheet() {
                "QWidget { font-family:\"MiSans\"; font-size:%1px; font-weight:400; }\n"
                "QLabel[role=\"helper\"], QLabel[role=\"mono\"], QLabel[namingRole=\"helper\"], "
                "QLabel#selectedTagHelp, QLabel#statusPill { font-size:%2px; }\n"
-               "QLabel[role=\"moduleTitle\"], QLabel[namingRole=\"heading\"] { font-size:%3px; font-weight:500; }\n"
-               "QLabel[role=\"product\"] { font-size:%4px; font-weight:500; }\n"
-               "QLabel[role=\"pageTitle\"], QLabel#namingDialogTitle { font-size:%5px; font-weight:500; }\n")
+               "QLabel[role=\"moduleTitle\"], QLabel[namingRole=\"heading\"] { font-size:%3px; font-weight:600; }\n"
+               "QLabel[role=\"product\"] { font-size:%4px; font-weight:600; }\n"
+               "QLabel[role=\"pageTitle\"], QLabel#namingDialogTitle { font-size:%5px; font-weight:600; }\n")
         .arg(15)
         .arg(13)
         .arg(17)

@@ -24,12 +24,13 @@ from make_kit_fonts import run, write_licence
 
 PACKAGE = "misans@4.1.0"
 
-# (slice prefix in lib/Normal, style, output file). The faces keep their own
-# weight classes (330 and 520): font matching then takes Regular for normal
-# text and Semibold for the 500 of the titles.
+# (slice prefix in lib/Normal, style, output file, weight class). The faces
+# carry the standard classes of their styles, so no font database has to round
+# a weight to tell them apart (Qt for Windows keeps what GDI reports, and Wine's
+# GDI reports a face that is not linked as bold as 400).
 FACES = [
-    ("MiSans-Regular", "Regular", "MiSans-Regular.otf"),
-    ("MiSans-Semibold", "Semibold", "MiSans-Semibold.otf"),
+    ("MiSans-Regular", "Regular", "MiSans-Regular.otf", 400),
+    ("MiSans-Semibold", "Semibold", "MiSans-Semibold.otf", 600),
 ]
 FAMILY = "MiSans"
 
@@ -99,16 +100,28 @@ def merge_slices(base_path, other_paths):
     return font
 
 
-def rename(font, style):
+# fsSelection and macStyle bits.
+FS_BOLD = 1 << 5
+FS_REGULAR = 1 << 6
+MAC_BOLD = 1 << 0
+
+
+def rename(font, style, weight_class):
     name = font["name"]
     version = name.getDebugName(5) or ""
     postscript = FAMILY + "-" + style
     for name_id in IDENTITY_NAME_IDS:
         name.removeNames(nameID=name_id)
-    legacy_family = FAMILY if style == "Regular" else f"{FAMILY} {style}"
+    # GDI knows four styles per family: the Semibold is the family's bold there,
+    # so a bold request gets the Semibold face and never an emboldened Regular.
+    bold = style != "Regular"
+    os2 = font["OS/2"]
+    os2.usWeightClass = weight_class
+    os2.fsSelection = (os2.fsSelection & ~(FS_BOLD | FS_REGULAR)) | (FS_BOLD if bold else FS_REGULAR)
+    font["head"].macStyle = (font["head"].macStyle & ~MAC_BOLD) | (MAC_BOLD if bold else 0)
     records = {
-        1: legacy_family,
-        2: "Regular",
+        1: FAMILY,
+        2: "Bold" if bold else "Regular",
         3: postscript + ";" + version,
         4: f"{FAMILY} {style}",
         6: postscript,
@@ -122,13 +135,13 @@ def rename(font, style):
 def generate(source, output):
     folder = os.path.join(source, "lib", "Normal")
     os.makedirs(output, exist_ok=True)
-    for prefix, style, target_name in FACES:
+    for prefix, style, target_name, weight_class in FACES:
         base, others = slice_paths(folder, prefix)
         font = merge_slices(base, others)
-        rename(font, style)
+        rename(font, style, weight_class)
         target = os.path.join(output, target_name)
         font.save(target)
-        print(f"{target}: {FAMILY} {style}, {len(font.getGlyphOrder())} glyphs, {os.path.getsize(target)} bytes")
+        print(f"{target}: {FAMILY} {style} ({weight_class}), {len(font.getGlyphOrder())} glyphs, {os.path.getsize(target)} bytes")
     write_licence(os.path.join(source, "LICENSE"), os.path.join(output, "LICENSE-MiSans.txt"), LICENCE_HEADER)
 
 

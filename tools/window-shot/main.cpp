@@ -3,7 +3,7 @@
 // builds them. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
 // tray host) or offscreen.
 //
-//   window-shot [--out DIR] [--live-output | --update-offer]
+//   window-shot [--out DIR] [--suffix NAME] [--live-output | --update-offer]
 //
 // Files: DIR/window_<page>-dark.png, DIR/window_tray-menu-dark.png,
 // DIR/window_exit-dialog-dark.png, DIR/window_naming-dialog-dark.png,
@@ -16,8 +16,10 @@
 // output page shows the output live. With --update-offer a local HTTPS update
 // server in this process offers the sample release (notes, picture, video) to
 // the window's own update service, and DIR/window_update-offer-dark.png and
-// DIR/window_update-offer-media-dark.png show the dialog it opens. Exit codes: 0 written, 1 a file could not be
-// written or MiSans is not the font in use, 2 bad arguments.
+// DIR/window_update-offer-media-dark.png show the dialog it opens. --suffix
+// names the pictures window_<page>-NAME.png instead of -dark (the Windows
+// build under Wine writes -wine, beside Linux's). Exit codes: 0 written, 1 a
+// file could not be written or MiSans is not the font in use, 2 bad arguments.
 
 #include <sodium.h>
 
@@ -72,6 +74,9 @@ constexpr Page kPages[] = {{tovask::ui::OutputPage, "output"},
                            {tovask::ui::RecordingPage, "recording"},
                            {tovask::ui::SettingsPage, "settings"}};
 
+// Ends every picture's name: the theme, or the system that drew it.
+QString g_suffix = QStringLiteral("dark");
+
 // Lets layouts, polish and deferred work settle before a grab.
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -79,7 +84,7 @@ void settle() {
 
 bool save(QWidget* widget, const QString& outDir, const QString& stem) {
     settle();
-    const QString file = QDir(outDir).filePath(stem + QStringLiteral("-dark.png"));
+    const QString file = QDir(outDir).filePath(stem + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
     if (!widget->grab().toImage().save(file, "PNG")) {
         std::fprintf(stderr, "window-shot: could not write %s\n", qPrintable(file));
         return false;
@@ -181,12 +186,14 @@ int main(int argc, char** argv) {
         const QByteArray arg = argv[i];
         if (arg == "--out" && i + 1 < argc) {
             outDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--suffix" && i + 1 < argc) {
+            g_suffix = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--live-output") {
             liveOutput = true;
         } else if (arg == "--update-offer") {
             updateOffer = true;
         } else {
-            std::fprintf(stderr, "usage: window-shot [--out DIR] [--live-output | --update-offer]\n");
+            std::fprintf(stderr, "usage: window-shot [--out DIR] [--suffix NAME] [--live-output | --update-offer]\n");
             return 2;
         }
     }

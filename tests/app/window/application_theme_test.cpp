@@ -74,7 +74,7 @@ TEST(ApplicationTheme, WindowStyleSheetGivesRolesTheirSizeAndColour) {
     EXPECT_EQ(plain->font().pixelSize(), 15);
     EXPECT_EQ(plain->palette().color(QPalette::WindowText), QColor("#F7F7F8"));
     EXPECT_EQ(title->font().pixelSize(), 21);
-    EXPECT_EQ(title->font().weight(), QFont::Medium);
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
 }
 
 TEST(ApplicationTheme, MessageBoxTextWidths) {
