@@ -12,13 +12,6 @@
 namespace tovask {
 namespace {
 
-std::vector<std::string> toUtf8(const std::vector<std::wstring>& arguments) {
-    std::vector<std::string> out;
-    out.reserve(arguments.size());
-    for (const auto& argument : arguments) out.push_back(wideToUtf8(argument));
-    return out;
-}
-
 StartedProcess record(platform::Process process) {
     StartedProcess started;
     started.processId = process.pid();
@@ -37,7 +30,7 @@ std::wstring quoteArgument(std::wstring_view argument) {
 }
 
 std::wstring buildCommandLine(const std::filesystem::path& program, const std::vector<std::wstring>& arguments) {
-    return utf8ToWide(platform::buildCommandLine(program, toUtf8(arguments)));
+    return utf8ToWide(platform::buildCommandLine(program, wideToUtf8(arguments)));
 }
 
 uint64_t processCreationTime(uint32_t pid) noexcept {
@@ -47,7 +40,7 @@ uint64_t processCreationTime(uint32_t pid) noexcept {
 StartedProcess startProcess(const std::filesystem::path& program, const std::vector<std::wstring>& arguments) {
     platform::LaunchRequest request;
     request.program = program;
-    request.arguments = toUtf8(arguments);
+    request.arguments = wideToUtf8(arguments);
     request.workingDirectory = program.parent_path();
     request.hidden = true;
     return record(platform::Process::launch(request));
@@ -59,7 +52,7 @@ StartedProcess launchElevated(const std::vector<std::wstring>& arguments) {
     // A test program that hosts the window hands the elevated modes to the real program.
     if (const auto program = platform::testSwitch("VANTREL_TEST_ELEVATED_PROGRAM"))
         request.program = platform::pathFromUtf8(*program);
-    request.arguments = toUtf8(arguments);
+    request.arguments = wideToUtf8(arguments);
     request.workingDirectory = request.program.parent_path();
     request.hidden = true;
     try {

@@ -18,4 +18,11 @@ std::string wideToUtf8(std::wstring_view text) {
     throw std::runtime_error("UTF-8 conversion failed");
 }
 
+std::vector<std::string> wideToUtf8(const std::vector<std::wstring>& texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts) out.push_back(wideToUtf8(text));
+    return out;
+}
+
 }  // namespace tovask

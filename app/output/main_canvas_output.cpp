@@ -34,10 +34,6 @@ const char* const kOccupiedSuffix = " 已被其他画面来源占用";
 const char* const kWaitingForSafeRelease =
     "输出仍在等待安全释放，当前会话已保留。请勿强制结束输出进程或重新启动另一份输出。";
 
-std::string narrow(const std::wstring& text) {
-    return wideToUtf8(text);
-}
-
 std::string occupiedText(int32_t instance) {
     return "Loomcam " + std::to_string(instance) + kOccupiedSuffix;
 }
@@ -50,7 +46,7 @@ platform::Event createSessionEvent(const std::wstring& name) {
     bool existed = false;
     platform::Event event;
     try {
-        event = platform::Event::create(narrow(name), platform::Event::Reset::Manual, false, &existed);
+        event = platform::Event::create(wideToUtf8(name), platform::Event::Reset::Manual, false, &existed);
     } catch (const std::exception&) {
         throw std::runtime_error("无法创建本次输出会话，请退出扩展后重试");
     }
@@ -72,7 +68,7 @@ StartedProcess launchSupervisor(const OutputStartOptions& options, const std::ve
     if (options.supervisorProgram.empty()) return launchElevated(arguments);
     platform::LaunchRequest request;
     request.program = options.supervisorProgram;
-    for (const auto& argument : arguments) request.arguments.push_back(narrow(argument));
+    request.arguments = wideToUtf8(arguments);
     request.hidden = true;
     try {
         platform::Process process = platform::Process::launchElevated(request);
@@ -149,7 +145,7 @@ std::wstring stopSpoutOutput(const std::string& spoutName, const fs::path& progr
         } else {
             platform::LaunchRequest request;
             request.program = program;
-            for (const auto& argument : arguments) request.arguments.push_back(narrow(argument));
+            request.arguments = wideToUtf8(arguments);
             const platform::Process child = platform::Process::launchElevated(request);
             if (child.wait(kLegacyStopWaitMs) != platform::WaitStatus::Signaled) {
                 throw std::runtime_error("Child process timed out");
@@ -356,7 +352,7 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
     // Checks first; they create nothing.
     const vcam::Installation installation = vcam::probeInstallation();
     if (installation.state != vcam::Installation::State::Available) {
-        throw std::runtime_error(narrow(vcam::installationGuidanceText(installation.state)));
+        throw std::runtime_error(wideToUtf8(vcam::installationGuidanceText(installation.state)));
     }
     if (!installation.isInstanceUsable(settings.instance)) {
         throw std::runtime_error("Loomcam 所选实例不可用，请重新检测并选择输出实例。");
@@ -403,12 +399,12 @@ void startMainCanvasOutput(const AppSettings& settings, const OutputStartOptions
         {"publisherLaunchPending", false},
         {"supervisorPid", supervisor.processId},
         {"supervisorCreationTime", supervisor.creationTime},
-        {"spoutName", narrow(names.spoutName)},
-        {"stopEventName", narrow(names.spoutStopEvent)},
-        {"publisherStopEventName", narrow(names.publisherStopEvent)},
+        {"spoutName", wideToUtf8(names.spoutName)},
+        {"stopEventName", wideToUtf8(names.spoutStopEvent)},
+        {"publisherStopEventName", wideToUtf8(names.publisherStopEvent)},
         {"safeExitProofPath", platform::pathToUtf8(names.proofPath)},
-        {"safeExitSession", narrow(names.sessionId)},
-        {"userStopEventName", narrow(names.userStopEvent)},
+        {"safeExitSession", wideToUtf8(names.sessionId)},
+        {"userStopEventName", wideToUtf8(names.userStopEvent)},
         {"spoutLibraryPath", platform::pathToUtf8(spoutLibrary)},
         {"supervisorStatusPath", platform::pathToUtf8(supervisorStatus)},
         {"publisherStatusPath", platform::pathToUtf8(publisherStatus)},
@@ -639,7 +635,7 @@ void stopMainCanvasOutput() {
     }
     if (!error.empty()) {
         appendUserEvent(L"停止主画布输出未完成，已保留恢复状态。请在界面中重试。");
-        throw std::runtime_error(narrow(error));
+        throw std::runtime_error(wideToUtf8(error));
     }
     if (!fs::exists(recordPath)) return;
     if (readJsonFile(recordPath) != record) {

@@ -12,7 +12,7 @@ seconds=${1:-180}
 [ $# -gt 0 ] && shift
 command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: apt-get install clang" >&2; exit 2; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTREL_VERIFIER_FUZZER=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON
+  -DVANTREL_VERIFIER_FUZZER=ON -DVANTREL_BUILD_BENCH=ON
 ninja -C "$build" vantrel_verifier_fuzz
 corpus=$build/verifier_fuzz_corpus
 mkdir -p "$corpus"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kit/collections/list_view.h"
+#include "kit/core/text_ink.h"
 
 namespace fluent::collections {
 
@@ -20,14 +21,6 @@ RowVisualState rowVisualState(bool mouseOver, bool sunken, bool selected) {
     }
     if (pressed) return RowVisualState::Pressed;
     return mouseOver ? RowVisualState::Hover : RowVisualState::None;
-}
-
-double inkCentringOffset(const QRectF& rect, const QFont& font, const QString& text) {
-    if (!rect.isValid() || rect.isEmpty() || text.isEmpty()) return 0.0;
-    const QFontMetricsF fm(font);
-    const QRectF tight = fm.tightBoundingRect(text);
-    if (!tight.isValid() || tight.isEmpty()) return 0.0;
-    return rect.center().y() - (rect.top() + (rect.height() - fm.height()) * 0.5 + fm.ascent() + tight.center().y());
 }
 
 }  // namespace detail
@@ -107,7 +100,7 @@ void DefaultListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRectF textRect(x, bg.top(), std::max(bg.right() - x - 8, 0.0), bg.height());
     const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::round(textRect.width()));
-    const double dy = detail::inkCentringOffset(textRect, font, elided);
+    const double dy = inkCenterOffset(textRect, font, elided);
     painter->drawText(textRect.translated(0, dy), Qt::AlignLeft | Qt::AlignVCenter, elided);
     painter->restore();
 }

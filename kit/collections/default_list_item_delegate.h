@@ -33,9 +33,6 @@ enum class RowVisualState { None, Hover, Pressed, Selected, SelectedHover, Selec
 // The background state of a row from its option flags (Sunken counts only under the pointer).
 RowVisualState rowVisualState(bool mouseOver, bool sunken, bool selected);
 
-// Vertical shift that centres the glyphs' ink (not the font's line box) in rect.
-double inkCentringOffset(const QRectF& rect, const QFont& font, const QString& text);
-
 }  // namespace detail
 
 }  // namespace fluent::collections

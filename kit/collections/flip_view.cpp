@@ -1,6 +1,5 @@
 #include "kit/collections/flip_view.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +11,7 @@
 
 #include "kit/collections/flip_view_accessible.h"
 #include "kit/core/icon_font.h"
+#include "kit/core/monotonic_clock.h"
 #include "kit/core/motion_policy.h"
 
 namespace fluent::collections {
@@ -27,15 +27,6 @@ constexpr int kGestureThreshold = 50;
 
 bool fuzzyEqual(double a, double b) {
     return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
-}
-
-qint64 monotonicMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
 }
 
 }  // namespace

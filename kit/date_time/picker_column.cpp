@@ -1,7 +1,6 @@
 #include "kit/date_time/picker_column.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
 #include "kit/date_time/date_picker_flyout.h"
 
@@ -137,14 +136,9 @@ QVariant PickerColumn::columnMinimumStepSize() const {
 }
 
 void PickerColumn::setColumnCurrentValue(const QVariant& value) {
-    if (!m_flyout) return;
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok) return;
-    const QVariant minimum = columnMinimumValue(), maximum = columnMaximumValue(), current = columnCurrentValue();
-    if (!minimum.isValid() || !maximum.isValid() || !current.isValid()) return;
-    const int target = std::max(minimum.toInt(), std::min(maximum.toInt(), v));
-    if (target != current.toInt()) m_flyout->stepField(m_field, target - current.toInt());
+    int target = 0, current = 0;
+    if (!m_flyout || !clampedValueTarget(value, target, current)) return;
+    if (target != current) m_flyout->stepField(m_field, target - current);
 }
 
 }  // namespace fluent::date_time

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "kit/core/icon_font.h"
@@ -70,6 +71,17 @@ PickerWheelColumn::PickerWheelColumn(int preferredWidth, QWidget* parent)
 }
 
 PickerWheelColumn::~PickerWheelColumn() = default;
+
+bool PickerWheelColumn::clampedValueTarget(const QVariant& value, int& target, int& current) const {
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok) return false;
+    const QVariant minimum = columnMinimumValue(), maximum = columnMaximumValue(), currentValue = columnCurrentValue();
+    if (!minimum.isValid() || !maximum.isValid() || !currentValue.isValid()) return false;
+    target = std::max(minimum.toInt(), std::min(maximum.toInt(), v));
+    current = currentValue.toInt();
+    return true;
+}
 
 int PickerWheelColumn::rowHeight() const {
     return pickerRowHeight(font());

@@ -79,6 +79,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    // A value set through the accessibility interface, clamped to the column's
+    // range; false when the value or the column's range is unknown.
+    bool clampedValueTarget(const QVariant& value, int& target, int& current) const;
+
 private:
     void paintStrip(QPainter& painter, const QRect& rect, const QString& glyph, bool enabled, bool hovered) const;
 

@@ -129,21 +129,14 @@ QVariant TimePickerColumn::columnMinimumStepSize() const {
 }
 
 void TimePickerColumn::setColumnCurrentValue(const QVariant& value) {
-    if (!m_flyout) return;
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok) return;
-    const QVariant minimum = columnMinimumValue(), maximum = columnMaximumValue(), currentValue = columnCurrentValue();
-    if (!minimum.isValid() || !maximum.isValid() || !currentValue.isValid()) return;
-    const int target = std::max(minimum.toInt(), std::min(maximum.toInt(), v));
-    const int current = currentValue.toInt();
-    if (target == current) return;
+    int target = 0, current = 0;
+    if (!m_flyout || !clampedValueTarget(value, target, current) || target == current) return;
     int delta = target - current;
     if (m_field == Field::Minute) {
         // Lands on the nearest grid minute.
         const int s = picker()->minuteIncrement();
         const int k = int(std::lround(double(target) / s));
-        const int m = std::max(0, std::min(maximum.toInt(), s * k));
+        const int m = std::max(0, std::min(columnMaximumValue().toInt(), s * k));
         delta = m / s - current / s;
     }
     m_flyout->stepField(m_field, delta);

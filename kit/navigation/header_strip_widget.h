@@ -97,6 +97,26 @@ protected:
     // A relayout without a new size hint.
     void invalidateLayout();
     void itemsEdited(int oldCount);
+    // The item edits every strip shares, on the strip's own item list.
+    template <class Item>
+    void replaceItems(QList<Item>& list, const QList<Item>& items) {
+        const int oldCount = itemCount();
+        list = items;
+        itemsEdited(oldCount);
+    }
+    template <class Item>
+    void appendItemTo(QList<Item>& list, const Item& item) {
+        const int oldCount = itemCount();
+        list.append(item);
+        itemsEdited(oldCount);
+    }
+    // Nothing for an index out of range or an unchanged flag.
+    template <class Item>
+    void setItemFlag(QList<Item>& list, int index, bool Item::*flag, bool value) {
+        if (index < 0 || index >= list.size() || list[index].*flag == value) return;
+        list[index].*flag = value;
+        itemsEdited(itemCount());
+    }
     void refreshAccessibleDescription();
     int nextEnabledIndex(int from, int step) const;
     // Hides what is not in `shownIndexes`, places the slots and records what

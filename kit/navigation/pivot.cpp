@@ -29,21 +29,15 @@ detail::HeaderItemText Pivot::headerItem(int index) const {
 }
 
 void Pivot::setItems(const QList<PivotItem>& items) {
-    const int oldCount = itemCount();
-    m_items = items;
-    itemsEdited(oldCount);
+    replaceItems(m_items, items);
 }
 
 void Pivot::appendItem(const PivotItem& item) {
-    const int oldCount = itemCount();
-    m_items.append(item);
-    itemsEdited(oldCount);
+    appendItemTo(m_items, item);
 }
 
 void Pivot::setItemEnabled(int index, bool enabled) {
-    if (index < 0 || index >= itemCount() || m_items[index].enabled == enabled) return;
-    m_items[index].enabled = enabled;
-    itemsEdited(itemCount());
+    setItemFlag(m_items, index, &PivotItem::enabled, enabled);
 }
 
 void Pivot::setOverflowBehavior(OverflowBehavior behavior) {

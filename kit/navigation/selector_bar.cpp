@@ -53,27 +53,19 @@ QList<int> SelectorBar::candidateIndexes() const {
 }
 
 void SelectorBar::setItems(const QList<SelectorBarItem>& items) {
-    const int oldCount = itemCount();
-    m_items = items;
-    itemsEdited(oldCount);
+    replaceItems(m_items, items);
 }
 
 void SelectorBar::appendItem(const SelectorBarItem& item) {
-    const int oldCount = itemCount();
-    m_items.append(item);
-    itemsEdited(oldCount);
+    appendItemTo(m_items, item);
 }
 
 void SelectorBar::setItemEnabled(int index, bool enabled) {
-    if (index < 0 || index >= itemCount() || m_items[index].enabled == enabled) return;
-    m_items[index].enabled = enabled;
-    itemsEdited(itemCount());
+    setItemFlag(m_items, index, &SelectorBarItem::enabled, enabled);
 }
 
 void SelectorBar::setItemVisible(int index, bool visible) {
-    if (index < 0 || index >= itemCount() || m_items[index].visible == visible) return;
-    m_items[index].visible = visible;
-    itemsEdited(itemCount());
+    setItemFlag(m_items, index, &SelectorBarItem::visible, visible);
 }
 
 void SelectorBar::syncItemFlags() {

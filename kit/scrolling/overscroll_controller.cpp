@@ -1,6 +1,5 @@
 #include "kit/scrolling/overscroll_controller.h"
 
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -8,20 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/core/monotonic_clock.h"
 #include "kit/core/motion_policy.h"
 
 namespace fluent::scrolling {
 
 namespace {
-
-qint64 monotonicMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
 
 int signOf(double v) {
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
