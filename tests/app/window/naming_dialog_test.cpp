@@ -176,8 +176,9 @@ TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
                 EXPECT_TRUE(view.showsWhole(enabled)) << minimum;
             }
             for (QLabel* label : dialog()->findChildren<QLabel*>()) {
-                if (label->property("namingRole").toString() == QLatin1String("heading") && label->isVisible())
+                if (label->property("namingRole").toString() == QLatin1String("heading") && label->isVisible()) {
                     EXPECT_FALSE(view.cut(label)) << label->text().toStdString() << " minimum " << minimum;
+                }
             }
 
             enabled->setChecked(true);
