@@ -257,6 +257,10 @@ bool shootReleaseVideo(tovask::updates::Dialog* dialog, QWidget* window, const Q
         std::fprintf(stderr, "window-shot: the release video never ended\n");
         return false;
     }
+    int native = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!widget->isWindow() && widget->internalWinId()) ++native;
+    std::printf("after the video: %d native child windows in the main window\n", native);
     QAbstractButton* later = dialog->secondaryButtonForTesting();
     QCursor::setPos(later->mapToGlobal(later->rect().center()));
     const bool hovered = waitFor([later] { return later->underMouse(); }, 2000);
