@@ -1,6 +1,7 @@
 #include "app/window/naming_widgets.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,6 +89,8 @@ void revealFromTop(QWidget* first, QWidget* last) {
         if (!area || !area->widget()) return;
         constexpr int kMargin = 12;
         QWidget* content = area->widget();
+        // A row shown just now must have its place before it is measured.
+        if (QLayout* layout = content->layout()) layout->activate();
         const int top = std::max(0, guardFirst->mapTo(content, QPoint(0, 0)).y() - kMargin);
         const int bottom = guardLast->mapTo(content, QPoint(0, guardLast->height())).y() + kMargin;
         QScrollBar* bar = area->verticalScrollBar();
