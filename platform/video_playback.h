@@ -35,6 +35,10 @@ public:
     void resume();
     // Fits the surface to the parent's client area and redraws the frame.
     void fitToParent();
+    // A message of the parent window (a native MSG on Windows): its paints
+    // redraw the current frame and are answered here (true, `result` set); a
+    // size change redraws the frame and is left to the caller (false).
+    bool handleParentMessage(const void* message, std::intptr_t* result);
 
     struct Impl;
 

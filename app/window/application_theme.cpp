@@ -12,6 +12,7 @@
 #include <QtGlobal>
 #include <stdexcept>
 
+#include "kit/core/focus_visual.h"
 #include "kit/core/fluent_element.h"
 #include "kit/core/fluent_theme_manager.h"
 #include "kit/core/kit_resources.h"
@@ -153,6 +154,7 @@ void initializeApplicationTheme() {
     QApplication::setFont(font);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(applicationPalette());
+    fluent::FocusVisual::install();
     g_themeReady = true;
 }
 
@@ -186,6 +188,8 @@ QString windowStyleSheet() {
     return QStringLiteral(
         "QWidget#appWindow { background: #0B0B0D; color: #F7F7F8; }\n"
         "QWidget { color: #F7F7F8; }\n"
+        // The rule above would otherwise keep disabled fields and labels bright.
+        "QWidget:disabled { color: #6E6E77; }\n"
         "QFrame#sidebar { background: #101013; border-right: 1px solid #27272D; }\n"
         "QFrame#card { background: #17171B; border: 1px solid #27272D; border-radius: 12px; }\n"
         "QLabel[role=\"settingTitle\"] { font-weight: 400; }\n"
@@ -210,7 +214,10 @@ QString windowStyleSheet() {
         "#FF2D55; padding-left: 12px; }\n"
         "QMessageBox { background: #17171B; }\n"
         "QMessageBox QLabel { color: #F7F7F8; }\n"
-        "QMessageBox QLabel#qt_msgbox_label { min-width: 360px; }\n"
+        // A message box sizes itself from its label's minimum width: a minimum under
+        // half the screen keeps a long text on one line and cuts it at the box's
+        // edge, so the message is as wide as the application's own boxes and wraps.
+        "QMessageBox QLabel#qt_msgbox_label { min-width: 520px; max-width: 520px; }\n"
         "QMessageBox QPushButton { color: #F7F7F8; min-width: 76px; }\n");
 }
 

@@ -15,6 +15,11 @@ public:
 
     // Sidebar buttons ("navButton") place their text 15 px from the left edge.
     QRectF contentRect(const QRectF& inner) const override;
+
+protected:
+    // The sidebar and primary buttons paint the window's own colours for their
+    // states; every other button is the kit's.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace tovask::ui

@@ -62,6 +62,7 @@
 #include "app/webcast4k/installation_discovery.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
+#include "app/window/focus_return.h"
 #include "app/window/install_root_picker.h"
 #include "app/window/menu.h"
 #include "app/window/naming_dialog.h"
@@ -577,6 +578,8 @@ void QtExtensionWindow::buildUi(const QString& iconPath) {
     view->setDisplayMode(fluent::navigation::NavigationView::DisplayMode::Left);
     view->setExpandedPaneWidth(192);
     view->setAnimationEnabled(false);
+    // Only the frame of the window's own sidebar and pages: nothing in it for the keyboard.
+    view->setFocusPolicy(Qt::NoFocus);
     root->addWidget(view);
 
     auto* sidebar = new QFrame;
@@ -1051,6 +1054,8 @@ void QtExtensionWindow::createTrayIcon() {
         bringToFront();
     });
     connect(update, &QAction::triggered, this, [this] {
+        // The answer appears on the settings page: show it there.
+        showPage(SettingsPage);
         showAndActivate();
         if (m_updateService) m_updateService->check(true);
     });
@@ -1876,7 +1881,7 @@ void QtExtensionWindow::toggleRecording() {
         } catch (...) {
             // The supervisor also ends with this process; the refresh shows what happened.
         }
-        m_recordingButton->setEnabled(false);
+        disableKeepingFocusPlace(m_recordingButton);
         m_recordingButton->setText(QStringLiteral("正在停止并保存…"));
         return;
     }
@@ -1906,7 +1911,7 @@ void QtExtensionWindow::toggleRecording() {
     }
 
     m_recordingOperationBusy = true;
-    m_recordingButton->setEnabled(false);
+    disableKeepingFocusPlace(m_recordingButton);
     m_recordingIntervalBox->setEnabled(false);
     m_recordingModeCombo->setEnabled(false);
     m_namingSummary->editButton()->setEnabled(false);

@@ -242,7 +242,8 @@ void NamingEditor::connectControls() {
     connect(m_fixedToggle, &QToolButton::toggled, this, [this](bool checked) {
         m_fixedPanel->setVisible(checked);
         m_fixedToggle->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        if (checked) scrollIntoView(m_fixedPanel);
+        // The switch above must stay in view, so the dialog still opens at its top.
+        if (checked) revealFromTop(m_fixedToggle, m_fixedPanel);
     });
     connect(m_advancedToggle, &QAbstractButton::toggled, this, [this](bool checked) {
         m_advancedPanel->setVisible(checked);
@@ -363,7 +364,7 @@ void NamingEditor::showValidationError(const QString& message) {
         m_projectError->setText(message);
         setRowVisible(m_fixedForm, m_projectError, true);
         m_projectField->setFocus();
-        scrollIntoView(m_projectError);
+        revealFromTop(m_projectField, m_projectError);
         return;
     }
     m_projectError->clear();

@@ -1,8 +1,12 @@
 #include "app/window/naming_widgets.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/recording/naming/naming_config.h"
 #include "app/window/application_theme.h"
@@ -70,6 +74,30 @@ void scrollIntoView(QWidget* widget) {
                 return;
             }
         }
+    });
+}
+
+void revealFromTop(QWidget* first, QWidget* last) {
+    if (!first || !last) return;
+    const QPointer<QWidget> guardFirst(first);
+    const QPointer<QWidget> guardLast(last);
+    QTimer::singleShot(0, first, [guardFirst, guardLast] {
+        if (!guardFirst || !guardLast) return;
+        QScrollArea* area = nullptr;
+        for (QWidget* up = guardFirst->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget()) return;
+        constexpr int kMargin = 12;
+        QWidget* content = area->widget();
+        // A row shown just now must have its place before it is measured.
+        if (QLayout* layout = content->layout()) layout->activate();
+        const int top = std::max(0, guardFirst->mapTo(content, QPoint(0, 0)).y() - kMargin);
+        const int bottom = guardLast->mapTo(content, QPoint(0, guardLast->height())).y() + kMargin;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int shown = area->viewport()->height();
+        const auto fits = [&](int value) { return top >= value && bottom <= value + shown; };
+        if (fits(bar->value())) return;
+        bar->setValue(fits(0) ? 0 : top);
     });
 }
 

@@ -34,4 +34,10 @@ QString jsonToQString(const nlohmann::json& value);
 // area so that the widget is visible (dropped when the widget is gone first).
 void scrollIntoView(QWidget* widget);
 
+// On the next turn, shows the stretch of the page from `first` down to `last`
+// (siblings or cousins in one scroll area) without cutting anything above it:
+// nothing moves when it already shows; the page goes to its top when the
+// stretch shows from there; otherwise `first` goes to the top edge.
+void revealFromTop(QWidget* first, QWidget* last);
+
 }  // namespace tovask::materials

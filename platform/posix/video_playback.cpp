@@ -13,5 +13,8 @@ NativeVideoPlayer::~NativeVideoPlayer() = default;
 void NativeVideoPlayer::pause() {}
 void NativeVideoPlayer::resume() {}
 void NativeVideoPlayer::fitToParent() {}
+bool NativeVideoPlayer::handleParentMessage(const void*, std::intptr_t*) {
+    return false;
+}
 
 }  // namespace platform

@@ -160,4 +160,19 @@ void NativeVideoPlayer::fitToParent() {
     if (impl_->player) impl_->player->UpdateVideo();
 }
 
+bool NativeVideoPlayer::handleParentMessage(const void* message, std::intptr_t* result) {
+    const auto* msg = static_cast<const MSG*>(message);
+    if (!msg || !impl_->player) return false;
+    if (msg->message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        ::BeginPaint(msg->hwnd, &paint);
+        impl_->player->UpdateVideo();
+        ::EndPaint(msg->hwnd, &paint);
+        if (result) *result = 0;
+        return true;
+    }
+    if (msg->message == WM_SIZE) impl_->player->UpdateVideo();
+    return false;
+}
+
 }  // namespace platform

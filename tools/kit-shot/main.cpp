@@ -20,6 +20,7 @@
 
 #include "kit/core/fluent_element.h"
 #include "kit/core/fluent_theme_manager.h"
+#include "kit/core/focus_visual.h"
 #include "kit/core/kit_resources.h"
 #include "kit/core/motion_policy.h"
 #include "kit/core/painting.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     fluent::initializeResources();
     QApplication::setFont(fluent::typographyFont(fluent::typeRampRow(Typography::FontRole::Body)));
     fluent::MotionPolicy::instance()->setMode(fluent::MotionPolicy::Mode::Disabled);
+    // The keyboard focus visual, as applications show it (the keyboard-focus scenarios).
+    fluent::FocusVisual::install();
 
     const QList<kitshot::Scenario>& all = kitshot::scenarios();
     if (options.list) {

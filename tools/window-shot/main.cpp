@@ -16,14 +16,27 @@
 // output page shows the output live. With --update-offer a local HTTPS update
 // server in this process offers the sample release (notes, picture, video) to
 // the window's own update service, and DIR/window_update-offer-dark.png and
-// DIR/window_update-offer-media-dark.png show the dialog it opens. --suffix
-// names the pictures window_<page>-NAME.png instead of -dark (the Windows
-// build under Wine writes -wine, beside Linux's). Exit codes: 0 written, 1 a
-// file could not be written or MiSans is not the font in use, 2 bad arguments.
+// DIR/window_update-offer-media-dark.png show the dialog it opens, then
+// DIR/window_update-video-playing-dark.png while its release video plays and
+// DIR/window_update-video-ended-dark.png after it ended, with the pointer over
+// "稍后更新". The plain run also writes both 4K confirmations
+// (DIR/window_confirm-4k-enable-dark.png, DIR/window_confirm-4k-restore-dark.png),
+// a Tab cycle of the output page and of the exit dialog
+// (DIR/window_tab-output-<n>-dark.png, DIR/window_tab-exit-<n>-dark.png), the
+// sidebar at rest and with an entry under the pointer
+// (DIR/window_sidebar-rest-dark.png, DIR/window_sidebar-hover-dark.png) and the
+// recording page as a recording starts (DIR/window_recording-starting-dark.png).
+// --suffix names the pictures window_<page>-NAME.png instead of -dark (the
+// Windows build under Wine writes -wine, beside Linux's). Exit codes: 0
+// written, 1 a file could not be written or MiSans is not the font in use, 2
+// bad arguments.
 
 #include <sodium.h>
 
 #include <QAbstractButton>
+#include <QCursor>
+#include <QMessageBox>
+#include <QTest>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,16 +57,19 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/core/app_settings.h"
 #include "app/recording/naming/naming_config.h"
+#include "app/updates/dialog/release_video.h"
 #include "app/updates/dialog/update_dialog.h"
 #include "app/updates/update_service.h"
 #include "app/updates/verifier/release_setup.h"
 #include "app/updates/verifier/release_setup_values.h"
 #include "app/window/application_theme.h"
+#include "app/window/button.h"
 #include "app/window/main_window.h"
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
@@ -124,6 +140,140 @@ bool shootLiveOutput(QWidget* window, const QString& outDir) {
     return save(window, outDir, QStringLiteral("window_output-live"));
 }
 
+// Shoots the next modal message box once it is up, then cancels it with Escape.
+void shootNextMessageBox(const QString& outDir, const QString& stem, bool* ok) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, outDir, stem, ok] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        timer->deleteLater();
+        *ok = save(box, outDir, stem) && *ok;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    timer->start(50);
+}
+
+// Both confirmations of the local 4K page, over a fake installation folder.
+bool shootLocal4kConfirmations(QWidget* window, const QTemporaryDir& userRoot, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::Local4KPage);
+    const std::filesystem::path root = std::filesystem::path(userRoot.path().toStdString()) / "webcast_mate";
+    std::filesystem::create_directories(root / "1.2.3");
+    bool ok = true;
+    const struct {
+        int state;
+        const char* stem;
+    } confirmations[] = {{1, "window_confirm-4k-enable"}, {0, "window_confirm-4k-restore"}};
+    for (const auto& c : confirmations) {
+        shootNextMessageBox(outDir, QString::fromLatin1(c.stem), &ok);
+        QAbstractButton* action =
+            tovask::ui::setLocal4kTargetForTesting(window, root.wstring(), (root / "1.2.3").wstring(), c.state);
+        if (!action) return false;
+        action->click();
+    }
+    return ok;
+}
+
+// Tab through `root` from its start until the focus comes round again, one shot per stop.
+bool shootTabCycle(QWidget* root, QWidget* shot, const QString& outDir, const QString& stem) {
+    bool ok = true;
+    QList<QWidget*> seen;
+    root->activateWindow();
+    settle();
+    for (int step = 0; step < 30; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : root;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || seen.contains(focus)) break;
+        seen.append(focus);
+        std::printf("%s stop %lld: %s %s\n", qPrintable(stem), static_cast<long long>(seen.size()),
+                    focus->metaObject()->className(), qPrintable(focus->objectName()));
+        ok = save(shot, outDir, QStringLiteral("%1-%2").arg(stem).arg(seen.size())) && ok;
+    }
+    return ok && !seen.isEmpty();
+}
+
+// The sidebar at rest and with its second entry under the pointer.
+bool shootSidebar(QWidget* window, const QString& outDir) {
+    auto* sidebar = window->findChild<QWidget*>(QStringLiteral("sidebar"));
+    if (!sidebar) return false;
+    QList<tovask::ui::Button*> entries = sidebar->findChildren<tovask::ui::Button*>(QStringLiteral("navButton"));
+    if (entries.size() < 2) return false;
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 4, window->height() - 4)));
+    waitFor([] { return false; }, 300);
+    bool ok = save(sidebar, outDir, QStringLiteral("window_sidebar-rest"));
+    QCursor::setPos(entries.at(1)->mapToGlobal(entries.at(1)->rect().center()));
+    // Offscreen there is no pointer: the entry is put in its hover state directly.
+    if (!waitFor([&] { return entries.at(1)->underMouse(); }, 1000))
+        entries.at(1)->setInteractionState(fluent::basicinput::Button::Hover);
+    ok = save(sidebar, outDir, QStringLiteral("window_sidebar-hover")) && ok;
+    entries.at(1)->setInteractionState(fluent::basicinput::Button::Rest);
+    return ok;
+}
+
+// The recording page right after "启用分段录制": its controls disabled while it starts.
+bool shootRecordingStart(QWidget* window, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::RecordingPage);
+    QAbstractButton* record = nullptr;
+    for (auto* button : window->findChildren<tovask::ui::Button*>())
+        if (button->text() == QStringLiteral("启用分段录制")) record = button;
+    if (!record || !waitFor([record] { return record->isEnabled(); }, 5000)) return false;
+    auto* page = window->findChild<QScrollArea*>(QStringLiteral("recordingPageScroll"));
+    record->setFocus(Qt::TabFocusReason);
+    if (page) page->ensureWidgetVisible(record);
+    settle();
+    const int before = page ? page->verticalScrollBar()->value() : 0;
+    QTest::keyClick(record, Qt::Key_Space);
+    const bool ok = save(window, outDir, QStringLiteral("window_recording-starting"));
+    std::printf("recording start: page scroll %d before, %d after\n", before,
+                page ? page->verticalScrollBar()->value() : 0);
+    // This program is no recording supervisor: the start fails. Its answer is
+    // dismissed and the worker let finish before the window goes.
+    auto* dismiss = new QTimer(qApp);
+    QObject::connect(dismiss, &QTimer::timeout, dismiss, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(0);
+    });
+    dismiss->start(50);
+    waitFor([] { return tovask::ui::runningMainWindowWorkersForTesting() == 0; }, 20000);
+    waitFor([] { return false; }, 500);
+    delete dismiss;
+    return ok;
+}
+
+// The release video while it plays and once it ended, the pointer then over "稍后更新".
+bool shootReleaseVideo(tovask::updates::Dialog* dialog, QWidget* window, const QString& outDir) {
+    QScrollArea* notes = dialog->notesAreaForTesting();
+    QAbstractButton* load = nullptr;
+    for (auto* button : notes->widget()->findChildren<tovask::ui::Button*>())
+        if (button->text().startsWith(QStringLiteral("加载并播放视频"))) load = button;
+    auto* video = notes->widget()->findChild<tovask::updates::Video*>();
+    if (!load || !video) {
+        std::fprintf(stderr, "window-shot: the notes hold no release video\n");
+        return false;
+    }
+    notes->ensureWidgetVisible(load);
+    load->click();
+    if (!waitFor([video] { return video->isPlaying(); }, 20000)) {
+        std::fprintf(stderr, "window-shot: the release video never played\n");
+        return false;
+    }
+    waitFor([] { return false; }, 700);
+    bool ok = save(window, outDir, QStringLiteral("window_update-video-playing"));
+    if (!waitFor([video] { return !video->isPlaying(); }, 30000)) {
+        std::fprintf(stderr, "window-shot: the release video never ended\n");
+        return false;
+    }
+    int native = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!widget->isWindow() && widget->internalWinId()) ++native;
+    std::printf("after the video: %d native child windows in the main window\n", native);
+    QAbstractButton* later = dialog->secondaryButtonForTesting();
+    QCursor::setPos(later->mapToGlobal(later->rect().center()));
+    const bool hovered = waitFor([later] { return later->underMouse(); }, 2000);
+    std::printf("after the video: pointer over \"稍后更新\" %s\n", hovered ? "seen by the button" : "not seen");
+    ok = save(window, outDir, QStringLiteral("window_update-video-ended")) && ok;
+    return ok;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -173,6 +323,7 @@ bool shootUpdateOffer(const QTemporaryDir& userRoot, const QString& outDir) {
         waitFor([] { return false; }, 3000);
     }
     ok = save(window.get(), outDir, QStringLiteral("window_update-offer-media")) && ok;
+    ok = shootReleaseVideo(dialog(), window.get(), outDir) && ok;
     return ok;
 }
 
@@ -243,7 +394,13 @@ int main(int argc, char** argv) {
     tovask::ui::OutputExitDialog dialog(window.get());
     dialog.show();
     ok = save(&dialog, outDir, QStringLiteral("window_exit-dialog")) && ok;
+    ok = shootTabCycle(&dialog, &dialog, outDir, QStringLiteral("window_tab-exit")) && ok;
     dialog.hide();
+
+    ok = shootSidebar(window.get(), outDir) && ok;
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
+    ok = shootTabCycle(window.get(), window.get(), outDir, QStringLiteral("window_tab-output")) && ok;
+    ok = shootLocal4kConfirmations(window.get(), userRoot, outDir) && ok;
 
     // The naming dialog over the recording page, then its editor with the
     // fixed contents and the advanced settings open and a date chip selected.
@@ -281,5 +438,6 @@ int main(int argc, char** argv) {
     ok = save(naming->editor(), outDir, QStringLiteral("window_naming-editor-error")) && ok;
     naming->done(0);
     delete naming;
+    ok = shootRecordingStart(window.get(), outDir) && ok;
     return ok ? 0 : 1;
 }

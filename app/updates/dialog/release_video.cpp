@@ -1,5 +1,6 @@
 #include "app/updates/dialog/release_video.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -7,6 +8,15 @@ namespace tovask::updates {
 
 Video::Video(double aspect, QWidget* parent) : QWidget(parent), m_aspect(aspect) {
     setObjectName(QStringLiteral("releaseVideo"));
+    // Only this widget gets a native window. Qt otherwise makes every ancestor
+    // and sibling native too, and on X11 those windows then stack over the
+    // dialog's host and swallow its pointer input for the rest of the process.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMinimumHeight(120);
     setProperty("playbackGeneration", QVariant::fromValue<quint64>(0));
     hide();
@@ -68,6 +78,11 @@ void Video::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setFixedHeight(std::max(1, static_cast<int>(width() * m_aspect)));
     if (m_player) m_player->fitToSurface();
+}
+
+bool Video::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (m_player && m_player->nativeEvent(eventType, message, result)) return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 }  // namespace tovask::updates

@@ -35,8 +35,12 @@ public:
     // Replaces the system's player (tests).
     void setPlayerFactoryForTesting(std::function<std::unique_ptr<VideoPlayer>()> factory);
 
+    // The player draws into this widget's own native window; Qt never paints it.
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void handle(VideoPlayer::Event event);

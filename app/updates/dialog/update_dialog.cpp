@@ -7,11 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOption>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,6 +25,7 @@
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
+#include "kit/core/painting.h"
 #include "kit/scrolling/scroll_bar.h"
 
 namespace tovask::updates {
@@ -37,7 +36,7 @@ constexpr int kMaxHeight = 660;
 constexpr int kHostMargin = 24;
 constexpr int kLazyLoadPollMs = 150;
 constexpr char kDialogStyle[] =
-    "QWidget#softwareUpdateDialog {background:#17171B;color:#F7F7F8;} "
+    "QWidget#softwareUpdateDialog {color:#F7F7F8;} "
     "QScrollArea,QScrollArea>QWidget>QWidget{background:#17171B;} "
     "QLabel{color:#F7F7F8;background:transparent;} "
     "QProgressBar{background:#222228;color:#F7F7F8;border:0;min-height:16px;} "
@@ -297,21 +296,16 @@ void Dialog::hideEvent(QHideEvent* event) {
     fluent::dialogs_flyouts::Dialog::hideEvent(event);
 }
 
-// The dialog is dark in either theme (its labels are light), so its surface
-// comes from its style sheet rather than from the kit's theme colours.
+// The dialog is dark in either theme (its labels are light), so its card has
+// fixed colours rather than the kit's theme colours. Only the rounded card is
+// painted: the margin round it belongs to the shadow, as with the other dialogs.
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect surface = surfaceRect();
     paintShadow(&painter, surface);
-    QPainterPath shape;
-    const double radius = radiusTokens().overlay;
-    shape.addRoundedRect(QRectF(surface), radius, radius);
-    painter.setClipPath(shape);
-    QStyleOption option;
-    option.initFrom(this);
-    option.rect = surface;
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    fluent::paintSurface(&painter, QRectF(surface),
+                         {QColor(0x17, 0x17, 0x1B), QColor(0x36, 0x36, 0x3D), 1.0, double(radiusTokens().overlay)});
 }
 
 void Dialog::renderDocument(const QJsonObject& document) {

@@ -3,6 +3,7 @@
 // The small playback interface behind the release video: Media Foundation
 // playback on Windows, Qt Multimedia elsewhere.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,6 +26,13 @@ public:
     virtual void stop() = 0;
     // The surface changed size.
     virtual void fitToSurface() {}
+    // A message of the surface's native window; true when the player answered it.
+    virtual bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+        (void)eventType;
+        (void)message;
+        (void)result;
+        return false;
+    }
 
     std::function<void(Event)> sink;
 };

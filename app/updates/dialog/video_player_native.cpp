@@ -50,6 +50,13 @@ public:
     void fitToSurface() override {
         if (m_player) m_player->fitToParent();
     }
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+        if (!m_player || eventType != "windows_generic_MSG") return false;
+        std::intptr_t answer = 0;
+        if (!m_player->handleParentMessage(message, &answer)) return false;
+        if (result) *result = answer;
+        return true;
+    }
     void stop() override {
         m_player.reset();
         m_context.reset();

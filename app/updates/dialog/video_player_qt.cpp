@@ -1,16 +1,53 @@
 // Qt Multimedia playback for systems without Media Foundation.
 
 #include <QFile>
+#include <QImage>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
-#include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
 
 #include "app/updates/dialog/video_player.h"
 
 namespace tovask::updates {
 namespace {
+
+// The picture's own native child window inside the video widget, as the
+// Windows player's surface window is; it shows the latest frame, letterboxed.
+class FrameSurface : public QWidget {
+public:
+    explicit FrameSurface(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("releaseVideoSurface"));
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void showFrame(const QVideoFrame& frame) {
+        QImage image = QVideoFrame(frame).toImage();
+        if (image.isNull()) return;
+        m_frame = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_frame.isNull()) return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.drawImage(target, m_frame);
+    }
+
+private:
+    QImage m_frame;
+};
 
 class QtVideoPlayer : public VideoPlayer {
 public:
@@ -29,14 +66,17 @@ public:
             stop();
             return false;
         }
-        m_view = new QVideoWidget(surface);
-        if (!surface->layout()) {
-            auto* layout = new QVBoxLayout(surface);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        surface->layout()->addWidget(m_view);
-        m_view->show();
-        m_player->setVideoOutput(m_view);
+        m_host = surface;
+        m_surface = new FrameSurface(surface);
+        m_surface->setGeometry(surface->rect());
+        m_surface->show();
+        m_sink = std::make_unique<QVideoSink>();
+        m_player->setVideoSink(m_sink.get());
+        const QPointer<FrameSurface> target(m_surface);
+        QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
+                         [target](const QVideoFrame& frame) {
+                             if (target) target->showFrame(frame);
+                         });
         QMediaPlayer* player = m_player.get();
         QObject::connect(player, &QMediaPlayer::errorOccurred, player, [this] { deliver(Event::Failed); });
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [this](QMediaPlayer::MediaStatus status) {
@@ -54,14 +94,19 @@ public:
     void resume() override {
         if (m_player) m_player->play();
     }
+    void fitToSurface() override {
+        if (m_surface && m_host) m_surface->setGeometry(m_host->rect());
+    }
 
     void stop() override {
         if (m_player) {
             m_player->disconnect();
             m_player->stop();
+            m_player->setVideoSink(nullptr);
             m_player.reset();
         }
-        delete m_view.data();
+        m_sink.reset();
+        delete m_surface.data();
         m_file.reset();
     }
 
@@ -75,7 +120,9 @@ private:
 
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<QMediaPlayer> m_player;
-    QPointer<QVideoWidget> m_view;
+    std::unique_ptr<QVideoSink> m_sink;
+    QPointer<QWidget> m_host;
+    QPointer<FrameSurface> m_surface;
 };
 
 }  // namespace

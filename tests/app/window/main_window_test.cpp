@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "app/window/button.h"
 #include "app/window/install_root_picker.h"
 #include "kit/basicinput/check_box.h"
+#include "kit/core/focus_visual.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
 #include "tests/support/test_env.h"
@@ -204,10 +207,11 @@ TEST_F(WindowFixture, HiddenStartAndTrayEntries) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(stack()->currentIndex(), 3);
 
+    // The update check's answer appears on the settings page, which comes up with it.
     window->hide();
     trayAction(QStringLiteral("检查软件更新"))->trigger();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(stack()->currentIndex(), 3);  // the current page stays
+    EXPECT_EQ(stack()->currentIndex(), tovask::ui::SettingsPage);
 
     // Log-on start: the tray entry and the settings page follow each other.
     QAction* autoStart = trayAction(QStringLiteral("登录 Windows 后自动启动"));
@@ -371,6 +375,92 @@ TEST_F(WindowFixture, FailedSettingsWriteIsShownAndLogged) {
     recordingModeCombo()->setCurrentIndex(1);
     EXPECT_FALSE(error->isVisibleTo(window.get()));
     EXPECT_EQ(tovask::loadSettings().offlineTimeoutSeconds, 60);
+}
+
+// Every Tab stop of the output page shows the two-tone focus ring round it: the
+// outer ring in the strongest text colour, the inner one in the canvas colour.
+TEST_F(WindowFixture, EveryTabStopOfTheOutputPageShowsItsFocus) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
+    auto* page = window->findChild<QWidget*>(QStringLiteral("vcamPageScroll"));
+    ASSERT_NE(page, nullptr);
+    QList<QWidget*> seen;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << step;
+        if (seen.contains(focus)) break;
+        seen.append(focus);
+        if (!focus->isVisible()) continue;
+        const std::string name = std::string(focus->metaObject()->className()) + " " + focus->objectName().toStdString();
+        QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+        ASSERT_NE(ring, nullptr) << "no focus visual on " << name;
+        ASSERT_EQ(ring->parentWidget(), focus->parentWidget()) << name;
+        const QRect around = focus->geometry().adjusted(-3, -3, 3, 3) & focus->parentWidget()->rect();
+        EXPECT_EQ(ring->geometry(), around) << name;
+        const QImage shot = window->grab().toImage();
+        const QPoint outer = ring->mapTo(window.get(), QPoint(ring->width() / 2, 0));
+        const QPoint inner = ring->mapTo(window.get(), QPoint(ring->width() / 2, 2));
+        EXPECT_EQ(shot.pixelColor(outer).name(), QStringLiteral("#f7f7f8")) << name;
+        EXPECT_EQ(shot.pixelColor(inner).name(), QStringLiteral("#0b0b0d")) << name;
+    }
+    EXPECT_GE(seen.size(), 4);
+    // A pointer press ends the keyboard's focus visual.
+    QTest::mouseClick(sidebarButtons().first(), Qt::LeftButton);
+    EXPECT_EQ(fluent::FocusVisual::visibleRingForTesting(), nullptr);
+}
+
+// Disabled controls of the window show the disabled text colour, whatever
+// colour the window's style sheet gives enabled ones.
+TEST_F(WindowFixture, DisabledControlsShowTheDisabledTextColour) {
+    open();
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    auto* box = intervalBox();
+    ASSERT_NE(box, nullptr);
+    box->setEnabled(false);
+    recordingModeCombo()->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::Text).name(), QStringLiteral("#6e6e77"));
+    EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Text).name(), QStringLiteral("#f7f7f8"));
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isEnabled()) continue;
+        EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText).name(), QStringLiteral("#6e6e77"));
+    }
+}
+
+// The sidebar and primary buttons in the window's own colours, state by state.
+TEST_F(WindowFixture, SidebarAndPrimaryButtonColoursByState) {
+    open();
+    using State = fluent::basicinput::Button::InteractionState;
+    const QList<tovask::ui::Button*> nav = sidebarButtons();
+    ASSERT_GE(nav.size(), 2);
+    const auto colourAt = [this](QWidget* widget, QPoint at) {
+        return window->grab().toImage().pixelColor(widget->mapTo(window.get(), at)).name();
+    };
+    tovask::ui::Button* active = nav.at(0);
+    tovask::ui::Button* other = nav.at(1);
+    const QPoint plate(active->width() - 6, active->height() / 2);
+    const QPoint bar(1, active->height() / 2);
+    EXPECT_EQ(colourAt(active, plate), QStringLiteral("#32171f"));
+    EXPECT_EQ(colourAt(active, bar), QStringLiteral("#ff2d55"));
+    EXPECT_EQ(colourAt(other, plate), QStringLiteral("#101013"));  // the sidebar shows through
+    other->setInteractionState(State::Hover);
+    EXPECT_EQ(colourAt(other, plate), QStringLiteral("#1b1b20"));
+    EXPECT_EQ(colourAt(other, bar), QStringLiteral("#1b1b20"));
+    other->setInteractionState(State::Rest);
+
+    QAbstractButton* primary = nullptr;
+    for (auto* button : window->findChildren<tovask::ui::Button*>(QStringLiteral("primary")))
+        if (button->isVisibleTo(window.get())) primary = button;
+    ASSERT_NE(primary, nullptr);
+    const QPoint middle(6, primary->height() / 2);
+    primary->setEnabled(true);
+    EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#ff2d55"));
+    primary->setEnabled(false);
+    EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#341b22"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,7 +19,20 @@ struct SeenBox {
     QString title;
     QString text;
     QString defaultButton;
+    // The whole text could be read: it fits its label, wrapped or not.
+    bool textFits = false;
 };
+
+// True when the message box's text is drawn whole inside its label.
+inline bool messageTextFits(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label || !label->isVisible()) return false;
+    const QRect room = label->contentsRect();
+    const int flags = Qt::TextExpandTabs | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height() &&
+           label->geometry().right() <= box->contentsRect().right();
+}
 
 // Answers the next modal message box by clicking the button with this text
 // (an empty text presses Escape).
@@ -32,6 +46,7 @@ inline std::shared_ptr<SeenBox> answerNextBox(const QString& buttonText) {
         seen->title = box->windowTitle();
         seen->text = box->text();
         if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+        seen->textFits = messageTextFits(box);
         timer->deleteLater();
         if (buttonText.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Escape);

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -209,6 +211,39 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
     EXPECT_TRUE(window->isVisible());
 }
 
+// Starting disables the button while it starts: the page must not jump to
+// the next control, and the focus comes back to the button afterwards.
+TEST_F(WindowActions, StartingARecordingKeepsThePageWhereItIs) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    auto* record = buttonWithText(QStringLiteral("启用分段录制"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
+    auto* page = window->findChild<QScrollArea*>(QStringLiteral("recordingPageScroll"));
+    ASSERT_NE(page, nullptr);
+    // The button at the bottom edge of the view, the controls after it out of view.
+    QScrollBar* bar = page->verticalScrollBar();
+    const int buttonBottom = record->mapTo(page->widget(), QPoint(0, record->height())).y();
+    bar->setValue(std::max(0, buttonBottom - page->viewport()->height() + 2));
+    ASSERT_GT(bar->maximum(), bar->value()) << "the page must scroll on, for the test to see a jump";
+    const int before = bar->value();
+    record->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(bar->value(), before);
+
+    QTest::keyClick(record, Qt::Key_Space);
+    EXPECT_EQ(record->text(), QStringLiteral("正在启动…"));
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(bar->value(), before);
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
+    ASSERT_EVENTUALLY(record->hasFocus(), 5000);
+    EXPECT_EQ(bar->value(), before);
+
+    record->click();
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
+}
+
 TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
     env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
     auto* record = buttonWithText(QStringLiteral("启用分段录制"));
@@ -299,6 +334,7 @@ TEST_F(Local4kOperation, EscapeCancelsAndRestoreIsOfferedForEveryOtherState) {
         clickAction(c.state);
         ASSERT_TRUE(box->shown) << c.state;
         EXPECT_EQ(box->title, QString::fromUtf8(c.title)) << c.state;
+        EXPECT_TRUE(box->textFits) << "the warning is cut: " << box->text.toStdString();
         EXPECT_EQ(box->defaultButton, QStringLiteral("取消"));
     }
     QTest::qWait(0);

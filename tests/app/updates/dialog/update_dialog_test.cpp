@@ -346,12 +346,16 @@ TEST_F(UpdateDialogTest, HidingOrMinimisingTheWindowClosesTheDialog) {
     }
 }
 
-TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
+struct SampleVideoBlock {
+    tovask::updates::Video* player = nullptr;
+    tovask::ui::Button* load = nullptr;
+};
+
+// The sample video (a white ball on black, 2 s) as the dialog's only block.
+SampleVideoBlock renderSampleVideo(updateserver::UpdateServer& server, Dialog* dialog, const QJsonObject& posterRecord) {
     const QByteArray video = QByteArray::fromStdString(
         testsupport::readFile(testsupport::sourceDir() / "tests/app/updates/dialog/sample_video.mp4"));
-    const QByteArray poster = webp({160, 90}, Qt::darkCyan);
-    updateserver::Reply file = updateserver::Reply::file(video, "video/mp4");
-    server.serve("/assets/vantrel/vid.mp4", file);
+    server.serve("/assets/vantrel/vid.mp4", updateserver::Reply::file(video, "video/mp4"));
     const QJsonObject videoRecord{{"id", "vid"},
                                   {"kind", "video"},
                                   {"url", server.origin() + "/assets/vantrel/vid.mp4"},
@@ -361,8 +365,6 @@ TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
                                   {"width", 160},
                                   {"height", 90},
                                   {"video", QJsonObject{{"durationMs", 2000}}}};
-    const QJsonObject posterRecord = picture("poster", poster, poster, {160, 90});
-    Dialog* dialog = openDialog();
     dialog->renderDocumentForTesting({{"locale", "zh-CN"},
                                       {"resources", QJsonArray{videoRecord, posterRecord}},
                                       {"blocks", QJsonArray{QJsonObject{{"type", "video"},
@@ -370,21 +372,69 @@ TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
                                                                         {"posterId", "poster"},
                                                                         {"title", "演示"},
                                                                         {"summary", "两秒"}}}}});
+    SampleVideoBlock block;
     QWidget* notes = dialog->notesAreaForTesting()->widget();
-    auto* player = notes->findChild<tovask::updates::Video*>();
-    ASSERT_NE(player, nullptr);
-    tovask::ui::Button* load = nullptr;
+    block.player = notes->findChild<tovask::updates::Video*>();
     for (auto* button : notes->findChildren<tovask::ui::Button*>()) {
-        if (button->text() == QStringLiteral("加载并播放视频 · 0:02")) load = button;
+        if (button->text() == QStringLiteral("加载并播放视频 · 0:02")) block.load = button;
     }
+    return block;
+}
+
+// Widgets outside the video that have a native window of their own.
+QStringList nativeOutsideTheVideo(QWidget* top, QWidget* video) {
+    QStringList found;
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+        if (video && (widget == video || video->isAncestorOf(widget))) continue;
+        if (widget->testAttribute(Qt::WA_NativeWindow) || (!widget->isWindow() && widget->internalWinId()))
+            found.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName());
+    }
+    return found;
+}
+
+TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
+    const QByteArray poster = webp({160, 90}, Qt::darkCyan);
+    const QJsonObject posterRecord = picture("poster", poster, poster, {160, 90});
+    Dialog* dialog = openDialog();
+    const SampleVideoBlock block = renderSampleVideo(server, dialog, posterRecord);
+    tovask::updates::Video* player = block.player;
+    tovask::ui::Button* load = block.load;
+    ASSERT_NE(player, nullptr);
     ASSERT_NE(load, nullptr);
     QTest::mouseClick(load, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 10000));
     EXPECT_TRUE(player->isVisible());
     EXPECT_FALSE(load->isVisible());
+
+    // The player draws into the video's own native surface, which Qt never paints;
+    // no ancestor or sibling becomes native with it.
+    for (const auto attribute : {Qt::WA_NativeWindow, Qt::WA_PaintOnScreen, Qt::WA_OpaquePaintEvent,
+                                 Qt::WA_NoSystemBackground})
+        EXPECT_TRUE(player->testAttribute(attribute)) << attribute;
+    EXPECT_EQ(player->paintEngine(), nullptr);
+    EXPECT_NE(player->internalWinId(), 0u);
+    EXPECT_EQ(nativeOutsideTheVideo(&host, player), QStringList());
+#ifndef Q_OS_WIN
+    // It shows the sample's picture: the white ball on its black ground.
+    auto* surface = player->findChild<QWidget*>(QStringLiteral("releaseVideoSurface"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->geometry(), player->rect());
+    const auto showsBall = [&] {
+        const QImage frame = surface->grab().toImage();
+        for (int y = 0; y < frame.height(); y += 2)
+            for (int x = 0; x < frame.width(); x += 2)
+                if (frame.pixelColor(x, y).lightness() > 200) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(showsBall, 10000));
+#endif
+
     // Played to its end: back to the poster and the load button.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isPlaying() && load->isVisible(); }, 30000));
     EXPECT_FALSE(player->isVisible());
+    EXPECT_EQ(nativeOutsideTheVideo(&host, player), QStringList());
 
     // Played again from the cached file; closing the dialog stops it.
     const int requests = server.requestCount("/assets/vantrel/vid.mp4");
@@ -395,6 +445,33 @@ TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
     dialog->hide();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_GT(player->playbackGeneration(), generation);
+}
+
+// After the video has played, the dialog and later dialogs still take the pointer.
+TEST_F(UpdateDialogTest, ButtonsTakeClicksAfterTheVideoEnded) {
+    const QByteArray poster = webp({160, 90}, Qt::darkCyan);
+    const QJsonObject posterRecord = picture("poster", poster, poster, {160, 90});
+    const QPointer<Dialog> dialog(openDialog());
+    const SampleVideoBlock block = renderSampleVideo(server, dialog, posterRecord);
+    tovask::updates::Video* player = block.player;
+    tovask::ui::Button* load = block.load;
+    ASSERT_TRUE(player && load);
+    QTest::mouseClick(load, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isPlaying() && load->isVisible(); }, 30000));
+
+    // A click through the window system, as the pointer gives it, on "稍后更新".
+    const auto clickThroughWindow = [this](QWidget* button) {
+        const QPoint at = button->mapTo(&host, button->rect().center());
+        QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    clickThroughWindow(dialog->secondaryButtonForTesting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+
+    const QPointer<Dialog> later(openDialog());
+    EXPECT_EQ(nativeOutsideTheVideo(&host, nullptr), QStringList());
+    clickThroughWindow(later->secondaryButtonForTesting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later.isNull() || !later->isVisible(); }, 5000));
 }
 
 class LinkCatcher : public QObject {
