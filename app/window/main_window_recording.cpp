@@ -1,0 +1,306 @@
+// Segmented recording: naming rules, start and stop, the supervisor's status.
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+#include "app/core/app_paths.h"
+#include "app/core/app_settings.h"
+#include "app/core/json_files.h"
+#include "app/core/processes.h"
+#include "app/core/text.h"
+#include "app/recording/naming/account_observation.h"
+#include "app/recording/naming/naming_config.h"
+#include "app/recording/naming/naming_validation.h"
+#include "app/recording/recording_status.h"
+#include "app/webcast4k/inspection.h"
+#include "app/window/application_theme.h"
+#include "app/window/focus_return.h"
+#include "app/window/main_window_p.h"
+#include "app/window/naming_dialog.h"
+#include "app/window/naming_editor.h"
+#include "app/window/naming_summary.h"
+#include "app/window/window_state_display.h"
+#include "kit/navigation/stack_content_host.h"
+#include "kit/textfields/number_box.h"
+#include "platform/kernel_objects.h"
+#include "platform/process.h"
+
+namespace tovask::ui::detail {
+
+namespace {
+
+// A recovery that outlasts the window's wait still writes its result; it is removed once written.
+constexpr uint32_t kLateRecoveryWaitMs = 600000;
+
+bool statusOfSupervisor(const std::optional<nlohmann::json>& status, uint32_t pid) {
+    if (!status || !status->is_object()) return false;
+    const auto written = status->find("pid");
+    return written != status->end() && written->is_number_unsigned() && written->get<uint64_t>() == pid;
+}
+
+// Request and result files hold the naming rules with the account name: each
+// goes as soon as the other side is done with it. A child still running is
+// waited for first, up to `waitMs`, so its late write is removed too.
+void removeRequestOrResultFile(const std::filesystem::path& file, const StartedProcess& child, uint32_t waitMs) {
+    try {
+        if (child.process.valid()) child.process.wait(waitMs);
+    } catch (...) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
+
+void QtExtensionWindow::refreshNamingSummary() {
+    const bool waitingForAccount =
+        !m_previewMode && materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty();
+    m_namingSummary->refresh(m_namingConfig, waitingForAccount ? m_accountStatus : QString());
+}
+
+void QtExtensionWindow::editRecordingNaming() {
+    if (m_recordingOperationBusy || m_recordingProcess) return;
+    QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
+    m_namingEditor = dialog->editor();
+    m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
+    connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
+    connect(dialog->retryButton(), &QAbstractButton::clicked, dialog,
+            [this, dialog] { retryUnfinishedNaming(dialog); });
+    dialog->exec();
+    m_namingEditor = nullptr;
+    delete dialog;
+}
+
+// The recovery runs elevated on a thread of its own; its message goes to the
+// editor and the button comes back, each only while it still exists.
+void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
+    QPointer<materials::NamingEditor> editor = dialog->editor();
+    QPointer<QAbstractButton> button = dialog->retryButton();
+    button->setEnabled(false);
+    const std::filesystem::path resultFile = appDataDirectory() / (L"naming-recovery-" + newOperationId() + L".json");
+    const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
+    QThread* thread = QThread::create([editor, button, resultFile, journalRoot] {
+        QString message;
+        StartedProcess child;
+        try {
+            child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root", journalRoot.wstring(),
+                                    L"--result", resultFile.wstring()});
+            if (child.process.wait(30000) != platform::WaitStatus::Signaled) {
+                message = QStringLiteral("素材整理仍在进行，请稍后查看结果");
+            } else {
+                const nlohmann::json result = readJsonFile(resultFile);
+                if (result.value("ok", false)) {
+                    message = QString::fromStdString(result.at("data").value("warning", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。");
+                } else {
+                    message = QString::fromStdString(result.value("error", std::string()));
+                    if (message.isEmpty()) message = QStringLiteral("素材整理失败，请稍后重试");
+                }
+            }
+        } catch (...) {
+            message = QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
+        }
+        if (editor) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [editor, button, message] {
+                    if (editor) editor->showValidationError(message);
+                    if (button) button->setEnabled(true);
+                },
+                Qt::QueuedConnection);
+        }
+        removeRequestOrResultFile(resultFile, child, kLateRecoveryWaitMs);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void QtExtensionWindow::saveRecordingNaming(materials::NamingDialog* dialog) {
+    materials::NamingEditor* editor = dialog->editor();
+    const materials::NamingConfig edited = editor->config();
+    const std::string error = materials::validateNamingConfig(edited);
+    if (!error.empty()) {
+        editor->showValidationError(QString::fromStdString(error));
+        return;
+    }
+    const materials::NamingConfig kept = m_namingConfig;
+    m_namingConfig = edited;
+    try {
+        saveSettings(currentSettings());
+    } catch (...) {
+        m_namingConfig = kept;
+        editor->showValidationError(QStringLiteral("设置未保存，请检查权限后重试。"));
+        return;
+    }
+    m_lastAppliedAccount.reset();
+    refreshNamingSummary();
+    dialog->accept();
+}
+
+void QtExtensionWindow::showRecordingNotes() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("录制说明"),
+                    QStringLiteral("跟随模式随主直播开始和结束；立即模式只开始录像，不会开播。\n"
+                                   "录像格式、质量和目录沿用 Webcast Mate 设置，变更从下一段生效。\n"
+                                   "不会接管已有录制；手动结束录像或关闭 Webcast Mate 会停止本次任务。\n"
+                                   "连线及游戏等特殊模式尚未验证，重要录制请先测试。"),
+                    QMessageBox::NoButton, this);
+    box.setStyleSheet(messageBoxStyleSheet());
+    box.addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void QtExtensionWindow::refreshRecordingStatus() {
+    if (!m_recordingStatePill || m_recordingOperationBusy) return;
+    const bool alive = m_recordingProcess && m_recordingProcess->process.valid() &&
+                       m_recordingProcess->process.wait(0) == platform::WaitStatus::Timeout;
+    if (m_recordingSupervisorPid != 0) {
+        const std::optional<nlohmann::json> status =
+            tryReadJsonFile(appDataDirectory() / std::string(kRecordingStatusFileName));
+        // The supervisor writes its first status after it read the request, or refused to start.
+        if (!m_recordingRequestFile.empty() && (!alive || statusOfSupervisor(status, m_recordingSupervisorPid))) {
+            removeRequestOrResultFile(m_recordingRequestFile, StartedProcess(), 0);
+            m_recordingRequestFile.clear();
+        }
+        const RecordingDisplay shown = recordingDisplay(status, m_recordingSupervisorPid, alive);
+        if (shown.changed) {
+            setStatePill(m_recordingStatePill, fromWide(shown.display.title),
+                         QString::fromStdString(shown.display.state));
+            m_recordingDetailLabel->setText(fromWide(shown.display.detail));
+            if (!shown.segmentsLine.empty()) m_recordingSegmentsLabel->setText(fromWide(shown.segmentsLine));
+        }
+    }
+    bool stopping = false;
+    if (!alive) {
+        m_recordingProcess.reset();
+        m_recordingStopEvent = platform::Event();
+    } else {
+        stopping = m_recordingStopEvent.valid() && m_recordingStopEvent.wait(0) == platform::WaitStatus::Signaled;
+    }
+    bool accountReady = true;
+    try {
+        accountReady = !(materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty());
+    } catch (...) {
+    }
+    m_recordingButton->setEnabled(!stopping && (alive || accountReady));
+    m_recordingButton->setText(stopping       ? QStringLiteral("正在停止并保存…")
+                               : alive        ? QStringLiteral("停止分段录制")
+                               : accountReady ? QStringLiteral("启用分段录制")
+                                              : QStringLiteral("等待账号名称"));
+    m_recordingIntervalBox->setEnabled(!alive);
+    m_recordingModeCombo->setEnabled(!alive);
+    if (m_namingSummary) m_namingSummary->editButton()->setEnabled(!alive && !m_recordingOperationBusy);
+}
+
+void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {
+    m_recordingSupervisorPid = process ? process->processId : 0;
+    m_recordingProcess = std::move(process);
+    m_recordingStopEvent = std::move(stopEvent);
+    refreshRecordingStatus();
+}
+
+void QtExtensionWindow::toggleRecording() {
+    if (m_recordingOperationBusy) return;
+    if (m_recordingProcess) {
+        try {
+            if (m_recordingStopEvent.valid()) m_recordingStopEvent.set();
+        } catch (...) {
+            // The supervisor also ends with this process; the refresh shows what happened.
+        }
+        disableKeepingFocusPlace(m_recordingButton);
+        m_recordingButton->setText(QStringLiteral("正在停止并保存…"));
+        return;
+    }
+    if (materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("等待账号名称"), m_accountStatus);
+        return;
+    }
+    if (const std::string readiness = materials::namingReadinessError(m_namingConfig); !readiness.empty()) {
+        QMessageBox::warning(this, QStringLiteral("请检查素材命名设置"), QString::fromStdString(readiness));
+        return;
+    }
+
+    const std::filesystem::path statusFile = appDataDirectory() / L"segmented-recording-status.json";
+    traceRecordingStatusEvent(statusFile, "recording_launch_requested", "", 0);
+    // The stop event and the request file are named by separate ids, so knowing
+    // one name never lets anyone guess the other.
+    const std::string stopEventName = "Local\\Tovask.RecordingStop." + wideToUtf8(newOperationId());
+    m_recordingStopEvent.close();
+    try {
+        m_recordingStopEvent = platform::Event::create(stopEventName, platform::Event::Reset::Manual, false);
+    } catch (...) {
+        m_recordingStopEvent.close();
+    }
+    if (!m_recordingStopEvent.valid()) {
+        QMessageBox::critical(this, QStringLiteral("无法启动"), QStringLiteral("无法建立录制控制，请重试"));
+        return;
+    }
+
+    m_recordingOperationBusy = true;
+    disableKeepingFocusPlace(m_recordingButton);
+    m_recordingIntervalBox->setEnabled(false);
+    m_recordingModeCombo->setEnabled(false);
+    m_namingSummary->editButton()->setEnabled(false);
+    m_recordingButton->setText(QStringLiteral("正在启动…"));
+    m_recordingSupervisorPid = 0;
+    m_recordingDetailLabel->setText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。"));
+
+    const int intervalSeconds = static_cast<int>(std::trunc(m_recordingIntervalBox->value())) * 60;
+    const bool followLive = m_recordingModeCombo->currentIndex() == 0;
+    const std::filesystem::path requestFile = appDataDirectory() / (L"recording-naming-" + newOperationId() + L".json");
+    m_recordingRequestFile = requestFile;
+    const std::vector<std::wstring> arguments = {L"--control",          L"recording-supervise",
+                                                 L"--status",           statusFile.wstring(),
+                                                 L"--stop-event",       utf8ToWide(stopEventName),
+                                                 L"--parent-pid",       std::to_wstring(platform::currentProcessId()),
+                                                 L"--interval-seconds", std::to_wstring(intervalSeconds),
+                                                 L"--follow-live",      followLive ? L"1" : L"0",
+                                                 L"--naming-request",   requestFile.wstring()};
+    const materials::NamingConfig naming = m_namingConfig;
+    const std::string accountKey = m_accountProcessKey.toStdString();
+    QPointer<QtExtensionWindow> self(this);
+    QThread* thread = QThread::create([self, arguments, naming, requestFile, accountKey] {
+        std::shared_ptr<StartedProcess> process;
+        QString error;
+        if (materials::needsAutomaticAccount(naming) && materials::observeWebcastMateProcess().key != accountKey) {
+            error = QStringLiteral("Webcast Mate 已重新启动，正在更新账号名称，请稍后重试。");
+        } else {
+            try {
+                writeJsonFile(requestFile, naming);
+                process = std::make_shared<StartedProcess>(launchElevated(arguments));
+            } catch (...) {
+                error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
+                removeRequestOrResultFile(requestFile, StartedProcess(), 0);
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, process, error] {
+                if (self) self->finishRecordingLaunch(process, error);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error) {
+    m_recordingOperationBusy = false;
+    if (error.isEmpty()) {
+        m_recordingProcess = std::move(process);
+        m_recordingSupervisorPid = m_recordingProcess->processId;
+    } else {
+        m_recordingDetailLabel->setText(error);
+        m_recordingStopEvent.close();
+        m_recordingRequestFile.clear();
+    }
+    refreshRecordingStatus();
+}
+
+}  // namespace tovask::ui::detail
