@@ -8,27 +8,7 @@ namespace platform {
 namespace {
 
 using win32::UniqueHandle;
-
-WaitStatus waitStatusOf(DWORD rc) {
-    switch (rc) {
-        case WAIT_OBJECT_0:
-            return WaitStatus::Signaled;
-        case WAIT_ABANDONED:
-            return WaitStatus::Abandoned;
-        case WAIT_TIMEOUT:
-            return WaitStatus::Timeout;
-        default:
-            return WaitStatus::Failed;
-    }
-}
-
-WaitStatus waitOn(HANDLE h, uint32_t timeoutMs) {
-    if (!h) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        return WaitStatus::Failed;
-    }
-    return waitStatusOf(::WaitForSingleObject(h, timeoutMs));
-}
+using win32::waitOn;
 
 // The Open* functions fail with ERROR_FILE_NOT_FOUND when no object of that name is alive.
 bool isMissing(DWORD error) {

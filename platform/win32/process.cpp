@@ -150,14 +150,7 @@ Process Process::open(uint32_t pid, uint32_t& openError) {
 
 WaitStatus Process::wait(uint32_t timeoutMs) const {
     if (!m_impl) return WaitStatus::Failed;
-    switch (::WaitForSingleObject(m_impl->handle.get(), timeoutMs)) {
-        case WAIT_OBJECT_0:
-            return WaitStatus::Signaled;
-        case WAIT_TIMEOUT:
-            return WaitStatus::Timeout;
-        default:
-            return WaitStatus::Failed;
-    }
+    return win32::waitOn(m_impl->handle.get(), timeoutMs);
 }
 
 bool Process::running() const {

@@ -65,14 +65,7 @@ bool WaitableTimer::setRelative(std::chrono::microseconds due) noexcept {
 
 WaitStatus WaitableTimer::wait(uint32_t timeoutMs) noexcept {
     if (!m_impl) return WaitStatus::Failed;
-    switch (::WaitForSingleObject(m_impl->handle.get(), timeoutMs)) {
-        case WAIT_OBJECT_0:
-            return WaitStatus::Signaled;
-        case WAIT_TIMEOUT:
-            return WaitStatus::Timeout;
-        default:
-            return WaitStatus::Failed;
-    }
+    return win32::waitOn(m_impl->handle.get(), timeoutMs);
 }
 
 }  // namespace platform

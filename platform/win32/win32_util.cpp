@@ -68,6 +68,27 @@ HWND ownWindow(const void* handle) noexcept {
     return window;
 }
 
+WaitStatus waitStatusOf(DWORD rc) noexcept {
+    switch (rc) {
+        case WAIT_OBJECT_0:
+            return WaitStatus::Signaled;
+        case WAIT_ABANDONED:
+            return WaitStatus::Abandoned;
+        case WAIT_TIMEOUT:
+            return WaitStatus::Timeout;
+        default:
+            return WaitStatus::Failed;
+    }
+}
+
+WaitStatus waitOn(HANDLE h, uint32_t timeoutMs) noexcept {
+    if (!h) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return WaitStatus::Failed;
+    }
+    return waitStatusOf(::WaitForSingleObject(h, timeoutMs));
+}
+
 }  // namespace win32
 
 }  // namespace platform

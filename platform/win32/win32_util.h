@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/kernel_objects.h"
 
 namespace platform::win32 {
 
@@ -28,6 +29,11 @@ std::wstring scopedObjectName(std::string_view name);
 std::wstring scopedPipeName(std::string_view name);
 
 uint64_t fileTimeValue(const FILETIME& ft) noexcept;
+
+// A wait's result as the platform layer names it.
+WaitStatus waitStatusOf(DWORD rc) noexcept;
+// Waits on one handle; a null handle fails with ERROR_INVALID_HANDLE.
+WaitStatus waitOn(HANDLE h, uint32_t timeoutMs) noexcept;
 
 // The window a native handle names, when it is one of this process's; null
 // otherwise. Under another Qt platform (offscreen, say) a handle is no window
