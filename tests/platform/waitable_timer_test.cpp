@@ -33,7 +33,9 @@ TEST(WaitableTimer, FallsBackToAnOrdinaryTimerAndThenToNone) {
         EXPECT_EQ(timer.valid(), c.valid);
         EXPECT_EQ(timer.highResolution(), c.highResolution);
         EXPECT_EQ(timer.setRelative(1ms), c.valid);
-        if (!c.valid) EXPECT_EQ(timer.wait(0), WaitStatus::Failed);
+        if (!c.valid) {
+            EXPECT_EQ(timer.wait(0), WaitStatus::Failed);
+        }
     }
 }
 

@@ -528,7 +528,8 @@ TEST(OutputStart, UnrecordedSupervisorIsStopped) {
 }
 
 // A supervisor status that is not an object, or whose state is not a string,
-// only keeps the start waiting: it ends with the wait's own text.
+// only keeps the start waiting: it ends with the wait's own text. An online
+// status whose canvas numbers cannot be read is refused.
 TEST(OutputStart, MalformedSupervisorStatusKeepsTheStartWaiting) {
     OutputChain chain;
     ASSERT_TRUE(chain.media->ready());
@@ -545,18 +546,28 @@ TEST(OutputStart, MalformedSupervisorStatusKeepsTheStartWaiting) {
     options.supervisorProgram = supervisor;
     options.programFolder = testsupport::binDir();
     options.startupWait = std::chrono::milliseconds(1500);
-    // A canvas number no 32-bit reading can hold reads as none, as a wrongly typed one.
-    for (const char* document : {"[1, 2]", "\"online\"", R"({"state": 5})", R"({"state": null, "width": 1920})",
-                                 R"({"state": "online", "width": 1920.5, "height": 1080, "fps": 30})",
-                                 R"({"state": "online", "width": 4294969216, "height": 1080, "fps": 30})",
-                                 R"({"state": "online", "width": 1920, "height": 1e20, "fps": 30})"}) {
+    constexpr const char* kTimedOut = "等待 Webcast Mate 当前画布超时，请确认主画面已经出现";
+    // A canvas number no 32-bit reading can hold reads as none, as a wrongly
+    // typed one does: the canvas is refused.
+    constexpr const char* kInvalid = "Webcast Mate 返回的当前画布参数无效";
+    const std::pair<const char*, const char*> cases[] = {
+        {"[1, 2]", kTimedOut},
+        {"\"online\"", kTimedOut},
+        {R"({"state": 5})", kTimedOut},
+        {R"({"state": null, "width": 1920})", kTimedOut},
+        {R"({"state": "online", "width": "1920", "height": 1080, "fps": 30})", kInvalid},
+        {R"({"state": "online", "width": 1920.5, "height": 1080, "fps": 30})", kInvalid},
+        {R"({"state": "online", "width": 4294969216, "height": 1080, "fps": 30})", kInvalid},
+        {R"({"state": "online", "width": 1920, "height": 1e20, "fps": 30})", kInvalid},
+    };
+    for (const auto& [document, expected] : cases) {
         SCOPED_TRACE(document);
         chain.env.setEnv("BAD_STATUS", document);
         try {
             tovask::startMainCanvasOutput(tovask::AppSettings{}, options);
             ADD_FAILURE() << "the start went through";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), "等待 Webcast Mate 当前画布超时，请确认主画面已经出现");
+            EXPECT_EQ(std::string(error.what()), expected);
         }
         EXPECT_FALSE(fs::exists(chain.record())) << "the clean-up released the session";
     }
