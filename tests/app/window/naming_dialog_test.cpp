@@ -145,10 +145,16 @@ struct WindowNamingFixture : ::testing::Test {
 struct ScrollView {
     QScrollArea* area;
     bool showsWhole(QWidget* widget) const {
+        // Mapping from outside the viewport would walk past the top-level widget.
+        if (!area->viewport()->isAncestorOf(widget)) {
+            ADD_FAILURE() << "not inside the scroll area: " << widget->objectName().toStdString();
+            return false;
+        }
         const QRect at(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
         return area->viewport()->rect().contains(at);
     }
     bool cut(QWidget* widget) const {
+        if (!area->viewport()->isAncestorOf(widget)) return showsWhole(widget);
         const QRect at(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
         return at.intersects(area->viewport()->rect()) && !showsWhole(widget);
     }
@@ -158,8 +164,7 @@ struct ScrollView {
 // dialog still opens at its top with its main switch in view, at the window's
 // size and at its minimum, and no heading is cut. A refused save brings the
 // field and its error into view together.
-// Crashes inside its modal helper as written; to be mended (see the closing note).
-TEST_F(WindowNamingFixture, DISABLED_OpensAtItsTopAndShowsAFieldWithItsError) {
+TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
     for (const bool minimum : {false, true}) {
         if (minimum) window->resize(window->minimumSize());
         editNaming([this, minimum] {
@@ -176,7 +181,8 @@ TEST_F(WindowNamingFixture, DISABLED_OpensAtItsTopAndShowsAFieldWithItsError) {
                 EXPECT_EQ(view.area->verticalScrollBar()->value(), 0) << minimum;
                 EXPECT_TRUE(view.showsWhole(enabled)) << minimum;
             }
-            for (QLabel* label : dialog()->findChildren<QLabel*>()) {
+            // The dialog's own title sits above the scroll area: only the editor's headings scroll.
+            for (QLabel* label : view.area->widget()->findChildren<QLabel*>()) {
                 if (label->property("namingRole").toString() == QLatin1String("heading") && label->isVisible()) {
                     EXPECT_FALSE(view.cut(label)) << label->text().toStdString() << " minimum " << minimum;
                 }
