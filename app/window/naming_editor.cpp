@@ -242,8 +242,10 @@ void NamingEditor::connectControls() {
     connect(m_fixedToggle, &QToolButton::toggled, this, [this](bool checked) {
         m_fixedPanel->setVisible(checked);
         m_fixedToggle->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        // The switch above must stay in view, so the dialog still opens at its top.
-        if (checked) revealFromTop(m_fixedToggle, m_fixedPanel);
+        // Opened by the rules as they load, the panel is simply there: the
+        // dialog opens at its top, with its main switch in view. Opened later,
+        // it is brought into view below its switch.
+        if (checked && isVisible()) revealFromTop(m_fixedToggle, m_fixedPanel);
     });
     connect(m_advancedToggle, &QAbstractButton::toggled, this, [this](bool checked) {
         m_advancedPanel->setVisible(checked);

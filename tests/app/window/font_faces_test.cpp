@@ -75,11 +75,13 @@ struct RoleCase {
 };
 
 // The body and hint texts in Regular; the titles and whatever asks for weight
-// 500 or more in Semibold.
+// 600 or more in Semibold. Weight 500 lies halfway between the two faces, a tie
+// each platform breaks its own way (Windows' font mapper to Regular), so the
+// style sheets never ask for it.
 const RoleCase kRoles[] = {
     {"regular 12 px", "font-size:12px;", nullptr, "MiSans-Regular.otf", "Regular"},
     {"hint", "", "helper", "MiSans-Regular.otf", "Regular"},
-    {"weight 500 at 14 px", "font-size:14px; font-weight:500;", nullptr, "MiSans-Semibold.otf", "Semibold"},
+    {"weight 600 at 14 px", "font-size:14px; font-weight:600;", nullptr, "MiSans-Semibold.otf", "Semibold"},
     {"page title", "", "pageTitle", "MiSans-Semibold.otf", "Semibold"},
     {"bold 13 px", "font-size:13px; font-weight:700;", nullptr, "MiSans-Semibold.otf", "Semibold"},
 };
@@ -107,7 +109,11 @@ TEST(FontFaces, EachRoleIsDrawnInItsShippedFace) {
         const QFont font = labels[i]->font();
         const QFontInfo info(font);
         EXPECT_EQ(info.family(), QStringLiteral("MiSans"));
+#ifndef Q_OS_WIN
+        // Qt's Windows font database names no style for an added font; the
+        // face drawn, read below, is the proof there.
         EXPECT_EQ(info.styleName(), QString::fromLatin1(role.style));
+#endif
 
         const QRawFont raw = QRawFont::fromFont(font);
         ASSERT_TRUE(raw.isValid());
