@@ -49,11 +49,16 @@ public:
     // invalid timer.
     WaitStatus wait(uint32_t timeoutMs) noexcept;
 
+    // Waits made on this timer while it was valid: lets a test see that a
+    // caller slept on the timer rather than in a plain sleep.
+    uint64_t waitsForTesting() const noexcept { return m_waits; }
+
     struct Impl;
     friend void deleteBackendImpl(Impl* impl) noexcept;
 
 private:
     BackendImplPtr<Impl> m_impl;
+    uint64_t m_waits = 0;
 };
 
 }  // namespace platform

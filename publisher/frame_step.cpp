@@ -214,6 +214,17 @@ std::chrono::steady_clock::time_point nextSchedulePoint(std::chrono::steady_cloc
     return schedule;
 }
 
+std::chrono::steady_clock::time_point paceFrameStep(PublisherContext& ctx,
+                                                    std::chrono::steady_clock::time_point schedule) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(ctx.fps, 1));
+    schedule = nextSchedulePoint(schedule, Clock::now(), period);
+    for (auto now = Clock::now(); now < schedule; now = Clock::now()) {
+        std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(schedule - now));
+    }
+    return schedule;
+}
+
 bool resolveInFlightCopy(PublisherContext& ctx) {
     if (!copyInFlight(ctx)) return true;
     if (!onOwnerThread(ctx)) return false;

@@ -153,6 +153,10 @@ void countDroppedFrame(PublisherContext& ctx);
 std::chrono::steady_clock::time_point nextSchedulePoint(std::chrono::steady_clock::time_point schedule,
                                                         std::chrono::steady_clock::time_point now,
                                                         std::chrono::nanoseconds period);
+// Sleeps until the schedule point of the next step after one that went on at
+// the frame rate, in whole milliseconds rounded up; returns that point.
+std::chrono::steady_clock::time_point paceFrameStep(PublisherContext& ctx,
+                                                    std::chrono::steady_clock::time_point schedule);
 
 // Time helpers on the performance counter.
 int64_t qpcNow();

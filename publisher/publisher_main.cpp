@@ -134,7 +134,7 @@ public:
             if (isConnected(ctx)) {
                 if (publishFrame(ctx)) {
                     rollStatisticsWindow(ctx, false);
-                    pace(schedule);
+                    schedule = paceFrameStep(ctx, schedule);
                 } else if (!copyInFlight(ctx)) {
                     rollStatisticsWindow(ctx, false);
                     loseOutput();
@@ -227,17 +227,6 @@ private:
         } else {
             writeHealthStatus(ctx, m_o.publisherStatus, "online-consumer-mode-mismatch", sender.width, sender.height,
                               fps(), kDetailMismatch);
-        }
-    }
-
-    // Sleeps until the next step, in whole milliseconds rounded up; a step
-    // that is behind runs at once.
-    void pace(Clock::time_point& schedule) {
-        const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(fps(), 1));
-        schedule = nextSchedulePoint(schedule, Clock::now(), period);
-        while (Clock::now() < schedule) {
-            const auto left = schedule - Clock::now();
-            std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(left));
         }
     }
 

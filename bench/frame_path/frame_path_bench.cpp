@@ -2,8 +2,8 @@
 // loomcam-spout-publisher and a camera consumer (the camera stand-in or the
 // shared-frame probe), at a given size and rate. After a warm-up it measures a
 // window of the run and reports per stage what went through and what was lost,
-// the latency from the sender's frame to the consumer, the processor time of
-// every process, and, in the same run, a bare memcpy of the same frames at the
+// the latency from the sender's frame to the consumer, the interval between
+// the publisher's frame steps, the processor time of every process, and, in the same run, a bare memcpy of the same frames at the
 // same rate. The machine's load average stands beside every figure: a shared
 // machine makes the figures move.
 //
@@ -148,6 +148,8 @@ struct RunResult {
     double badFrames = -1;
     double latencyMedianMs = -1, latencyP99Ms = -1;
     double senderToCommitMs = -1, commitToConsumerMs = -1;
+    double stepIntervalMedianMs = -1, stepIntervalP99Ms = -1;
+    int64_t stepsSeen = 0, stepsCounted = 0;
     double cpu[3] = {-1, -1, -1};
     std::string loadBefore, loadAfter;
     int consumerExit = -1;
@@ -219,7 +221,7 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::seconds(m_o.warmup));
         const Sample first = sample();
-        std::this_thread::sleep_for(std::chrono::seconds(m_o.seconds));
+        const std::vector<int64_t> steps = watchSteps(Clock::now() + std::chrono::seconds(m_o.seconds));
         const Sample last = sample();
 
         RunResult r;
@@ -238,6 +240,7 @@ public:
         // Every commit after the first needs the frame before it taken: the
         // probe took as many frames as were committed in the window.
         r.takenFps = r.committedFps;
+        analyseSteps(steps, first, last, r);
         analyseTimelines(first, last, r);
         return r;
     }
@@ -262,6 +265,37 @@ private:
             return false;
         }
         return m_block && m_block.size() >= loomcam::kStateSize;
+    }
+
+    // When each frame step began, from the heartbeat the publisher writes at
+    // the start of every step, read every 250 us: well within a period, so
+    // only a step that starts within 250 us of the one before goes unseen.
+    std::vector<int64_t> watchSteps(Clock::time_point until) {
+        auto& block = *reinterpret_cast<loomcam::SharedFrameState*>(m_block.data());
+        std::vector<int64_t> starts;
+        starts.reserve(std::size_t(m_o.fps) * (m_o.seconds + 1));
+        int64_t previous = loomcam::load(block.heartbeat);
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+            const int64_t beat = loomcam::load(block.heartbeat);
+            if (beat != previous) starts.push_back(beat);
+            previous = beat;
+        }
+        return starts;
+    }
+
+    static void analyseSteps(const std::vector<int64_t>& starts, const Sample& first, const Sample& last,
+                             RunResult& r) {
+        // Every step either commits its frame or counts a dropped one.
+        r.stepsCounted = (last.serial - first.serial) + (last.dropped - first.dropped);
+        r.stepsSeen = int64_t(starts.size());
+        std::vector<double> intervals;
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            intervals.push_back(double(starts[k] - starts[k - 1]) * 1000.0 / double(platform::performanceFrequency()));
+        }
+        if (intervals.empty()) return;
+        r.stepIntervalMedianMs = percentile(intervals, 0.5);
+        r.stepIntervalP99Ms = percentile(intervals, 0.99);
     }
 
     Sample sample() {
@@ -440,6 +474,9 @@ void printRun(uint32_t width, uint32_t height, uint32_t fps, const std::string& 
         "  latency     sender to consumer median %s ms, p99 %s ms (sender to commit %s, commit to consumer %s)\n",
         figure(r.latencyMedianMs, "%.2f").c_str(), figure(r.latencyP99Ms, "%.2f").c_str(),
         figure(r.senderToCommitMs, "%.2f").c_str(), figure(r.commitToConsumerMs, "%.2f").c_str());
+    std::printf("  steps       interval median %s ms, p99 %s ms (%lld of %lld steps seen)\n",
+                figure(r.stepIntervalMedianMs, "%.2f").c_str(), figure(r.stepIntervalP99Ms, "%.2f").c_str(),
+                static_cast<long long>(r.stepsSeen), static_cast<long long>(r.stepsCounted));
     std::printf("  bare memcpy %.1f/s, %.2f ms a frame, cpu %.1f%% (load %s)\n", copy.fps, copy.medianMs,
                 copy.cpuPercent, copy.load.c_str());
     std::fflush(stdout);
@@ -454,10 +491,13 @@ void printSummary(const std::string& key, const std::vector<RunResult>& runs) {
         return figure(percentile(values, 0.5), format) + " [" + figure(values.front(), format) + " to " +
                figure(values.back(), format) + "]";
     };
-    std::printf("%s (%zu rounds): committed %s/s, dropped %s/s, latency median %s ms, p99 %s ms\n", key.c_str(),
-                runs.size(), spread(&RunResult::committedFps, "%.1f").c_str(),
-                spread(&RunResult::droppedPerSecond, "%.1f").c_str(),
-                spread(&RunResult::latencyMedianMs, "%.2f").c_str(), spread(&RunResult::latencyP99Ms, "%.2f").c_str());
+    std::printf(
+        "%s (%zu rounds): committed %s/s, dropped %s/s, latency median %s ms, p99 %s ms, step interval median %s "
+        "ms, p99 %s ms\n",
+        key.c_str(), runs.size(), spread(&RunResult::committedFps, "%.1f").c_str(),
+        spread(&RunResult::droppedPerSecond, "%.1f").c_str(), spread(&RunResult::latencyMedianMs, "%.2f").c_str(),
+        spread(&RunResult::latencyP99Ms, "%.2f").c_str(), spread(&RunResult::stepIntervalMedianMs, "%.2f").c_str(),
+        spread(&RunResult::stepIntervalP99Ms, "%.2f").c_str());
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {

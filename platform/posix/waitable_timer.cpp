@@ -69,6 +69,7 @@ bool WaitableTimer::setRelative(std::chrono::microseconds due) noexcept {
 
 WaitStatus WaitableTimer::wait(uint32_t timeoutMs) noexcept {
     if (!m_impl) return WaitStatus::Failed;
+    ++m_waits;
     const auto& due = m_impl->dueNs;
     if (timeoutMs == kWaitInfinite) {
         if (!due) {

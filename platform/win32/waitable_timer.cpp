@@ -65,6 +65,7 @@ bool WaitableTimer::setRelative(std::chrono::microseconds due) noexcept {
 
 WaitStatus WaitableTimer::wait(uint32_t timeoutMs) noexcept {
     if (!m_impl) return WaitStatus::Failed;
+    ++m_waits;
     return win32::waitOn(m_impl->handle.get(), timeoutMs);
 }
 

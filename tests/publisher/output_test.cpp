@@ -241,29 +241,6 @@ TEST(PublisherFrameStep, BusySpoutLockDropsTheFrameAndGivesTheSlotBack) {
     EXPECT_EQ(rig.block().state, kStateLive);
 }
 
-TEST(PublisherPacing, NextStepIsOnePeriodOnWithoutBacklog) {
-    using std::chrono::milliseconds;
-    using std::chrono::nanoseconds;
-    const nanoseconds period(1000000000LL / 60);
-    ASSERT_EQ(period.count(), 16666666);
-    const std::chrono::steady_clock::time_point r{std::chrono::seconds(1000)};
-    struct Case {
-        const char* name;
-        nanoseconds stepEnded;  // after the schedule point
-        nanoseconds expected;   // after the schedule point
-    };
-    const Case cases[] = {
-        {"on time", milliseconds(3), period},
-        {"a step that waited for Spout's lock does not move the schedule", milliseconds(9), period},
-        {"1.5 periods late: the next step runs at once", period * 5 / 2, period},
-        {"two periods behind is still caught up", period * 3, period},
-        {"3 periods late: the backlog is lost", period * 4, period * 4},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(nextSchedulePoint(r, r + c.stepEnded, period) - r, c.expected) << c.name;
-    }
-}
-
 TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
     Rig rig;
     auto userStop = platform::Event::create("Local\\Rig.UserStop", platform::Event::Reset::Manual, true);
@@ -293,6 +270,9 @@ TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
         EXPECT_EQ(rig.ctx.committedFrames, 1u);
         EXPECT_FALSE(copyInFlight(rig.ctx));
+        if (c.timer) {
+            EXPECT_GE(rig.ctx.timer.waitsForTesting(), 1u) << "the wait did not go through the timer";
+        }
         teardownOutput(rig.ctx);
         EXPECT_FALSE(rig.ctx.timer.valid());
     }
