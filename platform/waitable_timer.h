@@ -1,9 +1,9 @@
 #pragma once
 
 // A timer for short waits that must end close to their due time, such as the
-// frame path's waits for a GPU copy. A plain one-millisecond sleep on Windows
-// lasts until the next system tick (15.6 ms by default); a high-resolution
-// waitable timer (CreateWaitableTimerExW with
+// frame path's waits for a GPU copy and for its next frame step. A plain
+// sleep on Windows lasts until the next system tick (15.6 ms by default); a
+// high-resolution waitable timer (CreateWaitableTimerExW with
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION) does not. Where the system refuses
 // that kind, an ordinary waitable timer is made instead.
 //

@@ -21,7 +21,6 @@ constexpr uint32_t kSourceWaitMs = 5;
 constexpr auto kCompletionBudget = std::chrono::milliseconds(100);
 constexpr int kYieldsBeforeSleeping = 8;
 constexpr auto kTimerStep = std::chrono::microseconds(1000);
-constexpr uint32_t kTimerWaitMs = 2;
 
 bool onOwnerThread(const PublisherContext& ctx) {
     return ctx.ownerThread == std::this_thread::get_id();
@@ -38,6 +37,20 @@ int32_t pendingKindFor(int32_t queryResult, int32_t deviceReason) {
     if (gpu::hr::failed(deviceReason)) return kPendingDeviceError;
     if (gpu::hr::failed(queryResult)) return kPendingQueryFailed;
     return kPendingQuery;
+}
+
+// Sleeps `due` on the timer made at the start: a plain sleep on Windows lasts
+// until the next system tick, 15.6 ms by default, a whole frame at 60 fps.
+// Without a timer, or when it cannot be set or waited on, a plain sleep of
+// `due` rounded up to whole milliseconds.
+void sleepOnTimer(PublisherContext& ctx, std::chrono::microseconds due) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due);
+    // The wait's own bound, a millisecond past the due time, only guards
+    // against a timer that never signals.
+    if (ctx.timer.setRelative(due) && ctx.timer.wait(uint32_t(ms.count()) + 1) != platform::WaitStatus::Failed) {
+        return;
+    }
+    std::this_thread::sleep_for(ms);
 }
 
 bool outputReleaseAllowed(const PublisherContext& ctx) {
@@ -105,14 +118,7 @@ bool waitForCopyCompletion(PublisherContext& ctx) {
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) continue;
-        // A plain 1 ms sleep on Windows lasts until the next system tick,
-        // 15.6 ms by default: a whole frame at 60 fps.
-        if (ctx.timer.setRelative(std::min(left, kTimerStep))) {
-            ctx.timer.wait(kTimerWaitMs);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (left.count() > 0) sleepOnTimer(ctx, std::min(left, kTimerStep));
     }
     const gpu::HResult last = ctx.immediate->getData(*ctx.eventQuery);
     ctx.lastQueryResult = last;
@@ -220,7 +226,7 @@ std::chrono::steady_clock::time_point paceFrameStep(PublisherContext& ctx,
     const auto period = std::chrono::nanoseconds(1000000000LL / std::max<uint32_t>(ctx.fps, 1));
     schedule = nextSchedulePoint(schedule, Clock::now(), period);
     for (auto now = Clock::now(); now < schedule; now = Clock::now()) {
-        std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(schedule - now));
+        sleepOnTimer(ctx, std::chrono::ceil<std::chrono::milliseconds>(schedule - now));
     }
     return schedule;
 }

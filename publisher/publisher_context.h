@@ -111,7 +111,8 @@ struct PublisherContext {
     loomcam::PendingBeacon* beaconView = nullptr;
     bool beaconCreated = false;
 
-    // timing: the copy-completion waits; null when the system gives none
+    // timing: the copy-completion waits and the pacing of frame steps; null
+    // when the system gives none (both then sleep plainly)
     platform::WaitableTimer timer;
 };
 

@@ -33,9 +33,8 @@ TEST(WaitableTimer, FallsBackToAnOrdinaryTimerAndThenToNone) {
         EXPECT_EQ(timer.valid(), c.valid);
         EXPECT_EQ(timer.highResolution(), c.highResolution);
         EXPECT_EQ(timer.setRelative(1ms), c.valid);
-        if (!c.valid) {
-            EXPECT_EQ(timer.wait(0), WaitStatus::Failed);
-        }
+        EXPECT_EQ(timer.wait(5000), c.valid ? WaitStatus::Signaled : WaitStatus::Failed);
+        EXPECT_EQ(timer.waitsForTesting(), c.valid ? 1u : 0u) << "only a wait on a timer counts";
     }
 }
 

@@ -260,14 +260,15 @@ TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
     } cases[] = {{nullptr, true}, {"no-high-resolution", true}, {"none", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode ? c.mode : "high resolution");
-        // The copy completes after 5 ms: past the yields, so the wait sleeps,
-        // on the timer or, without one, for a millisecond at a time.
-        Rig rig("delay=5", c.mode);
+        // The copy completes after 40 ms: past the yields even on a loaded
+        // machine, so the wait sleeps, on the timer or, without one, for a
+        // millisecond at a time.
+        Rig rig("delay=40", c.mode);
         EXPECT_EQ(rig.ctx.timer.valid(), c.timer);
         ASSERT_TRUE(rig.connect());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(publishFrame(rig.ctx));
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
         EXPECT_EQ(rig.ctx.committedFrames, 1u);
         EXPECT_FALSE(copyInFlight(rig.ctx));
         if (c.timer) {
