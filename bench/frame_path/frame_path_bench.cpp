@@ -3,9 +3,10 @@
 // shared-frame probe), at a given size and rate. After a warm-up it measures a
 // window of the run and reports per stage what went through and what was lost,
 // the latency from the sender's frame to the consumer, the interval between
-// the publisher's frame steps, the processor time of every process, and, in the same run, a bare memcpy of the same
-// frames at the same rate. The machine's load average stands beside every figure: a shared machine makes the figures
-// move.
+// the publisher's frame steps, the processor time of every process, and, in
+// the same run, a bare memcpy of the same frames at the same rate. The
+// machine's load average stands beside every figure: a shared machine makes
+// the figures move.
 //
 // bench_frame_path [--size 1920x1080] [--size 3840x2160] [--fps 60]
 //   [--seconds 10] [--warmup 2] [--consumer camera|probe|both]
