@@ -10,6 +10,7 @@
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "publisher/publisher_context.h"
+#include "tests/publisher/timer_modes.h"
 #include "tests/support/test_env.h"
 
 using namespace tovask::vcam;
@@ -254,16 +255,12 @@ TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
 }
 
 TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
-    const struct {
-        const char* mode;
-        bool timer;
-    } cases[] = {{nullptr, true}, {"no-high-resolution", true}, {"none", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode ? c.mode : "high resolution");
+    for (const auto& c : pubtest::kTimerModes) {
+        SCOPED_TRACE(c.name);
         // The copy completes after 40 ms: past the yields even on a loaded
         // machine, so the wait sleeps, on the timer or, without one, for a
         // millisecond at a time.
-        Rig rig("delay=40", c.mode);
+        Rig rig("delay=40", c.value);
         EXPECT_EQ(rig.ctx.timer.valid(), c.timer);
         ASSERT_TRUE(rig.connect());
         const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "publisher/publisher_context.h"
+#include "tests/publisher/timer_modes.h"
 #include "tests/support/test_env.h"
 
 using namespace tovask::vcam;
@@ -38,14 +39,10 @@ TEST(PublisherPacing, NextStepIsOnePeriodOnWithoutBacklog) {
 }
 
 TEST(PublisherPacing, StepsWaitForTheirSchedulePointOnTheTimer) {
-    const struct {
-        const char* mode;
-        bool timer;
-    } cases[] = {{nullptr, true}, {"no-high-resolution", true}, {"none", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode ? c.mode : "high resolution");
+    for (const auto& c : pubtest::kTimerModes) {
+        SCOPED_TRACE(c.name);
         testsupport::TestEnvironment env;
-        if (c.mode) env.setEnv("VANTREL_TEST_TIMER", c.mode);
+        if (c.value) env.setEnv("VANTREL_TEST_TIMER", c.value);
         PublisherContext ctx;
         // Periods of 50 ms: no stall of the test's thread makes a step late.
         initPublisherContext(ctx, 0, 20);
