@@ -22,7 +22,7 @@ TEST(WaitableTimer, FallsBackToAnOrdinaryTimerAndThenToNone) {
     {
         const WaitableTimer timer = WaitableTimer::create();
         ASSERT_TRUE(timer.valid());
-        // Wine and systems before Windows 10 1803 refuse the high-resolution kind.
+        // Systems before Windows 10 1803 refuse the high-resolution kind (Wine 8 makes it).
         RecordProperty("highResolution", timer.highResolution() ? "yes" : "no");
     }
     for (const auto& c : cases) {
