@@ -114,6 +114,8 @@ QScrollArea* QtExtensionWindow::makePageScrollArea(const QString& objectName) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page follows the focus through its controls; it is no Tab stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     QPalette palette = scroll->viewport()->palette();
     palette.setColor(QPalette::Window, QColor("#0B0B0D"));
     scroll->viewport()->setPalette(palette);

@@ -60,6 +60,7 @@ NamingDialog::NamingDialog(NamingConfig config, QWidget* parent) : fluent::dialo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);  // it follows the focus through the editor's controls
     m_editor = new NamingEditor(std::move(config));
     scroll->setWidget(m_editor);
     layout->addWidget(scroll, 1);

@@ -112,7 +112,10 @@ private:
         m_following = true;
         QWidget* target = QApplication::focusWidget();
         QWidget* parent = target ? target->parentWidget() : nullptr;
-        const bool shown = m_keyboard && parent && !target->isWindow() && target->isVisible() && target != m_ring.data();
+        // The ring marks a control to act on; a container that holds the
+        // focus (a dialog taking it as it opens, a scrolling page) gets none.
+        const bool shown = m_keyboard && parent && !target->isWindow() && target->isVisible() &&
+                           target != m_ring.data() && !firstTabStop(target);
         m_target = shown ? target : nullptr;
         if (!shown) {
             if (m_ring) m_ring->hide();

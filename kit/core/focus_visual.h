@@ -6,6 +6,7 @@
 // colour), so it stands out on any fill, accent buttons included. Controls
 // keep their own inner rings; this one is drawn by a small mouse-transparent
 // sibling that follows the focused widget, so it may lie outside its bounds.
+// A focused container (a widget that holds Tab stops of its own) gets none.
 
 class QWidget;
 

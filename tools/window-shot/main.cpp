@@ -1,6 +1,10 @@
-// window-shot: renders the main window's four pages (dark, the only theme the
-// application has) and its output-exit dialog to PNG, built exactly as vantrel
-// builds them. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
+// window-shot: takes the main window's four pages (dark, the only theme the
+// application has), its dialogs, message boxes and popups from the screen, as
+// PNG, built exactly as vantrel builds them. Every picture is the pixels the
+// window system holds for the window (on X: what `xwd -id` dumps), never a
+// widget painted again into an image; each window must also show on the
+// screen as it painted itself (screen_probe.h), or the run fails saying whose
+// fault it is. Run it on a real display (run_under_xvfb.sh starts Xvfb with a
 // tray host) or offscreen.
 //
 //   window-shot [--out DIR] [--suffix NAME] [--live-output | --update-offer]
@@ -17,36 +21,45 @@
 // server in this process offers the sample release (notes, picture, video) to
 // the window's own update service, and DIR/window_update-offer-dark.png and
 // DIR/window_update-offer-media-dark.png show the dialog it opens, then
-// DIR/window_update-video-playing-dark.png while its release video plays and
+// DIR/window_update-video-playing-dark.png while its release video plays,
+// DIR/window_update-video-scrolled-dark.png still playing with the notes
+// scrolled half the video's height past it, and
 // DIR/window_update-video-ended-dark.png after it ended, with the pointer over
 // "稍后更新". The plain run also writes both 4K confirmations
 // (DIR/window_confirm-4k-enable-dark.png, DIR/window_confirm-4k-restore-dark.png),
+// the recording notes box (DIR/window_recording-notes-dark.png), the folder
+// picker of the local 4K page (DIR/window_folder-picker-dark.png; under
+// Windows the system's dialog, taken from the screen around the window), the
+// output page's combo list (DIR/window_combo-popup-dark.png),
 // a Tab cycle of the output page and of the exit dialog
 // (DIR/window_tab-output-<n>-dark.png, DIR/window_tab-exit-<n>-dark.png), the
 // sidebar at rest and with an entry under the pointer
-// (DIR/window_sidebar-rest-dark.png, DIR/window_sidebar-hover-dark.png) and the
+// (DIR/window_sidebar-rest-dark.png, DIR/window_sidebar-hover-dark.png), the
 // recording page as a recording starts (DIR/window_recording-starting-dark.png).
 // --suffix names the pictures window_<page>-NAME.png instead of -dark (the
 // Windows build under Wine writes -wine, beside Linux's). Exit codes: 0
-// written, 1 a file could not be written or MiSans is not the font in use, 2
-// bad arguments.
+// written, 1 a file could not be written, a window does not show on the
+// screen as it painted itself, or MiSans is not the font in use, 2 bad
+// arguments.
 
 #include <sodium.h>
 
 #include <QAbstractButton>
-#include <QCursor>
-#include <QMessageBox>
-#include <QTest>
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,6 +67,7 @@
 #include <QSslKey>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +91,7 @@
 #include "kit/core/motion_policy.h"
 #include "tools/update_server/sample_release.h"
 #include "tools/update_server/update_server.h"
+#include "tools/window-shot/screen_probe.h"
 
 namespace {
 
@@ -93,27 +108,9 @@ constexpr Page kPages[] = {{tovask::ui::OutputPage, "output"},
 // Ends every picture's name: the theme, or the system that drew it.
 QString g_suffix = QStringLiteral("dark");
 
-// Lets layouts, polish and deferred work settle before a grab.
+// Lets layouts, polish and deferred work settle before a picture.
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-bool save(QWidget* widget, const QString& outDir, const QString& stem) {
-    settle();
-    const QString file = QDir(outDir).filePath(stem + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
-    if (!widget->grab().toImage().save(file, "PNG")) {
-        std::fprintf(stderr, "window-shot: could not write %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
-void isolateUserFolders(const QTemporaryDir& root) {
-    for (const char* name : {"VANTREL_LOCAL_APPDATA", "VANTREL_ROAMING_APPDATA", "VANTREL_REGISTRY_DIR",
-                             "VANTREL_RUNTIME_DIR", "VANTREL_TEMP", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(name, QDir(root.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
-    qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
 }
 
 // Runs the event loop until `done` or the time is up.
@@ -122,6 +119,54 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     waited.start();
     while (!done() && waited.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
+}
+
+bool write(const QImage& image, const QString& outDir, const QString& stem) {
+    const QString file = QDir(outDir).filePath(stem + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(file, "PNG")) {
+        std::fprintf(stderr, "window-shot: could not write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+// Takes the picture from the screen: the pixels the window system holds for
+// the widget's window (on X what `xwd -id` dumps), cut to the widget. The
+// window must also show on the screen as it painted itself; a dialog whose
+// place on the screen stays one colour fails the run, saying whose fault it is.
+bool save(QWidget* widget, const QString& outDir, const QString& stem) {
+    settle();
+    QWidget* window = widget->window();
+    windowshot::WindowReading reading;
+    windowshot::Verdict verdict = windowshot::Verdict::NotPainted;
+    // A window just shown is painted once the window system exposed it.
+    waitFor(
+        [&] {
+            reading = windowshot::readWindow(window->winId());
+            verdict = windowshot::judge(reading);
+            return verdict == windowshot::Verdict::Shown;
+        },
+        3000);
+    if (reading.own.isNull()) {
+        std::fprintf(stderr, "window-shot: %s: the window is not on the screen\n", qPrintable(stem));
+        return false;
+    }
+    std::printf("%s: %s\n", qPrintable(stem), qPrintable(windowshot::describe(verdict, reading)));
+    QImage image = reading.own;
+    if (widget != window) {
+        const qreal ratio = image.width() / qreal(qMax(1, window->width()));
+        const QRect area(widget->mapTo(window, QPoint()), widget->size());
+        image = image.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
+    }
+    return write(image, outDir, stem) && verdict == windowshot::Verdict::Shown;
+}
+
+void isolateUserFolders(const QTemporaryDir& root) {
+    for (const char* name : {"VANTREL_LOCAL_APPDATA", "VANTREL_ROAMING_APPDATA", "VANTREL_REGISTRY_DIR",
+                             "VANTREL_RUNTIME_DIR", "VANTREL_TEMP", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, QDir(root.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
+    qputenv("VANTREL_OBJECT_NAMESPACE", "window-shot");
 }
 
 bool showsPill(QWidget* window, const QString& text) {
@@ -140,17 +185,83 @@ bool shootLiveOutput(QWidget* window, const QString& outDir) {
     return save(window, outDir, QStringLiteral("window_output-live"));
 }
 
-// Shoots the next modal message box once it is up, then cancels it with Escape.
-void shootNextMessageBox(const QString& outDir, const QString& stem, bool* ok) {
+// Shoots the next modal dialog or message box once it is up, then cancels it with Escape.
+QPointer<QTimer> shootNextMessageBox(const QString& outDir, const QString& stem, bool* ok) {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, outDir, stem, ok] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         timer->deleteLater();
         *ok = save(box, outDir, stem) && *ok;
         QTest::keyClick(box, Qt::Key_Escape);
+        if (box->isVisible()) box->reject();
     });
     timer->start(50);
+    return timer;
+}
+
+QAbstractButton* buttonWithText(QWidget* window, const QString& text) {
+    for (auto* button : window->findChildren<tovask::ui::Button*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+// The recording page's notes ("更多说明") and the local 4K page's folder picker ("选择目录").
+bool shootPageDialogs(QWidget* window, const QString& outDir) {
+    bool ok = true;
+    tovask::ui::showMainWindowPage(window, tovask::ui::RecordingPage);
+    QAbstractButton* notes = buttonWithText(window, QStringLiteral("更多说明"));
+    if (!notes) return false;
+    QPointer<QTimer> shot = shootNextMessageBox(outDir, QStringLiteral("window_recording-notes"), &ok);
+    notes->click();
+    delete shot;  // when the box never came
+
+    tovask::ui::showMainWindowPage(window, tovask::ui::Local4KPage);
+    QAbstractButton* browse = buttonWithText(window, QStringLiteral("选择目录"));
+    if (!browse) return false;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") ||
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        shot = shootNextMessageBox(outDir, QStringLiteral("window_folder-picker"), &ok);
+    } else {
+        // The system's own folder dialog is no window of this program: the
+        // picture is the screen around the main window, and closing the
+        // QFileDialog that drives it closes it.
+        auto* timer = new QTimer(qApp);
+        shot = timer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, window, outDir, &ok] {
+            auto* picker = window->findChild<QFileDialog*>();
+            if (!picker) return;
+            timer->deleteLater();
+            waitFor([] { return false; }, 1500);
+            const QRect around = window->frameGeometry().adjusted(-40, -40, 40, 40) & window->screen()->geometry();
+            ok = write(
+                     window->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage(),
+                     outDir, QStringLiteral("window_folder-picker")) &&
+                 ok;
+            picker->reject();
+        });
+        timer->start(50);
+    }
+    browse->click();
+    delete shot;
+    return ok;
+}
+
+// The output page's first combo box with its list open (a flyout inside the window).
+bool shootComboPopup(QWidget* window, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::OutputPage);
+    QComboBox* combo = nullptr;
+    for (auto* candidate : window->findChildren<QComboBox*>())
+        if (!combo && candidate->isVisible() && candidate->isEnabled()) combo = candidate;
+    if (!combo) return false;
+    combo->showPopup();
+    QWidget* popup = nullptr;
+    const bool open = waitFor(
+        [&] { return (popup = window->findChild<QWidget*>(QStringLiteral("ComboBoxPopup"))) && popup->isVisible(); },
+        2000);
+    const bool ok = open && save(popup->isWindow() ? popup : window, outDir, QStringLiteral("window_combo-popup"));
+    combo->hidePopup();
+    return ok;
 }
 
 // Both confirmations of the local 4K page, over a fake installation folder.
@@ -258,6 +369,13 @@ bool shootReleaseVideo(tovask::updates::Dialog* dialog, QWidget* window, const Q
     }
     waitFor([] { return false; }, 700);
     bool ok = save(window, outDir, QStringLiteral("window_update-video-playing"));
+    // Still playing, the notes scrolled so that the video's upper half lies above their view.
+    QScrollBar* bar = notes->verticalScrollBar();
+    bar->setValue(bar->value() + video->mapTo(notes->viewport(), QPoint()).y() + video->height() / 2);
+    waitFor([] { return false; }, 700);
+    std::printf("mid-playback: notes scrolled to %d of %d, video %s\n", bar->value(), bar->maximum(),
+                video->isPlaying() ? "playing" : "stopped");
+    ok = save(window, outDir, QStringLiteral("window_update-video-scrolled")) && ok;
     if (!waitFor([video] { return !video->isPlaying(); }, 30000)) {
         std::fprintf(stderr, "window-shot: the release video never ended\n");
         return false;
@@ -401,6 +519,8 @@ int main(int argc, char** argv) {
     tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
     ok = shootTabCycle(window.get(), window.get(), outDir, QStringLiteral("window_tab-output")) && ok;
     ok = shootLocal4kConfirmations(window.get(), userRoot, outDir) && ok;
+    ok = shootPageDialogs(window.get(), outDir) && ok;
+    ok = shootComboPopup(window.get(), outDir) && ok;
 
     // The naming dialog over the recording page, then its editor with the
     // fixed contents and the advanced settings open and a date chip selected.

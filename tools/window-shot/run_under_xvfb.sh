@@ -1,7 +1,11 @@
 #!/bin/sh
-# Shoots the main window on a virtual X display with a tray host, the way a
-# user's desktop shows it (the output page also while the output is live),
-# and checks that vantrel itself opens at 860 x 720.
+# Shoots the main window, its dialogs and popups from the screen of a virtual
+# X display with a tray host, the way a user's desktop shows it (the output
+# page also while the output is live), and checks that vantrel itself opens at
+# 860 x 720. Every picture is the X server's pixels of a window; window-shot
+# fails when a window does not show on the screen as it painted itself.
+# (Do not judge the screen by `xwd -root`: with a Qt program's windows on it,
+# xwd takes its multi-visual path and writes black where a dialog is.)
 #
 #   tools/window-shot/run_under_xvfb.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -11,7 +15,7 @@ build=${1:-build}
 out=${2:-/tmp/window-shots}
 display=:${WINDOW_SHOT_DISPLAY:-97}
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 tray=
 vantrel=

@@ -2,8 +2,9 @@
 # window-shot.exe under Wine, on the X display of the caller (the Windows
 # lane's virtual one): the pages and dialogs that run_under_xvfb.sh shoots on
 # Linux, drawn by the Windows build, as OUT_DIR/window_<page>-wine.png beside
-# Linux's window_<page>-dark.png. Says which of Linux's pictures have no Wine
-# counterpart, and why.
+# Linux's window_<page>-dark.png, each taken from the screen (the windows'
+# device contexts; the system's folder dialog from the desktop around the
+# window). Says which of Linux's pictures have no Wine counterpart, and why.
 #
 #   tools/window-shot/wine_window_shot.sh WINDOWS_BUILD_DIR [OUT_DIR]
 #
@@ -27,8 +28,9 @@ fi
 
 echo "left out under Wine:"
 echo "  window_output-live: the live output page runs against the Linux stand-ins of the output chain (vantrel-output-demo)"
-echo "  window_update-offer, window_update-offer-media: the offer comes over HTTPS from the test's own server, and TLS fails inside Wine's Schannel (tests/wine_skips.txt)"
+echo "  window_update-offer, window_update-offer-media, window_update-video-*: the offer comes over HTTPS from the test's own server, and TLS fails inside Wine's Schannel (tests/wine_skips.txt)"
 for picture in output local-4k recording settings tray-menu exit-dialog naming-dialog naming-editor \
-    naming-editor-drag naming-editor-error; do
+    naming-editor-drag naming-editor-error confirm-4k-enable confirm-4k-restore recording-notes folder-picker \
+    combo-popup; do
     [ -f "$out/window_$picture-wine.png" ] || echo "  window_$picture: window-shot.exe wrote no picture of it"
 done

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -22,11 +23,14 @@
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
 #include "app/core/auto_start.h"
+#include "app/recording/naming/naming_config.h"
 #include "app/window/button.h"
 #include "app/window/install_root_picker.h"
+#include "app/window/naming_dialog.h"
 #include "kit/basicinput/check_box.h"
-#include "kit/core/focus_visual.h"
 #include "kit/basicinput/combobox/combo_box.h"
+#include "kit/core/focus_visual.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/textfields/number_box.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
@@ -395,7 +399,8 @@ TEST_F(WindowFixture, EveryTabStopOfTheOutputPageShowsItsFocus) {
         if (seen.contains(focus)) break;
         seen.append(focus);
         if (!focus->isVisible()) continue;
-        const std::string name = std::string(focus->metaObject()->className()) + " " + focus->objectName().toStdString();
+        const std::string name =
+            std::string(focus->metaObject()->className()) + " " + focus->objectName().toStdString();
         QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
         ASSERT_NE(ring, nullptr) << "no focus visual on " << name;
         ASSERT_EQ(ring->parentWidget(), focus->parentWidget()) << name;
@@ -407,10 +412,39 @@ TEST_F(WindowFixture, EveryTabStopOfTheOutputPageShowsItsFocus) {
         EXPECT_EQ(shot.pixelColor(outer).name(), QStringLiteral("#f7f7f8")) << name;
         EXPECT_EQ(shot.pixelColor(inner).name(), QStringLiteral("#0b0b0d")) << name;
     }
-    EXPECT_GE(seen.size(), 4);
+    EXPECT_GE(seen.size(), 3);  // the instance and start-mode lists and a button at least
     // A pointer press ends the keyboard's focus visual.
     QTest::mouseClick(sidebarButtons().first(), Qt::LeftButton);
     EXPECT_EQ(fluent::FocusVisual::visibleRingForTesting(), nullptr);
+}
+
+// The ring belongs to controls the user acts on: the scrolling pages are no
+// Tab stops, and a container that takes the focus after a key press (the
+// naming dialog as it opens) shows none.
+TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    int pages = 0;
+    for (auto* scroll : window->findChildren<QAbstractScrollArea*>()) {
+        if (!scroll->objectName().endsWith(QStringLiteral("PageScroll"))) continue;
+        ++pages;
+        EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus) << scroll->objectName().toStdString();
+    }
+    EXPECT_EQ(pages, 4);
+
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    tovask::materials::NamingDialog naming(tovask::materials::defaultNamingConfig(), window.get());
+    naming.open();
+    ASSERT_TRUE(naming.isVisible());
+    EXPECT_FALSE(naming.findChild<QScrollArea*>(QStringLiteral("namingScroll"))->focusPolicy() & Qt::TabFocus);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+    EXPECT_TRUE(!ring || !fluent::firstTabStop(focus))
+        << "a ring round " << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    naming.done(0);
 }
 
 // Disabled controls of the window show the disabled text colour, whatever
