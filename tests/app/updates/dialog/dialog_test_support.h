@@ -35,8 +35,9 @@ protected:
     // A dialog over the host, opened and shown; it deletes itself on close.
     tovask::updates::Dialog* openDialog();
 
-    QWidget host;
     std::unique_ptr<tovask::updates::Service> service = makeService();
+    // Goes first: a dialog still open on it closes, and its close stops media through the service.
+    QWidget host;
 };
 
 struct SampleVideoBlock {
