@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/process.h"
@@ -30,11 +32,13 @@ std::filesystem::path lockFile(int number) {
     return "/tmp/.X" + std::to_string(number) + "-lock";
 }
 
-bool acceptsConnections(const std::string& display) {
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool ok = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return ok;
+// The display's lock names the server that holds it.
+bool holdsDisplay(const platform::Process& server, int number) {
+    try {
+        return std::stoul(readFile(lockFile(number))) == server.pid();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -51,14 +55,29 @@ XServer::XServer() {
     for (int number = first; number < first + 40; ++number) {
         std::error_code ec;
         if (std::filesystem::exists(lockFile(number), ec)) continue;
-        const std::string display = ":" + std::to_string(number);
+        std::string display(":");
+        display += std::to_string(number);
         platform::LaunchRequest request;
         request.program = program;
-        request.arguments = {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+        // It ends itself once its last client is gone, so a test that dies
+        // leaves no server behind: this connection stays open until the end.
+        request.arguments = {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate"};
         ChildGuard child(platform::Process::launch(request));
-        const bool up = waitUntil([&] { return !child.process.running() || acceptsConnections(display); },
-                                  std::chrono::seconds(20));
-        if (up && child.process.running()) {
+        xcb_connection_t* keeper = nullptr;
+        waitUntil(
+            [&] {
+                if (!child.process.running()) return true;
+                xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+                if (!xcb_connection_has_error(connection) && holdsDisplay(child.process, number)) {
+                    keeper = connection;
+                    return true;
+                }
+                xcb_disconnect(connection);
+                return false;
+            },
+            std::chrono::seconds(20));
+        if (keeper) {
+            m_keeper = keeper;
             m_process = std::move(child);
             m_number = number;
             m_display = display;
@@ -70,6 +89,7 @@ XServer::XServer() {
 
 XServer::~XServer() {
     if (m_number < 0) return;
+    xcb_disconnect(m_keeper);
     m_process.process.terminate();
     m_process.process.wait(10000);
     // A killed server leaves its lock and socket behind.

@@ -13,6 +13,8 @@
 
 #include "tests/support/child_guard.h"
 
+struct xcb_connection_t;
+
 namespace testsupport {
 
 class XServer {
@@ -31,6 +33,7 @@ public:
 
 private:
     ChildGuard m_process;
+    xcb_connection_t* m_keeper = nullptr;
     int m_number = -1;
     std::string m_display;
     std::string m_reason;
