@@ -56,7 +56,7 @@ bool NativeClip::eventFilter(QObject* watched, QEvent* event) {
 void NativeClip::apply() {
     QWindow* window = m_widget->windowHandle();
     QWidget* nativeParent = m_widget->nativeParentWidget();
-    if (!window || !nativeParent || !m_widget->isVisible()) return;
+    if (!window || !nativeParent || m_widget->isWindow() || !m_widget->isVisible()) return;
     const QRect placed(m_widget->mapTo(nativeParent, QPoint(0, 0)), m_widget->size());
     if (window->geometry() != placed) window->setGeometry(placed);
     const QRect visible = visibleRect(m_widget);
