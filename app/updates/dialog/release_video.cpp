@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "app/updates/dialog/native_clip.h"
+
 namespace tovask::updates {
 
 Video::Video(double aspect, QWidget* parent) : QWidget(parent), m_aspect(aspect) {
@@ -17,6 +19,8 @@ Video::Video(double aspect, QWidget* parent) : QWidget(parent), m_aspect(aspect)
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Its native window stays inside the notes' viewport as they scroll.
+    new NativeClip(this);
     setMinimumHeight(120);
     setProperty("playbackGeneration", QVariant::fromValue<quint64>(0));
     hide();

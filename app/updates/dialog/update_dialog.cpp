@@ -461,7 +461,7 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
     };
     video->onError = [status] { status->setText(QStringLiteral("此视频无法播放，请查看文字说明或重试。")); };
     connect(pause, &QAbstractButton::clicked, video, [video, pause] {
-        if (pause->text() == QLatin1String("暂停")) {
+        if (pause->text() == QStringLiteral("暂停")) {
             video->pause();
             pause->setText(QStringLiteral("继续播放"));
         } else {

@@ -1,6 +1,5 @@
 #include "app/updates/dialog/update_dialog.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -15,7 +14,7 @@
 #include "app/updates/dialog/release_video.h"
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
-#include "tests/app/updates/service/update_test_support.h"
+#include "tests/app/updates/dialog/dialog_test_support.h"
 #include "tests/support/qt_print.h"
 
 namespace updatetest {
@@ -23,10 +22,6 @@ namespace {
 
 using tovask::updates::AspectImage;
 using tovask::updates::Dialog;
-
-QJsonArray runs(const QString& text) {
-    return {QJsonObject{{"text", text}}};
-}
 
 QStringList labelTexts(QWidget* root) {
     QStringList texts;
@@ -36,52 +31,7 @@ QStringList labelTexts(QWidget* root) {
     return texts;
 }
 
-class UpdateDialogTest : public UpdateServiceTest {
-protected:
-    UpdateDialogTest() {
-        host.resize(900, 760);
-        host.show();
-        service->offer = {{"version", "1.0.3"},
-                          {"publishedAt", "2026-12-01T08:00:00.000Z"},
-                          {"sizeBytes", 1000},
-                          {"releaseNotes", QJsonObject{{"zh-CN", "修复若干问题。"}, {"en", "Fixes."}}}};
-    }
-
-    QJsonObject picture(const QString& id, const QByteArray& served, const QByteArray& declared, QSize size) {
-        const QByteArray target = "/assets/vantrel/" + id.toUtf8() + ".webp";
-        server.serve(target, updateserver::Reply::file(served, "image/webp"));
-        return {{"id", id},
-                {"kind", "image"},
-                {"url", server.origin() + QString::fromUtf8(target)},
-                {"sha256", QString::fromLatin1(updateserver::sha256Hex(declared))},
-                {"sizeBytes", declared.size()},
-                {"mimeType", "image/webp"},
-                {"width", size.width()},
-                {"height", size.height()}};
-    }
-
-    static QByteArray webp(QSize size, QColor colour) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(image.save(&buffer, "webp"));
-        return bytes;
-    }
-
-    Dialog* openDialog() {
-        auto* dialog = new Dialog(service.get(), &host);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
-        return dialog;
-    }
-
-    QWidget host;
-    std::unique_ptr<tovask::updates::Service> service = makeService();
-};
+class UpdateDialogTest : public DialogTest {};
 
 TEST_F(UpdateDialogTest, ButtonsAndStatusFollowTheServiceState) {
     Dialog dialog(service.get(), &host);
@@ -346,41 +296,6 @@ TEST_F(UpdateDialogTest, HidingOrMinimisingTheWindowClosesTheDialog) {
     }
 }
 
-struct SampleVideoBlock {
-    tovask::updates::Video* player = nullptr;
-    tovask::ui::Button* load = nullptr;
-};
-
-// The sample video (a white ball on black, 2 s) as the dialog's only block.
-SampleVideoBlock renderSampleVideo(updateserver::UpdateServer& server, Dialog* dialog, const QJsonObject& posterRecord) {
-    const QByteArray video = QByteArray::fromStdString(
-        testsupport::readFile(testsupport::sourceDir() / "tests/app/updates/dialog/sample_video.mp4"));
-    server.serve("/assets/vantrel/vid.mp4", updateserver::Reply::file(video, "video/mp4"));
-    const QJsonObject videoRecord{{"id", "vid"},
-                                  {"kind", "video"},
-                                  {"url", server.origin() + "/assets/vantrel/vid.mp4"},
-                                  {"sha256", QString::fromLatin1(updateserver::sha256Hex(video))},
-                                  {"sizeBytes", video.size()},
-                                  {"mimeType", "video/mp4"},
-                                  {"width", 160},
-                                  {"height", 90},
-                                  {"video", QJsonObject{{"durationMs", 2000}}}};
-    dialog->renderDocumentForTesting({{"locale", "zh-CN"},
-                                      {"resources", QJsonArray{videoRecord, posterRecord}},
-                                      {"blocks", QJsonArray{QJsonObject{{"type", "video"},
-                                                                        {"resourceId", "vid"},
-                                                                        {"posterId", "poster"},
-                                                                        {"title", "演示"},
-                                                                        {"summary", "两秒"}}}}});
-    SampleVideoBlock block;
-    QWidget* notes = dialog->notesAreaForTesting()->widget();
-    block.player = notes->findChild<tovask::updates::Video*>();
-    for (auto* button : notes->findChildren<tovask::ui::Button*>()) {
-        if (button->text() == QStringLiteral("加载并播放视频 · 0:02")) block.load = button;
-    }
-    return block;
-}
-
 // Widgets outside the video that have a native window of their own.
 QStringList nativeOutsideTheVideo(QWidget* top, QWidget* video) {
     QStringList found;
@@ -389,7 +304,8 @@ QStringList nativeOutsideTheVideo(QWidget* top, QWidget* video) {
     for (QWidget* widget : widgets) {
         if (video && (widget == video || video->isAncestorOf(widget))) continue;
         if (widget->testAttribute(Qt::WA_NativeWindow) || (!widget->isWindow() && widget->internalWinId()))
-            found.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName());
+            found.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') +
+                         widget->objectName());
     }
     return found;
 }
@@ -407,11 +323,22 @@ TEST_F(UpdateDialogTest, VideoLoadsPlaysAndReturnsToItsPoster) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 10000));
     EXPECT_TRUE(player->isVisible());
     EXPECT_FALSE(load->isVisible());
+    // Pausing and going on again.
+    tovask::ui::Button* pause = nullptr;
+    for (auto* button : dialog->findChildren<tovask::ui::Button*>()) {
+        if (button->text() == QStringLiteral("暂停")) pause = button;
+    }
+    ASSERT_NE(pause, nullptr);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(pause->text(), QStringLiteral("继续播放"));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(pause->text(), QStringLiteral("暂停"));
+    EXPECT_TRUE(player->isPlaying());
 
     // The player draws into the video's own native surface, which Qt never paints;
     // no ancestor or sibling becomes native with it.
-    for (const auto attribute : {Qt::WA_NativeWindow, Qt::WA_PaintOnScreen, Qt::WA_OpaquePaintEvent,
-                                 Qt::WA_NoSystemBackground})
+    for (const auto attribute :
+         {Qt::WA_NativeWindow, Qt::WA_PaintOnScreen, Qt::WA_OpaquePaintEvent, Qt::WA_NoSystemBackground})
         EXPECT_TRUE(player->testAttribute(attribute)) << attribute;
     EXPECT_EQ(player->paintEngine(), nullptr);
     EXPECT_NE(player->internalWinId(), 0u);
