@@ -8,8 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include "kit/core/motion_policy.h"
 #include "tests/app/window/screen/x_faults.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_server.h"
 #include "tools/window-shot/screen_probe.h"
 
 namespace {
@@ -192,38 +191,18 @@ TEST_F(WindowOnScreen, BlankDialogIsTracedToItsCause) {
 // Starts an X server of its own, so the check runs wherever Xvfb is installed
 // and never on the developer's desktop.
 int main(int argc, char** argv) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        std::printf(
-            "SKIPPED: Xvfb is not installed (Debian package xvfb); the on-screen check of the window's dialogs needs "
-            "a real X server\n");
+    testsupport::XServer server;
+    if (!server.available()) {
+        std::printf("SKIPPED: %s\n", server.unavailableReason().c_str());
         return 77;
     }
-    QProcess server;
-    server.setProgram(xvfb);
-    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    QByteArray number;
-    while (!number.endsWith('\n') && server.waitForReadyRead(10000)) number += server.readAllStandardOutput();
-    if (number.trimmed().isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    qputenv("DISPLAY", ":" + number.trimmed());
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 1;
-    {
-        tovask::ui::prepareApplicationHighDpi();
-        QApplication app(argc, argv);
-        tovask::ui::initializeApplicationTheme();
-        fluent::MotionPolicy::instance()->setMode(fluent::MotionPolicy::Mode::Disabled);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    server.terminate();
-    server.waitForFinished(5000);
-    return result;
+    tovask::ui::prepareApplicationHighDpi();
+    // Destroyed before the server, which its connection needs to the end.
+    QApplication app(argc, argv);
+    tovask::ui::initializeApplicationTheme();
+    fluent::MotionPolicy::instance()->setMode(fluent::MotionPolicy::Mode::Disabled);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
