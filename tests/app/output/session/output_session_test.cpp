@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -447,6 +449,26 @@ TEST(OutputStart, RefusalTexts) {
         if (c != Case::LeftoverRecord && c != Case::LiveRecord) {
             EXPECT_FALSE(fs::exists(tovask::outputSessionRecordPath()));
         }
+    }
+}
+
+// Tests ask for Webcast Mate right after they start its stand-in, as the stop
+// below does. A process list shows a process of this test only once its
+// environment, which names the test's object namespace, can be read: on Linux
+// that is empty for a while after the launch returns (milliseconds, tens of
+// them under load). The stand-in must be past that when it is constructed.
+TEST(FakeWebcast, StandInIsListedOnceStarted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the environment of a process is read from /proc";
+#endif
+    testsupport::TestEnvironment env;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        fakewebcast::FakeWebcastProcess webcast(env.temp(), "MediaSDK_Server.exe");
+        std::ifstream in("/proc/" + std::to_string(webcast.process().pid()) + "/environ", std::ios::binary);
+        const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(environment.find("VANTREL_OBJECT_NAMESPACE=" + platform::objectNamespace()), std::string::npos);
+        ASSERT_TRUE(tovask::isWebcastMateRunning());
     }
 }
 
