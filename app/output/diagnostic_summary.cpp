@@ -1,7 +1,6 @@
 #include "app/output/diagnostic_summary.h"
 
 #include <atomic>
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "app/output/output_session.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/webcast4k/installation_discovery.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -223,10 +223,10 @@ bool writeUserDiagnosticSummary(const fs::path& path) {
     const int32_t fps = numberOr0(canvasSource, "fps");
 
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    auto line = [&out](const std::string& text) { out << text << "\r\n"; };
-    out << "\xEF\xBB\xBF";
+    // Built whole and then replaced at once: a summary that fails half-way
+    // leaves the user's file as it was.
+    std::string out = "\xEF\xBB\xBF";
+    auto line = [&out](const std::string& text) { out += text + "\r\n"; };
     line("Vantrel 用户诊断摘要");
     line("");
     line("生成时间：" + localTimeStamp());
@@ -241,10 +241,13 @@ bool writeUserDiagnosticSummary(const fs::path& path) {
     const std::wstring canvas = outputParameterText(width, height, fps);
     line(canvas.empty() ? std::string("当前画布：尚未读取") : "当前画布：" + utf8(canvas));
     line("调试模式：关闭");
-    out.flush();
-    out << utf8(describeUserEnvironment(findVersionFolder(settings)));
-    out.close();
-    return !out.fail();
+    out += utf8(describeUserEnvironment(findVersionFolder(settings)));
+    try {
+        platform::replaceFileContents(path, out);
+    } catch (const platform::ReplaceFileError&) {
+        return false;
+    }
+    return true;
 }
 
 void openUserDiagnosticSummaryAsync(std::function<void(const fs::path&)> open) {

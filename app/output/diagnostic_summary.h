@@ -14,10 +14,10 @@ namespace tovask {
 // "user-diagnostic-summary.txt" in the per-user folder.
 std::filesystem::path defaultDiagnosticSummaryPath();
 
-// Writes the summary (UTF-8 with a byte-order mark, "\r\n" line ends). False
-// when the file cannot be opened or a write or the close fails. Throws when a
-// folder cannot be created or Webcast Mate's version folder cannot be found;
-// the lines before the environment block are then already written.
+// Writes the summary (UTF-8 with a byte-order mark, "\r\n" line ends), replacing
+// the file whole. False when it cannot be written; the old file then stays.
+// Throws when a folder cannot be created or Webcast Mate's version folder
+// cannot be found; nothing is written then.
 bool writeUserDiagnosticSummary(const std::filesystem::path& path);
 
 // For the main window: writes the default file on a detached thread and hands

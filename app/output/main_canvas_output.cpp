@@ -208,10 +208,19 @@ void cleanUpFailedStart(const nlohmann::json& record, const platform::Process* p
     }
 }
 
+// A damaged record names no process: refused with the type error before any
+// of its events is set, so nothing is stopped on its word.
+void checkRecordedProcesses(const nlohmann::json& record) {
+    for (const char* key : {"publisherPid", "supervisorPid"}) (void)jsonIntegerValue<uint32_t>(record, key, 0);
+    for (const char* key : {"publisherCreationTime", "supervisorCreationTime"}) {
+        (void)jsonIntegerValue<uint64_t>(record, key, 0);
+    }
+}
+
 bool stopSessionProcess(const nlohmann::json& record, const platform::Process* handle, const std::string& idKey,
                         const std::string& timeKey) {
     const bool publisher = idKey == "publisherPid";
-    const uint32_t pid = record.value(idKey, uint32_t(0));
+    const uint32_t pid = jsonIntegerValue<uint32_t>(record, idKey, 0);
     auto endedSafely = [&](uint32_t id, uint64_t time) {
         return publisher ? publisherEndedSafely(record, id, time) : true;
     };
@@ -221,7 +230,7 @@ bool stopSessionProcess(const nlohmann::json& record, const platform::Process* h
         if (pid == 0) return publisher ? endedSafely(0, 0) : true;
         opened = platform::Process::open(pid, openError);
     }
-    const uint64_t recordedTime = record.value(timeKey, uint64_t(0));
+    const uint64_t recordedTime = jsonIntegerValue<uint64_t>(record, timeKey, 0);
     if (!handle && !opened) {
         // Only "no such process" says it ended; access denied says nothing.
         return openError == platform::err::kInvalidParameter && endedSafely(pid, recordedTime);
@@ -550,6 +559,7 @@ std::wstring readControlResultError(const fs::path& path, const std::wstring& fa
 bool signalOutputStop(const nlohmann::json& record, const platform::Process* publisher,
                       const platform::Process* supervisor) {
     if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
+    checkRecordedProcesses(record);
     const std::string publisherEvent = record.contains("publisherStopEventName")
                                            ? record.value("publisherStopEventName", std::string())
                                            : record.value("stopEventName", std::string());
@@ -570,6 +580,7 @@ void stopMainCanvasOutput() {
     if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
     const std::string spoutName = record.value("spoutName", std::string());
     const int64_t schema = jsonIntegerValue<int64_t>(record, "schema", 0);
+    checkRecordedProcesses(record);
     std::wstring error;
 
     if (schema < 3) {

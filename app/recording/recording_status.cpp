@@ -32,6 +32,7 @@ void writeRecordingStatus(RecordingStatusContext& context, std::string_view stat
     if (currentFile.empty()) currentFile = platform::pathToUtf8(context.currentFile);
     const nlohmann::json status = {
         {"completedFiles", context.completedFiles},
+        {"creationTime", platform::currentProcessCreationTime()},
         {"currentFile", currentFile},
         {"detail", detail},
         {"inventoryFile", inventoryFile},

@@ -35,6 +35,14 @@ struct RecordingStatusContext {
 
 // Traces a change of the word, then replaces the status file whole. Throws
 // what writeJsonFile throws.
+//
+// The status's members: "state" (the word), "detail" and "materialWarning"
+// (user texts), "segments", "remainingSeconds", "currentFile", "completedFiles",
+// "namingJournal", "inventoryFile", and the writing supervisor's "pid" with its
+// "creationTime" (FILETIME number): a process id alone may be the previous
+// run's, so the window takes a status for its supervisor's only when both
+// match. Files of earlier versions lack "creationTime"; they read as before
+// and are never taken for a new run's.
 void writeRecordingStatus(RecordingStatusContext& context, std::string_view state, std::string_view detail,
                           int32_t segments, uint64_t remainingMs);
 

@@ -74,6 +74,7 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
 }
 
 QtExtensionWindow::~QtExtensionWindow() {
+    stopNamingRecoveries();
     if (!m_recordingRequestFile.empty()) {
         std::error_code ignored;
         std::filesystem::remove(m_recordingRequestFile, ignored);

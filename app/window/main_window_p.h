@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -142,6 +144,9 @@ private:
     void editRecordingNaming();
     void saveRecordingNaming(materials::NamingDialog* dialog);
     void retryUnfinishedNaming(materials::NamingDialog* dialog);
+    void endNamingRecovery(const std::filesystem::path& resultFile, bool lateOutcome);
+    void showNamingRecoveryOutcomes();
+    void stopNamingRecoveries();
     void toggleRecording();
     void finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error);
     void begin4KOperation();
@@ -232,6 +237,13 @@ private:
     uint32_t m_recordingSupervisorPid = 0;
     // The naming request of the running supervisor, until it has been read.
     std::filesystem::path m_recordingRequestFile;
+    // Naming recoveries: set when the window goes, to end their waits; their
+    // threads; result files a running one still owns; late outcomes not yet shown.
+    std::shared_ptr<platform::Event> m_recoveryWindowGone =
+        std::make_shared<platform::Event>(platform::Event::create("", platform::Event::Reset::Manual, false));
+    QList<QPointer<QThread>> m_recoveryThreads;
+    std::set<std::filesystem::path> m_recoveryResultsInUse;
+    QStringList m_recoveryMessages;
     QTimer* m_tickTimer = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QAction* m_trayOutputAction = nullptr;

@@ -6,9 +6,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
@@ -29,6 +32,7 @@
 #include "app/window/window_state_display.h"
 #include "kit/navigation/stack_content_host.h"
 #include "kit/textfields/number_box.h"
+#include "platform/environment.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 
@@ -36,23 +40,20 @@ namespace tovask::ui::detail {
 
 namespace {
 
-// A recovery that outlasts the window's wait still writes its result; it is removed once written.
+// How long a recovery that outlasted the dialog's wait is still watched.
 constexpr uint32_t kLateRecoveryWaitMs = 600000;
 
-bool statusOfSupervisor(const std::optional<nlohmann::json>& status, uint32_t pid) {
-    if (!status || !status->is_object()) return false;
-    const auto written = status->find("pid");
-    return written != status->end() && written->is_number_unsigned() && written->get<uint64_t>() == pid;
+// Written by this supervisor, not by the previous one whose id it may have got:
+// by process id and creation time.
+bool statusOfSupervisor(const std::optional<nlohmann::json>& status, const StartedProcess& supervisor) {
+    if (!status || supervisor.creationTime == 0) return false;
+    return jsonIntegerMember<uint32_t>(*status, "pid") == supervisor.processId &&
+           jsonIntegerMember<uint64_t>(*status, "creationTime") == supervisor.creationTime;
 }
 
 // Request and result files hold the naming rules with the account name: each
-// goes as soon as the other side is done with it. A child still running is
-// waited for first, up to `waitMs`, so its late write is removed too.
-void removeRequestOrResultFile(const std::filesystem::path& file, const StartedProcess& child, uint32_t waitMs) {
-    try {
-        if (child.process.valid()) child.process.wait(waitMs);
-    } catch (...) {
-    }
+// goes as soon as the other side is done with it.
+void removeRequestOrResultFile(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
 }
@@ -70,6 +71,7 @@ void QtExtensionWindow::editRecordingNaming() {
     QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
     m_namingEditor = dialog->editor();
     m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
+    showNamingRecoveryOutcomes();
     connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
     connect(dialog->retryButton(), &QAbstractButton::clicked, dialog,
             [this, dialog] { retryUnfinishedNaming(dialog); });
@@ -78,48 +80,140 @@ void QtExtensionWindow::editRecordingNaming() {
     delete dialog;
 }
 
+namespace {
+
+const wchar_t* const kRecoveryResultPrefix = L"naming-recovery-";
+
+// The message of a recovery's result file, as the retry shows it.
+QString recoveryMessage(const std::filesystem::path& resultFile) {
+    try {
+        const nlohmann::json result = readJsonFile(resultFile);
+        QString message;
+        if (result.value("ok", false)) {
+            message = QString::fromStdString(result.at("data").value("warning", std::string()));
+            if (message.isEmpty()) message = QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。");
+        } else {
+            message = QString::fromStdString(result.value("error", std::string()));
+            if (message.isEmpty()) message = QStringLiteral("素材整理失败，请稍后重试");
+        }
+        return message;
+    } catch (...) {
+        return QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
+    }
+}
+
+uint32_t recoveryWaitMs() {
+    if (const auto wait = platform::testSwitch("VANTREL_TEST_RECOVERY_WAIT_MS")) {
+        try {
+            return uint32_t(std::stoul(*wait));
+        } catch (const std::exception&) {
+        }
+    }
+    return 30000;
+}
+
+// True when the child ended; false on the time-out, a failed wait, or the window going.
+bool waitForRecovery(const StartedProcess& child, const platform::Event& windowGone, uint32_t timeoutMs) {
+    const platform::Waitable* const objects[] = {&child.process, &windowGone};
+    return platform::waitAny(objects, timeoutMs) == 0;
+}
+
+}  // namespace
+
 // The recovery runs elevated on a thread of its own; its message goes to the
-// editor and the button comes back, each only while it still exists.
+// editor and the button comes back, each only while it still exists. One that
+// outlasts the wait goes on being watched: its outcome is shown when it comes,
+// or, with the dialog closed or the window gone meanwhile, the next time the
+// dialog opens. The window's end stops the watch; the result file then waits.
 void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
     QPointer<materials::NamingEditor> editor = dialog->editor();
     QPointer<QAbstractButton> button = dialog->retryButton();
     button->setEnabled(false);
-    const std::filesystem::path resultFile = appDataDirectory() / (L"naming-recovery-" + newOperationId() + L".json");
+    const std::filesystem::path resultFile = appDataDirectory() / (kRecoveryResultPrefix + newOperationId() + L".json");
     const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
-    QThread* thread = QThread::create([editor, button, resultFile, journalRoot] {
+    QPointer<QtExtensionWindow> self(this);
+    const std::shared_ptr<platform::Event> windowGone = m_recoveryWindowGone;
+    m_recoveryResultsInUse.insert(resultFile);
+    ++g_windowWorkers;
+    QThread* thread = QThread::create([self, editor, button, resultFile, journalRoot, windowGone] {
         QString message;
         StartedProcess child;
+        bool ended = true;
         try {
             child = launchElevated({L"--control", L"recording-naming-recover", L"--journal-root", journalRoot.wstring(),
                                     L"--result", resultFile.wstring()});
-            if (child.process.wait(30000) != platform::WaitStatus::Signaled) {
-                message = QStringLiteral("素材整理仍在进行，请稍后查看结果");
-            } else {
-                const nlohmann::json result = readJsonFile(resultFile);
-                if (result.value("ok", false)) {
-                    message = QString::fromStdString(result.at("data").value("warning", std::string()));
-                    if (message.isEmpty()) message = QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。");
-                } else {
-                    message = QString::fromStdString(result.value("error", std::string()));
-                    if (message.isEmpty()) message = QStringLiteral("素材整理失败，请稍后重试");
-                }
-            }
+            ended = waitForRecovery(child, *windowGone, recoveryWaitMs());
+            message = ended ? recoveryMessage(resultFile) : QStringLiteral("素材整理仍在进行，请稍后查看结果");
         } catch (...) {
             message = QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。");
         }
-        if (editor) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [editor, button, message] {
-                    if (editor) editor->showValidationError(message);
-                    if (button) button->setEnabled(true);
-                },
-                Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [editor, button, message] {
+                if (editor) editor->showValidationError(message);
+                if (button) button->setEnabled(true);
+            },
+            Qt::QueuedConnection);
+        bool lateOutcome = false;
+        if (ended) {
+            removeRequestOrResultFile(resultFile);
+        } else {
+            lateOutcome = waitForRecovery(child, *windowGone, kLateRecoveryWaitMs);
         }
-        removeRequestOrResultFile(resultFile, child, kLateRecoveryWaitMs);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, resultFile, lateOutcome] {
+                if (self) self->endNamingRecovery(resultFile, lateOutcome);
+            },
+            Qt::QueuedConnection);
+        --g_windowWorkers;
     });
+    m_recoveryThreads.removeAll(QPointer<QThread>());
+    m_recoveryThreads.append(thread);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+}
+
+void QtExtensionWindow::endNamingRecovery(const std::filesystem::path& resultFile, bool lateOutcome) {
+    m_recoveryResultsInUse.erase(resultFile);
+    if (!lateOutcome) return;
+    std::error_code error;
+    if (!std::filesystem::exists(resultFile, error)) {
+        m_recoveryMessages.append(QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。"));
+    }
+    showNamingRecoveryOutcomes();
+}
+
+// Outcomes nobody has seen: the late ones of this window, and result files a
+// recovery wrote after its window had gone. Each file goes once it is shown.
+void QtExtensionWindow::showNamingRecoveryOutcomes() {
+    if (!m_namingEditor) return;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(appDataDirectory(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().wstring().rfind(kRecoveryResultPrefix, 0) != 0 || it->path().extension() != ".json") {
+            continue;
+        }
+        if (m_recoveryResultsInUse.count(it->path()) != 0) continue;
+        std::error_code timeError;
+        files.emplace_back(it->last_write_time(timeError), it->path());
+    }
+    std::sort(files.begin(), files.end());
+    QStringList messages = std::exchange(m_recoveryMessages, {});
+    for (const auto& file : files) {
+        messages.append(recoveryMessage(file.second));
+        removeRequestOrResultFile(file.second);
+    }
+    if (!messages.isEmpty()) m_namingEditor->showValidationError(messages.join(QLatin1Char('\n')));
+}
+
+void QtExtensionWindow::stopNamingRecoveries() {
+    m_recoveryWindowGone->set();
+    for (const QPointer<QThread>& thread : std::as_const(m_recoveryThreads)) {
+        if (thread) thread->wait();
+    }
+    m_recoveryThreads.clear();
 }
 
 void QtExtensionWindow::saveRecordingNaming(materials::NamingDialog* dialog) {
@@ -164,8 +258,8 @@ void QtExtensionWindow::refreshRecordingStatus() {
         const std::optional<nlohmann::json> status =
             tryReadJsonFile(appDataDirectory() / std::string(kRecordingStatusFileName));
         // The supervisor writes its first status after it read the request, or refused to start.
-        if (!m_recordingRequestFile.empty() && (!alive || statusOfSupervisor(status, m_recordingSupervisorPid))) {
-            removeRequestOrResultFile(m_recordingRequestFile, StartedProcess(), 0);
+        if (!m_recordingRequestFile.empty() && (!alive || statusOfSupervisor(status, *m_recordingProcess))) {
+            removeRequestOrResultFile(m_recordingRequestFile);
             m_recordingRequestFile.clear();
         }
         const RecordingDisplay shown = recordingDisplay(status, m_recordingSupervisorPid, alive);
@@ -276,7 +370,7 @@ void QtExtensionWindow::toggleRecording() {
                 process = std::make_shared<StartedProcess>(launchElevated(arguments));
             } catch (...) {
                 error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
-                removeRequestOrResultFile(requestFile, StartedProcess(), 0);
+                removeRequestOrResultFile(requestFile);
             }
         }
         QMetaObject::invokeMethod(

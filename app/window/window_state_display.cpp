@@ -1,7 +1,9 @@
 #include "app/window/window_state_display.h"
 
+#include <type_traits>
 #include <vector>
 
+#include "app/core/json_files.h"
 #include "app/core/output_state_texts.h"
 #include "app/core/text.h"
 #include "platform/clock.h"
@@ -16,6 +18,10 @@ T field(const std::optional<nlohmann::json>& document, const char* key, T fallba
     if (!document || !document->is_object()) return fallback;
     const auto it = document->find(key);
     if (it == document->end()) return fallback;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A number the field cannot hold (1e20, a fraction, -1 for an unsigned one) is no value.
+        return jsonInteger<T>(*it).value_or(fallback);
+    }
     try {
         return it->get<T>();
     } catch (...) {

@@ -1,8 +1,10 @@
 #include "tools/fake_webcast/fake_webcast_installation.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fakewebcast {
 namespace fs = std::filesystem;
@@ -98,6 +100,24 @@ FakeWebcastProcess::FakeWebcastProcess(const fs::path& folder, const std::string
     request.program = m_image;
     request.arguments = std::move(arguments);
     m_process = platform::Process::launch(request);
+    // The launch returns while the child may still be setting up its new image:
+    // until then a process list does not show it under its name (on Linux its
+    // environment, and with it its object namespace, is not readable yet). It
+    // is running once a list would find it, not before.
+    const auto listed = [&] {
+        for (const platform::ProcessEntry& entry : platform::findProcessesByImageName(imageName)) {
+            if (entry.pid == m_process.pid()) return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!listed()) {
+        if (std::chrono::steady_clock::now() > deadline || m_process.wait(0) != platform::WaitStatus::Timeout) {
+            stop();
+            throw std::runtime_error("fake webcast: " + imageName + " never showed in the process list");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 FakeWebcastProcess::~FakeWebcastProcess() {

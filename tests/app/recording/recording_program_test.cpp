@@ -110,6 +110,7 @@ TEST(RecordingProgram, RecordsRenamesAndListsUntilItsStopEvent) {
     EXPECT_LE(recording["remainingSeconds"].get<int>(), 60);
     EXPECT_EQ(recording["segments"], 1);
     EXPECT_EQ(recording["pid"], supervisor.process.pid());
+    EXPECT_EQ(recording["creationTime"], supervisor.process.creationTime());
     EXPECT_EQ(recording["currentFile"], platform::pathToUtf8(r.records / "sim-record-1.mp4"));
     EXPECT_FALSE(recording["namingJournal"].get<std::string>().empty());
 

@@ -44,6 +44,7 @@ TEST(RecordingStatus, WritesTheTenMembersAndTracesEachChangeOfWord) {
     tovask::writeRecordingStatus(context, "recording", "分段录制运行中", 1, 1);
     const json status = tovask::readJsonFile(statusPath);
     EXPECT_EQ(status, (json{{"completedFiles", completed},
+                            {"creationTime", platform::currentProcessCreationTime()},
                             {"currentFile", "/records/a.mp4"},
                             {"detail", "分段录制运行中"},
                             {"inventoryFile", ""},

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,12 +37,12 @@
 #include "app/window/naming_summary.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/number_box.h"
+#include "message_box_answer.h"
+#include "naming_test_support.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
-#include "message_box_answer.h"
-#include "naming_test_support.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
@@ -70,16 +71,29 @@ struct ElevatedStandIn {
         }
         int code = 0;
         if (supervisor && args.size() > 14) {
+            std::ofstream(envText("VANTREL_TEST_LAUNCH_LOG") + ".pid") << platform::currentProcessId();
+            if (const std::string hold = envText("VANTREL_TEST_SUPERVISOR_HOLD"); !hold.empty())
+                if (platform::Event release = platform::Event::open(hold)) release.wait(60000);
             // The real supervisor's first status follows its reading of the naming request.
             std::ifstream in(args[14], std::ios::binary);
             const std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::ofstream(envText("VANTREL_TEST_LAUNCH_LOG") + ".request", std::ios::binary) << request;
             const bool read = nlohmann::json::accept(request);
-            std::ofstream(args[4], std::ios::binary)
-                << nlohmann::json{{"pid", platform::currentProcessId()}, {"state", read ? "waiting" : "failed"}}.dump();
+            std::ofstream(args[4], std::ios::binary) << nlohmann::json{
+                {"pid", platform::currentProcessId()},
+                {"creationTime", platform::currentProcessCreationTime()},
+                {"state", read ? "waiting" : "failed"}}.dump();
         }
         if (recovery && args.size() > 6) {
-            std::ofstream(args[6], std::ios::binary) << R"({"ok":true,"data":{"warning":""}})";
+            if (const std::string hold = envText("VANTREL_TEST_RECOVERY_HOLD"); !hold.empty())
+                if (platform::Event release = platform::Event::open(hold)) release.wait(60000);
+            // Written whole, as the real result document is.
+            const std::string result = envText("VANTREL_TEST_RECOVERY_RESULT");
+            const fs::path target = args[6];
+            const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp");
+            std::ofstream(temporary, std::ios::binary)
+                << (result.empty() ? R"({"ok":true,"data":{"warning":""}})" : result);
+            fs::rename(temporary, target);
         }
         if (supervisor && args.size() > 6) {
             // Ends when the window sets the stop event, as the real supervisor does after its segment.
@@ -300,6 +314,125 @@ TEST_F(WindowActions, NoRequestOrResultFileOutlivesItsReader) {
     ASSERT_NE(summary, nullptr);
     summary->editButton()->click();
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// The previous run's last status is still in the file and names the id the new
+// supervisor got: the request must stay until the new supervisor's own status
+// shows it was read.
+TEST_F(WindowActions, TheRequestStaysUntilItsOwnSupervisorReadIt) {
+    const std::string holdName = "Local\\Tovask.Test.SupervisorHold";
+    platform::Event hold = platform::Event::create(holdName, platform::Event::Reset::Manual, false);
+    env.setEnv("VANTREL_TEST_SUPERVISOR_HOLD", holdName);
+    const fs::path pidFile = launchLog.string() + ".pid";
+    const fs::path status = tovask::appDataDirectory() / "segmented-recording-status.json";
+    auto* record = buttonWithText(QStringLiteral("启用分段录制"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
+    record->click();
+    ASSERT_EVENTUALLY(fs::exists(pidFile) && !testsupport::readFile(pidFile).empty(), 10000);
+    const uint32_t pid = uint32_t(std::stoul(testsupport::readFile(pidFile)));
+    tovask::writeJsonFile(status, {{"pid", pid}, {"state", "finished"}, {"detail", "上一次录制已结束"}});
+    // Shown once the window has taken the supervisor on and read the old status.
+    ASSERT_EVENTUALLY(labelWithText(QStringLiteral("上一次录制已结束")) != nullptr, 10000);
+    const fs::path request = argumentAfter(launches(launchLog).at(0), "--naming-request");
+    EXPECT_TRUE(fs::exists(request)) << "removed before its supervisor read it";
+
+    hold.set();
+    ASSERT_EVENTUALLY(!fs::exists(request), 10000);
+    EXPECT_EQ(tovask::readJsonFile(status)["state"], "waiting") << "the supervisor could not read its request";
+    record->click();
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
+}
+
+// A recovery that outlasts the dialog's wait: its outcome is shown in the
+// editor when it comes, or the next time the dialog opens (also in the next
+// window), and its result file goes once shown. The watch is one of the
+// window's workers and ends with the window.
+struct LateRecovery : WindowActions {
+    const std::string holdName = "Local\\Tovask.Test.RecoveryHold";
+    platform::Event hold;
+    const QString warning = QStringLiteral("有 1 个文件仍被占用，关闭占用程序后重试");
+
+    void SetUp() override {
+        WindowActions::SetUp();
+        if (IsSkipped()) return;
+        hold = platform::Event::create(holdName, platform::Event::Reset::Manual, false);
+        env.setEnv("VANTREL_TEST_RECOVERY_HOLD", holdName);
+        env.setEnv("VANTREL_TEST_RECOVERY_WAIT_MS", "200");
+        env.setEnv("VANTREL_TEST_RECOVERY_RESULT",
+                   nlohmann::json{{"ok", true}, {"data", {{"warning", warning.toStdString()}}}}.dump());
+    }
+    void TearDown() override {
+        if (hold.valid()) hold.set();
+    }
+    std::vector<fs::path> resultFiles() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(tovask::appDataDirectory()))
+            if (entry.path().filename().string().rfind("naming-recovery-", 0) == 0) files.push_back(entry.path());
+        return files;
+    }
+    // Opens the naming dialog of `on`, runs `body` inside it and closes it.
+    static void withNamingDialog(QWidget* on,
+                                 const std::function<void(tovask::materials::NamingDialog*, QLabel*)>& body) {
+        QTimer::singleShot(0, on, [&] {
+            auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(on);
+            ASSERT_NE(dialog, nullptr);
+            body(dialog, dialog->findChild<QLabel*>(QStringLiteral("namingError")));
+            dialog->reject();
+        });
+        auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(on);
+        ASSERT_NE(summary, nullptr);
+        summary->editButton()->click();
+    }
+    // Retries in the open dialog until the recovery outlasts the wait.
+    void retryUntilStillRunning(tovask::materials::NamingDialog* dialog, QLabel* error) {
+        // The window's other workers (its 4K inspection) come and go; none runs now.
+        ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+        dialog->retryButton()->click();
+        ASSERT_EVENTUALLY_EQ(error->text(), QStringLiteral("素材整理仍在进行，请稍后查看结果"), 10000);
+        EXPECT_TRUE(dialog->retryButton()->isEnabled());
+        EXPECT_GE(tovask::ui::runningMainWindowWorkersForTesting(), 1) << "the watch is not counted";
+    }
+};
+
+TEST_F(LateRecovery, OutcomeIsShownInTheOpenDialogWhenItComes) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        retryUntilStillRunning(dialog, error);
+        hold.set();
+        EXPECT_EVENTUALLY(error->text() == warning, 10000);
+        EXPECT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+        EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
+    });
+}
+
+TEST_F(LateRecovery, OutcomeWaitsForTheDialogToOpenAgain) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        retryUntilStillRunning(dialog, error);
+    });
+    hold.set();
+    ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+    EXPECT_EQ(resultFiles().size(), 1u) << "the outcome went unread";
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog*, QLabel* error) {
+        EXPECT_EQ(error->text(), warning);
+        EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
+    });
+}
+
+TEST_F(LateRecovery, WindowThatGoesStopsTheWatchAndTheNextOneShowsTheOutcome) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        retryUntilStillRunning(dialog, error);
+    });
+    // The window goes at once, though its recovery still runs, and leaves no
+    // watch behind that would take the result when it comes.
+    window.reset();
+    ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+    hold.set();
+    ASSERT_EVENTUALLY(resultFiles().size() == 1u, 10000);
+    window = tovask::ui::createMainWindow(tovask::ui::MainWindowOptions());
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog*, QLabel* error) {
+        EXPECT_EQ(error->text(), warning);
+        EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
+    });
 }
 
 // The local 4K operation: confirmation, the executor's command line and its result file.

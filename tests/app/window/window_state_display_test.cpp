@@ -233,3 +233,30 @@ TEST(InstallRootText, WindowsAndPosixRules) {
                   (InstallRootText{cases[i].field, cases[i].root}));
     }
 }
+
+// Read as a plain conversion, 77.5 would be supervisor 77's status and 2^32 + 1920
+// a width of 1920; 1e20 is undefined. Each reads as a missing member.
+TEST(StatusDisplays, NumbersTheirFieldsCannotHoldReadAsMissing) {
+    for (const nlohmann::json& pid : {nlohmann::json(77.5), nlohmann::json(4294967373u), nlohmann::json(1e20)}) {
+        SCOPED_TRACE(pid.dump());
+        const nlohmann::json other = {{"pid", pid}, {"state", "recording"}, {"segments", 1}};
+        EXPECT_FALSE(recordingDisplay(other, 77, true).changed) << "another run's status was trusted";
+    }
+    for (const nlohmann::json& segments : {nlohmann::json(2.5), nlohmann::json(1e20), nlohmann::json(-1e20)}) {
+        SCOPED_TRACE(segments.dump());
+        const nlohmann::json status = {{"pid", 77}, {"state", "waiting"}, {"segments", segments}};
+        EXPECT_EQ(recordingDisplay(status, 77, true).segmentsLine, L"已开始 0 段");
+    }
+    for (const nlohmann::json& width : {nlohmann::json(1920.5), nlohmann::json(4294969216u), nlohmann::json(1e20)}) {
+        SCOPED_TRACE(width.dump());
+        OutputFacts facts;
+        facts.live = true;
+        facts.publisherStatus = nlohmann::json{{"state", "running"}, {"width", width}, {"height", 1080}, {"fps", 30}};
+        EXPECT_EQ(outputDisplay(facts).canvasLine, L"等待读取当前画布");
+    }
+    // 1920.0 is still an integer.
+    OutputFacts whole;
+    whole.live = true;
+    whole.publisherStatus = nlohmann::json{{"state", "running"}, {"width", 1920.0}, {"height", 1080}, {"fps", 30}};
+    EXPECT_EQ(outputDisplay(whole).canvasLine, L"1920 × 1080 · 30 fps · RGB");
+}

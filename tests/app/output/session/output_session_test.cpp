@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "app/core/app_paths.h"
+#include "app/core/json_files.h"
 #include "app/core/processes.h"
 #include "app/output/main_canvas_output.h"
 #include "app/output/vcam_installation.h"
@@ -448,6 +452,26 @@ TEST(OutputStart, RefusalTexts) {
     }
 }
 
+// Tests ask for Webcast Mate right after they start its stand-in, as the stop
+// below does. A process list shows a process of this test only once its
+// environment, which names the test's object namespace, can be read: on Linux
+// that is empty for a while after the launch returns (milliseconds, tens of
+// them under load). The stand-in must be past that when it is constructed.
+TEST(FakeWebcast, StandInIsListedOnceStarted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the environment of a process is read from /proc";
+#endif
+    testsupport::TestEnvironment env;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        fakewebcast::FakeWebcastProcess webcast(env.temp(), "MediaSDK_Server.exe");
+        std::ifstream in("/proc/" + std::to_string(webcast.process().pid()) + "/environ", std::ios::binary);
+        const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(environment.find("VANTREL_OBJECT_NAMESPACE=" + platform::objectNamespace()), std::string::npos);
+        ASSERT_TRUE(tovask::isWebcastMateRunning());
+    }
+}
+
 // The stop's decisions for a session whose processes are already gone.
 TEST(OutputStop, SupervisorErrorKeepsTheSessionOnlyWhileWebcastMateRuns) {
     for (bool webcastRunning : {true, false}) {
@@ -498,6 +522,48 @@ TEST(OutputStop, ARecycledSupervisorIdDoesNotHoldTheSession) {
     EXPECT_NE(testsupport::readFile(tovask::userEventLogPath()).find("主画布输出已停止，Loomcam 实例已经释放。"),
               std::string::npos);
     EXPECT_TRUE(unrelated.process.running());
+}
+
+// A process id or creation time that no integer reading can hold is a damaged
+// record: the stop refuses it as a wrongly typed one, and waits on, releases and
+// signals nothing. Read as a plain conversion, 2.5 names another process, -1
+// names none (so the supervisor would count as ended) and 1e20 is undefined.
+TEST(OutputStop, NumbersTheRecordCannotHoldAreRefused) {
+    testsupport::TestEnvironment env;
+    OwnedProcess supervisor = launch("/bin/sleep", {"600"});
+    const fs::path proof = tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin";
+    nlohmann::json good = recordWithProof(proof);
+    good["supervisorPid"] = supervisor.process.pid();
+    good["supervisorCreationTime"] = supervisor.process.creationTime();
+    std::vector<platform::Event> events;
+    for (const char* key : {"stopEventName", "publisherStopEventName", "userStopEventName"}) {
+        const std::string name = std::string("Local\\Tovask.Test.") + key;
+        good[key] = name;
+        events.push_back(platform::Event::create(name, platform::Event::Reset::Manual, false));
+    }
+    const double pidAndAHalf = double(supervisor.process.pid()) + 0.5;
+    const struct {
+        const char* key;
+        nlohmann::json value;
+    } cases[] = {
+        {"supervisorPid", pidAndAHalf},   {"supervisorPid", -1},          {"supervisorPid", 1e20},
+        {"supervisorPid", 4294967296u},   {"supervisorCreationTime", -1}, {"supervisorCreationTime", 2.5},
+        {"supervisorCreationTime", 1e20}, {"publisherPid", -1},           {"publisherPid", 0.5},
+        {"publisherPid", 1e20},           {"publisherCreationTime", -1},  {"publisherCreationTime", 1e20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+        nlohmann::json record = good;
+        record[c.key] = c.value;
+        if (std::string(c.key) == "publisherCreationTime") record["publisherPid"] = supervisor.process.pid();
+        testsupport::writeFile(tovask::outputSessionRecordPath(), record.dump());
+        EXPECT_THROW(tovask::signalOutputStop(record, nullptr, nullptr), nlohmann::json::type_error);
+        EXPECT_THROW(tovask::stopMainCanvasOutput(), nlohmann::json::type_error);
+        EXPECT_EQ(tovask::readJsonFile(tovask::outputSessionRecordPath()), record);
+        EXPECT_TRUE(supervisor.process.running());
+        for (const platform::Event& event : events) EXPECT_EQ(event.wait(0), platform::WaitStatus::Timeout);
+    }
+    EXPECT_FALSE(fs::exists(tovask::userEventLogPath())) << "a damaged record is not a failed stop";
 }
 
 TEST(OutputStop, NothingToStopAndBrokenRecords) {

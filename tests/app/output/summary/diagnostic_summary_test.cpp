@@ -6,6 +6,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/core/app_paths.h"
 #include "app/core/json_files.h"
@@ -173,13 +175,20 @@ TEST(DiagnosticSummary, NumbersTheirFieldsCannotHoldReadAsMissing) {
     supervisor.wait(10000);
 }
 
-TEST(DiagnosticSummary, MissingWebcastMateFailsAfterTheStatusLines) {
+// A summary that fails half-way (here: no Webcast Mate to describe, after the
+// status lines) leaves the user's file as it was, or none, and no temporary.
+TEST(DiagnosticSummary, FailureHalfWayLeavesTheFileAsItWas) {
     testsupport::TestEnvironment env;
-    const fs::path out = env.temp() / "summary.txt";
+    const fs::path folder = env.temp() / "summaries";
+    const fs::path out = folder / "summary.txt";
     EXPECT_THROW(tovask::writeUserDiagnosticSummary(out), std::runtime_error);
-    const auto all = lines(testsupport::readFile(out));
-    EXPECT_TRUE(hasLine(all, "调试模式：关闭"));
-    EXPECT_FALSE(hasLine(all, "用户环境"));
+    EXPECT_FALSE(fs::exists(out));
+    testsupport::writeFile(out, "the last summary");
+    EXPECT_THROW(tovask::writeUserDiagnosticSummary(out), std::runtime_error);
+    EXPECT_EQ(testsupport::readFile(out), "the last summary");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"summary.txt"});
 }
 
 TEST(DiagnosticSummary, TextsAreCleaned) {
