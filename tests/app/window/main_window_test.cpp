@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/core/app_paths.h"
@@ -27,6 +29,7 @@
 #include "app/core/auto_start.h"
 #include "app/window/button.h"
 #include "app/window/install_root_picker.h"
+#include "app/window/main_window_p.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/core/focus_visual.h"
@@ -533,6 +536,47 @@ TEST_F(WindowFixture, SidebarAndPrimaryButtonColoursByState) {
     EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#ff2d55"));
     primary->setEnabled(false);
     EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#341b22"));
+}
+
+// Every worker of the window ends its task on the window: with its result, or,
+// whatever it threw (or when it gave nothing), with its failure.
+TEST(WindowWorker, EveryWorkerEndsItsTaskOnTheWindow) {
+    struct Target : QObject {
+        QStringList ends;
+    };
+    using Work = std::function<std::function<void(Target&)>()>;
+    struct Case {
+        const char* name;
+        Work work;
+        QString end;
+    };
+    const Case cases[] = {
+        {"result", [] { return [](Target& target) { target.ends << QStringLiteral("result"); }; }, "result"},
+        {"standard exception", []() -> std::function<void(Target&)> { throw std::runtime_error("路径无效"); },
+         "failed: 路径无效"},
+        {"other exception", []() -> std::function<void(Target&)> { throw 42; }, "failed: "},
+        {"nothing", [] { return std::function<void(Target&)>(); }, "failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target;
+        tovask::ui::detail::startWindowWorker<Target>(&target, c.work, [](Target& failed, const std::string& error) {
+            failed.ends << QStringLiteral("failed: ") + QString::fromStdString(error);
+        });
+        ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0 && !target.ends.isEmpty(), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(target.ends, QStringList{c.end});
+    }
+    // A window gone meanwhile gets nothing.
+    auto gone = std::make_unique<Target>();
+    bool called = false;
+    tovask::ui::detail::startWindowWorker<Target>(
+        gone.get(), []() -> std::function<void(Target&)> { throw std::runtime_error("late"); },
+        [&called](Target&, const std::string&) { called = true; });
+    gone.reset();
+    ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
 }
 
 }  // namespace
