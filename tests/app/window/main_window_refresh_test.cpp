@@ -346,7 +346,7 @@ TEST_F(RefreshFixture, BadInstallRootsEndTheirInspectionAndTheNextOneRuns) {
                 window.reset();
                 waitForWorkers();
                 open();
-                ASSERT_EQ(tovask::loadSettings().webcastInstallRoot, root.toStdWString());
+                ASSERT_EQ(QString::fromStdWString(tovask::loadSettings().webcastInstallRoot), root);
             } else {
                 if (!window) open();
                 typeInstallRoot(root);

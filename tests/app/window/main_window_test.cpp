@@ -339,6 +339,8 @@ TEST_F(WindowFixture, EverySegmentLengthEntrySavesALengthInRange) {
 // The periodic check disables "重新检测" while it runs. A user who tabbed to
 // it keeps the focus there, and a later Space presses it, not the sidebar.
 TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
+    // Deadlines, not waits: a tick takes seconds under valgrind.
+    constexpr int kTickDeadlineMs = 30000;
     open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -351,7 +353,7 @@ TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
             redetect = button;
     ASSERT_NE(redetect, nullptr);
     // The first probe has answered, and the next one is five seconds away.
-    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->text() == QStringLiteral("重新检测"), 5000);
+    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->text() == QStringLiteral("重新检测"), kTickDeadlineMs);
     redetect->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(redetect->hasFocus());
 
@@ -366,8 +368,8 @@ TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
                           .arg(QLatin1String(focus->metaObject()->className()), focus->property("text").toString());
     });
     tovask::ui::advanceMainWindowClockForTesting(std::chrono::seconds(5));
-    ASSERT_EVENTUALLY(checked, 5000);
-    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->hasFocus(), 5000);
+    ASSERT_EVENTUALLY(checked, kTickDeadlineMs);
+    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->hasFocus(), kTickDeadlineMs);
     EXPECT_TRUE(strays.isEmpty()) << strays.join(QStringLiteral(", ")).toStdString();
 
     QSignalSpy pressed(redetect, &QAbstractButton::clicked);
