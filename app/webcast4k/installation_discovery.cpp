@@ -29,6 +29,14 @@ bool isDirectory(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
+// A path the system refuses for its length is no missing file: the user must
+// hear that the folder itself is out of reach.
+bool isOverLengthLimit(const fs::path& path) {
+    std::error_code ec;
+    (void)fs::status(path, ec);
+    return ec == std::errc::filename_too_long;
+}
+
 }  // namespace
 
 fs::path scriptDirectoryOf(const fs::path& versionDirectory) {
@@ -60,6 +68,8 @@ fs::path resolveWebcastVersionDirectory(const fs::path& installRoot) {
     const fs::path root = normalizePath(installRoot);
     const fs::path config = root / kLauncherConfig;
     if (!isRegularFile(config)) {
+        if (isOverLengthLimit(config))
+            throw std::runtime_error("所选安装根目录的路径超出系统允许的长度: " + pathText(root));
         throw std::runtime_error("所选目录不是 webcast_mate 根目录（缺少 launcher_config.json）: " + pathText(root));
     }
     const nlohmann::json document = nlohmann::json::parse(readWholeFile(config), nullptr, true, false);

@@ -15,7 +15,8 @@ namespace tovask::webcast4k {
 
 // The version folder named by "cur_path" of the root's "launcher_config.json"
 // (the normalized root joined with it). Throws the user messages of a missing
-// root, configuration, invalid "cur_path" or missing js folder.
+// root, a root over the system's path length limit, a missing configuration,
+// an invalid "cur_path" or a missing js folder.
 std::filesystem::path resolveWebcastVersionDirectory(const std::filesystem::path& installRoot);
 // The normalized install root of the first candidate that resolves: running
 // Webcast Mate processes, the program-files folders, then every fixed drive.

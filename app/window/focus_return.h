@@ -11,5 +11,7 @@ class QWidget;
 namespace tovask::ui {
 
 void disableKeepingFocusPlace(QWidget* control);
+// For a control whose enabled state a refresh sets again and again.
+void setEnabledKeepingFocusPlace(QWidget* control, bool enabled);
 
 }  // namespace tovask::ui

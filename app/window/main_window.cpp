@@ -199,6 +199,10 @@ int runningMainWindowWorkersForTesting() {
     return detail::g_windowWorkers.load();
 }
 
+void advanceMainWindowClockForTesting(std::chrono::nanoseconds by) {
+    detail::g_steadyClockOffsetNs += by.count();
+}
+
 void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
                                         platform::Event&& stopEvent) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window))

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ void scheduleMainWindowScreenshot(QWidget* window, const QString& imagePath);
 
 // Threads started by any main window that have not finished yet.
 int runningMainWindowWorkersForTesting();
+// Moves the clock that every main window's periodic reads and checks go by.
+void advanceMainWindowClockForTesting(std::chrono::nanoseconds by);
 // Test hook: told every tray balloon the window shows (the offscreen platform has no tray to ask).
 void setMainWindowBalloonObserverForTesting(QWidget* window,
                                             std::function<void(const QString& title, const QString& message)> observer);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
@@ -15,6 +16,7 @@
 #include "app/core/processes.h"
 #include "app/core/text.h"
 #include "app/updates/update_service.h"
+#include "app/webcast4k/file_primitives.h"
 #include "app/webcast4k/inspection.h"
 #include "app/webcast4k/installation_discovery.h"
 #include "app/window/main_window_p.h"
@@ -46,31 +48,48 @@ void QtExtensionWindow::request4KInspection() {
     const std::shared_ptr<webcast4k::InspectionCache> cache = m_inspectionCache;
     const bool clearCache = m_lastInspectionResultNs == 0;
     const int delayMs = m_initialInspectionDoneMs != 0 ? 0 : m_initialInspectionDelayMs;
-    startWindowWorker<QtExtensionWindow>(this, [generation, root, cache, clearCache, delayMs] {
-        if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        std::filesystem::path usedRoot = root;
-        std::filesystem::path versionDirectory;
-        webcast4k::Inspection inspection;
-        try {
-            if (!root.empty()) {
-                try {
-                    versionDirectory = webcast4k::resolveWebcastVersionDirectory(usedRoot);
-                } catch (...) {
-                    // The inspection below reports the unusable folder.
+    startWindowWorker<QtExtensionWindow>(
+        this,
+        [generation, root, cache, clearCache, delayMs] {
+            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            // Paths cross as wide text through the subsystem's own conversions:
+            // the standard ones depend on the locale and refuse what it cannot spell.
+            std::wstring usedRoot = root;
+            std::wstring versionDirectory;
+            webcast4k::Inspection inspection;
+            try {
+                std::filesystem::path version;
+                if (!root.empty()) {
+                    try {
+                        version = webcast4k::resolveWebcastVersionDirectory(webcast4k::pathFromWide(root));
+                    } catch (...) {
+                        // The inspection below reports the unusable folder.
+                    }
+                } else {
+                    const std::filesystem::path found = webcast4k::discoverWebcastInstallRoot();
+                    usedRoot = webcast4k::pathWide(found);
+                    version = webcast4k::resolveWebcastVersionDirectory(found);
                 }
-            } else {
-                usedRoot = webcast4k::discoverWebcastInstallRoot();
-                versionDirectory = webcast4k::resolveWebcastVersionDirectory(usedRoot);
+                versionDirectory = webcast4k::pathWide(version);
+                // Enabling and restoring refuse a link on the way to the scripts;
+                // the page says so before it offers either.
+                if (!version.empty()) webcast4k::refuseRedirectedPath(webcast4k::scriptDirectoryOf(version));
+                if (clearCache) cache->clear();
+                inspection = cache->inspectLocal4KCanvas(version);
+            } catch (const std::exception& error) {
+                inspection = {};
+                inspection.message = userFacingErrorText(utf8ToWide(error.what()));
             }
-            if (clearCache) cache->clear();
-            inspection = cache->inspectLocal4KCanvas(versionDirectory);
-        } catch (const std::exception& error) {
-            inspection = {};
-            inspection.message = userFacingErrorText(utf8ToWide(error.what()));
-        }
-        return [generation, usedRoot = usedRoot.wstring(), version = versionDirectory.wstring(), inspection](
-                   QtExtensionWindow& window) { window.apply4KInspection(generation, usedRoot, version, inspection); };
-    });
+            return [generation, usedRoot, versionDirectory, inspection](QtExtensionWindow& window) {
+                window.apply4KInspection(generation, usedRoot, versionDirectory, inspection);
+            };
+        },
+        [generation, root](QtExtensionWindow& window, const std::string& error) {
+            // Whatever failed, the page leaves "正在检查" and the next inspection comes as usual.
+            webcast4k::Inspection failed;
+            failed.message = userFacingErrorText(utf8ToWide(error));
+            window.apply4KInspection(generation, root, std::wstring(), failed);
+        });
 }
 
 void QtExtensionWindow::apply4KInspection(uint64_t generation, const std::wstring& root,

@@ -90,29 +90,18 @@ void QtExtensionWindow::runAsync(const QString& title, std::function<QString()> 
     m_busy = true;
     m_busyTitle = title;
     refreshUi();
-    QPointer<QtExtensionWindow> self(this);
-    QThread* thread = QThread::create([self, work = std::move(work), quitOnSuccess] {
-        bool ok = false;
-        QString message;
-        try {
-            message = work();
-            ok = true;
-        } catch (const std::exception& error) {
-            message = fromWide(userFacingErrorText(utf8ToWide(error.what())));
-        } catch (...) {
-            message = fromWide(userFacingErrorText(L""));
-        }
-        // The outcome goes to the application object, which outlives the window;
-        // whether the window still exists is asked on the GUI thread.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, ok, message, quitOnSuccess] {
-                if (self) self->deliverOutcome(ok, message, quitOnSuccess);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    startWindowWorker<QtExtensionWindow>(
+        this,
+        [work = std::move(work), quitOnSuccess] {
+            const QString message = work();
+            return [message, quitOnSuccess](QtExtensionWindow& window) {
+                window.deliverOutcome(true, message, quitOnSuccess);
+            };
+        },
+        [quitOnSuccess](QtExtensionWindow& window, const std::string& error) {
+            // The raw text is never shown: the user gets the guidance it leads to.
+            window.deliverOutcome(false, fromWide(userFacingErrorText(utf8ToWide(error))), quitOnSuccess);
+        });
 }
 
 void QtExtensionWindow::deliverOutcome(bool ok, const QString& message, bool quitOnSuccess) {

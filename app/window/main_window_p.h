@@ -67,9 +67,13 @@ UpdateDialogHooks& updateDialogHooks();
 // Threads of the window still running; tests wait for none before they end.
 inline std::atomic<int> g_windowWorkers{0};
 
+// Moved on by tests, so that what is due after seconds is due without waiting for them.
+inline std::atomic<int64_t> g_steadyClockOffsetNs{0};
+
 inline int64_t steadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           g_steadyClockOffsetNs.load();
 }
 
 // Throttling stamps: 0 means due at once.
@@ -78,30 +82,45 @@ inline bool isDue(int64_t lastNs, std::chrono::seconds interval) {
 }
 
 // Runs `work` on a thread of its own. What it returns is called with the
-// window on the GUI thread. The call is posted to the application object,
-// which outlives every window, and the window is looked up there, so a window
+// window on the GUI thread. When the work throws (or returns nothing), `failed`
+// is called there instead, with the exception's text (empty when it was no
+// standard exception): a worker always ends its task on the window, whatever
+// happened on its thread. The call is posted to the application object, which
+// outlives every window, and the window is looked up there, so a window
 // destroyed meanwhile is simply skipped.
 template <typename Window>
-void startWindowWorker(Window* window, std::function<std::function<void(Window&)>()> work) {
+void startWindowWorker(Window* window, std::function<std::function<void(Window&)>()> work,
+                       std::function<void(Window&, const std::string& error)> failed) {
     QPointer<Window> self(window);
     ++g_windowWorkers;
-    QThread* thread = QThread::create([self = std::move(self), work = std::move(work)]() mutable {
-        std::function<void(Window&)> deliver;
-        try {
-            deliver = work();
-        } catch (...) {
-            // A worker reports through its result; nothing escapes the thread.
-        }
-        if (deliver) {
+    QThread* thread =
+        QThread::create([self = std::move(self), work = std::move(work), failed = std::move(failed)]() mutable {
+            std::function<void(Window&)> deliver;
+            std::string error;
+            try {
+                deliver = work();
+            } catch (const std::exception& thrown) {
+                deliver = nullptr;
+                try {
+                    error = thrown.what();
+                } catch (...) {
+                }
+            } catch (...) {
+                deliver = nullptr;
+            }
+            if (!deliver) {
+                deliver = [failed = std::move(failed), error = std::move(error)](Window& target) {
+                    if (failed) failed(target, error);
+                };
+            }
             QMetaObject::invokeMethod(
                 qApp,
                 [self = std::move(self), deliver = std::move(deliver)] {
                     if (self) deliver(*self);
                 },
                 Qt::QueuedConnection);
-        }
-        --g_windowWorkers;
-    });
+            --g_windowWorkers;
+        });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }
@@ -216,6 +235,8 @@ private:
     Button* m_checkUpdateButton = nullptr;
     Button* m_viewUpdateButton = nullptr;
     NumberBox* m_recordingIntervalBox = nullptr;
+    // The last valid segment length, for an entry that leaves the box empty.
+    int32_t m_recordingIntervalMinutes = 5;
     ComboBox* m_recordingModeCombo = nullptr;
     QLabel* m_recordingStatePill = nullptr;
     QLabel* m_recordingDetailLabel = nullptr;

@@ -65,6 +65,7 @@ void QtExtensionWindow::loadSettingsIntoControls() {
                                                                      : 1;
     m_offlineTimeoutCombo->setCurrentIndex(timeoutIndex);
     m_outputStartModeCombo->setCurrentIndex(settings.vcamFollowWebcast ? 1 : 0);
+    m_recordingIntervalMinutes = settings.recordingIntervalMinutes;
     m_recordingIntervalBox->setValue(settings.recordingIntervalMinutes);
     m_recordingModeCombo->setCurrentIndex(settings.recordingFollowLive ? 0 : 1);
     syncAutoStartControls();
@@ -127,7 +128,10 @@ AppSettings QtExtensionWindow::currentSettings() const {
     const int timeoutIndex = std::clamp(m_offlineTimeoutCombo->currentIndex(), 0, 3);
     settings.offlineTimeoutSeconds = kOfflineTimeoutSeconds[static_cast<size_t>(timeoutIndex)];
     settings.vcamFollowWebcast = m_outputStartModeCombo->currentIndex() == 1;
-    settings.recordingIntervalMinutes = static_cast<int32_t>(m_recordingIntervalBox->value());
+    const double interval = m_recordingIntervalBox->value();
+    settings.recordingIntervalMinutes = std::isnan(interval)
+                                            ? m_recordingIntervalMinutes
+                                            : static_cast<int32_t>(std::clamp(std::trunc(interval), 1.0, 180.0));
     settings.recordingFollowLive = m_recordingModeCombo->currentIndex() == 0;
     settings.recordingNaming = m_namingConfig;
     settings.webcastInstallRoot = m_webcastInstallRoot;
@@ -164,7 +168,10 @@ void QtExtensionWindow::saveControlSettings() {
 
 void QtExtensionWindow::onRecordingIntervalChanged(double minutes) {
     const QSignalBlocker block(m_recordingIntervalBox);
-    m_recordingIntervalBox->setValue(std::clamp(std::round(minutes), 1.0, 180.0));
+    // An empty or unreadable entry empties the box: the last valid length comes back instead.
+    if (!std::isnan(minutes))
+        m_recordingIntervalMinutes = static_cast<int32_t>(std::clamp(std::round(minutes), 1.0, 180.0));
+    m_recordingIntervalBox->setValue(m_recordingIntervalMinutes);
     saveCurrentSettings();
 }
 

@@ -27,6 +27,7 @@
 #include "app/recording/naming/naming_validation.h"
 #include "app/updates/update_service.h"
 #include "app/webcast4k/inspection.h"
+#include "app/window/focus_return.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
@@ -145,7 +146,8 @@ void QtExtensionWindow::refreshUi() {
     m_instanceCombo->setEnabled(!m_busy && !live && !m_vcamInstallation.usableInstances.empty());
     const bool probing = m_installationFuture.valid();
     m_redetectButton->setVisible(!live);
-    m_redetectButton->setEnabled(!m_busy && !probing);
+    // The periodic probe disables it too: a user who tabbed to it keeps the focus there.
+    setEnabledKeepingFocusPlace(m_redetectButton, !m_busy && !probing);
     m_redetectButton->setText(probing ? QStringLiteral("正在检测…") : QStringLiteral("重新检测"));
     m_outputStartModeCombo->setEnabled(!m_busy && !live);
     m_offlineTimeoutCombo->setEnabled(!m_busy && !live);
@@ -266,17 +268,23 @@ void QtExtensionWindow::reconcileQtState() {
     m_lastReconcileLaunchNs = steadyNowNs();
     m_busy = true;
     m_busyTitle = QStringLiteral("正在整理输出状态");
-    startWindowWorker<QtExtensionWindow>(this, [record, offlineTimeoutSeen] {
-        bool ok = false;
-        try {
-            ok = signalOutputStop(record, nullptr, nullptr);
-        } catch (...) {
-            ok = false;
-        }
-        if (ok) ok = removeEndedSession(record);
-        return
-            [ok, offlineTimeoutSeen](QtExtensionWindow& window) { window.onReconcileFinished(ok, offlineTimeoutSeen); };
-    });
+    startWindowWorker<QtExtensionWindow>(
+        this,
+        [record, offlineTimeoutSeen] {
+            bool ok = false;
+            try {
+                ok = signalOutputStop(record, nullptr, nullptr);
+            } catch (...) {
+                ok = false;
+            }
+            if (ok) ok = removeEndedSession(record);
+            return [ok, offlineTimeoutSeen](QtExtensionWindow& window) {
+                window.onReconcileFinished(ok, offlineTimeoutSeen);
+            };
+        },
+        [offlineTimeoutSeen](QtExtensionWindow& window, const std::string&) {
+            window.onReconcileFinished(false, offlineTimeoutSeen);
+        });
 }
 
 void QtExtensionWindow::onReconcileFinished(bool ok, bool offlineTimeoutSeen) {

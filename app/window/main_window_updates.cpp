@@ -37,7 +37,9 @@ void QtExtensionWindow::createUpdateService() {
 
 void QtExtensionWindow::onUpdateStateChanged() {
     const updates::Service& service = *m_updateService;
-    if (m_updateStatusLabel) m_updateStatusLabel->setText(service.message);
+    // The line keeps its last words until the service has new ones: a check
+    // under way and a quiet failure have none, and an empty line says nothing.
+    if (m_updateStatusLabel && !service.message.isEmpty()) m_updateStatusLabel->setText(service.message);
     if (m_checkUpdateButton) {
         const bool working = service.state == QLatin1String("checking") ||
                              service.state == QLatin1String("downloading") ||

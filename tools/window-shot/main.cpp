@@ -333,10 +333,12 @@ bool shootRecordingStart(QWidget* window, const QString& outDir) {
     if (page) page->ensureWidgetVisible(record);
     settle();
     const int before = page ? page->verticalScrollBar()->value() : 0;
+    // Whether the window is active decides where Qt moves the focus of a disabled control: say which case this is.
+    const bool active = window->isActiveWindow();
     QTest::keyClick(record, Qt::Key_Space);
     const bool ok = save(window, outDir, QStringLiteral("window_recording-starting"));
-    std::printf("recording start: page scroll %d before, %d after\n", before,
-                page ? page->verticalScrollBar()->value() : 0);
+    std::printf("recording start: page scroll %d before, %d after (window %s)\n", before,
+                page ? page->verticalScrollBar()->value() : 0, active ? "active" : "not active");
     // This program is no recording supervisor: the start fails. Its answer is
     // dismissed and the worker let finish before the window goes.
     auto* dismiss = new QTimer(qApp);

@@ -35,6 +35,19 @@ TEST(Webcast4kDiscovery, ResolvesTheVersionFolderAndTheSpoutLibrary) {
               "当前 Webcast Mate 版本路径不存在: " + tree.versionDirectory.string());
 }
 
+// A root whose path the system refuses for its length says so, not that its configuration is missing.
+TEST(Webcast4kDiscovery, ARootOverThePathLengthLimitIsNamedAsSuch) {
+    testsupport::TestEnvironment env;
+    fs::path root = env.root();
+    for (int i = 0; i < 20; ++i) root /= std::string(250, static_cast<char>('a' + i));
+    root /= "webcast_mate";
+    std::error_code error;
+    (void)fs::status(root / "launcher_config.json", error);
+    if (error != std::errc::filename_too_long) GTEST_SKIP() << "this system takes a path of that length";
+    EXPECT_EQ(errorOf([&] { resolveWebcastVersionDirectory(root); }),
+              "所选安装根目录的路径超出系统允许的长度: " + pathText(normalizePath(root)));
+}
+
 TEST(Webcast4kDiscovery, AcceptsOnlyOneRelativeFolderAsCurPath) {
     testsupport::TestEnvironment env;
     const std::vector<std::pair<std::string, std::string>> cases = {

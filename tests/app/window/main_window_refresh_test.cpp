@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/core/app_paths.h"
+#include "app/core/app_settings.h"
 #include "app/core/processes.h"
 #include "app/output/vcam_identifiers.h"
 #include "app/window/button.h"
@@ -115,9 +118,18 @@ struct RefreshFixture : ::testing::Test {
             if (edit->placeholderText().contains(QStringLiteral("webcast_mate"))) return edit;
         return nullptr;
     }
-    void typeInstallRoot(const fs::path& root) {
-        rootEdit()->setText(QString::fromStdString(platform::pathToUtf8(root)));
+    void typeInstallRoot(const fs::path& root) { typeInstallRoot(QString::fromStdString(platform::pathToUtf8(root))); }
+    void typeInstallRoot(const QString& text) {
+        rootEdit()->setText(text);
         emit rootEdit()->editingFinished();
+    }
+    // The local 4K page's card, its state pill and the label whose text begins so.
+    QWidget* local4kCard() const { return rootEdit()->parentWidget(); }
+    QLabel* local4kPill() const { return local4kCard()->findChild<QLabel*>(QStringLiteral("statusPill")); }
+    QString local4kText(const QString& prefix) const {
+        for (auto* candidate : local4kCard()->findChildren<QLabel*>())
+            if (candidate->text().startsWith(prefix)) return candidate->text();
+        return {};
     }
 };
 
@@ -267,6 +279,92 @@ TEST_F(RefreshFixture, Local4KPillThroughItsStates) {
         EXPECT_EQ(statePill->property("state").toString(), QLatin1String(looks[i].state));
         EXPECT_TRUE(label(QStringLiteral("当前版本：3.%1").arg(i)));
     }
+}
+
+// A root that cannot be inspected ends its inspection like any other: the
+// page says so in its own words, and the next root typed is inspected. The
+// root is saved, so the next start inspects it again and must not stick either.
+TEST_F(RefreshFixture, BadInstallRootsEndTheirInspectionAndTheNextOneRuns) {
+    fakewebcast::FakeWebcastOptions good;
+    good.version = "3.0";
+    good.jsFiles = {{"a.js", "// resolutionPresets\nvar A=[1280,720],B=[1920,1080];\nL=[A,B];\n"}};
+    const auto goodTree = fakewebcast::createFakeWebcastInstallation(env.root() / "good", good);
+    const QString guidance =
+        QStringLiteral("无法确认 Webcast Mate 安装目录，请在“本地 4K 画布”页面选择安装根目录后重试。");
+
+    struct BadRoot {
+        const char* name;
+        // Makes the root and gives the text typed; empty when the case cannot fail here.
+        std::function<QString()> make;
+    };
+    const auto text = [](const fs::path& path) { return QString::fromStdString(platform::pathToUtf8(path)); };
+    const std::vector<BadRoot> roots = {
+        {"emoji", [] { return QStringLiteral("🎮🎮"); }},
+        {"not existing", [&] { return text(env.root() / "missing" / "webcast_mate"); }},
+        {"a file",
+         [&] {
+             testsupport::writeFile(env.root() / "file", "not a folder");
+             return text(env.root() / "file");
+         }},
+        {"no permission",
+         [&] {
+             const auto tree = fakewebcast::createFakeWebcastInstallation(env.root() / "locked", good);
+             fs::permissions(tree.installRoot, fs::perms::none, fs::perm_options::replace);
+             std::error_code error;
+             // As root (and on Windows) the folder still opens: the case cannot fail.
+             if (fs::exists(tree.launcherConfig, error)) return QString();
+             return text(tree.installRoot);
+         }},
+        {"over the length limit",
+         [&] {
+             // Longer than any path the system takes: a name over 255 bytes, a path over 4096 (and 260).
+             fs::path root = env.root();
+             for (int i = 0; i < 20; ++i) root /= std::string(250, 'a' + i);
+             return text(root / "webcast_mate");
+         }},
+        {"version folder is a link",
+         [&] {
+             const auto tree = fakewebcast::createFakeWebcastInstallation(env.root() / "linked", good);
+             const fs::path real = env.root() / "elsewhere" / "3.0";
+             fs::create_directories(real.parent_path());
+             fs::rename(tree.versionDirectory, real);
+             std::error_code error;
+             fs::create_directory_symlink(real, tree.versionDirectory, error);
+             return error ? QString() : text(tree.installRoot);
+         }},
+    };
+    for (const BadRoot& bad : roots) {
+        SCOPED_TRACE(bad.name);
+        const QString root = bad.make();
+        if (root.isEmpty()) {
+            std::printf("skipped \"%s\": it cannot fail on this system\n", bad.name);
+            continue;
+        }
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "after a restart" : "as typed");
+            if (restarted) {
+                window.reset();
+                waitForWorkers();
+                open();
+                ASSERT_EQ(QString::fromStdWString(tovask::loadSettings().webcastInstallRoot), root);
+            } else {
+                if (!window) open();
+                typeInstallRoot(root);
+            }
+            ASSERT_EVENTUALLY_EQ(local4kPill()->text(), QStringLiteral("不可用"), kTwoTicks);
+            EXPECT_EQ(local4kPill()->property("state").toString(), QLatin1String("error"));
+            EXPECT_FALSE(local4kText(QStringLiteral("当前版本：")).endsWith(QStringLiteral("正在检查")));
+            EXPECT_EQ(local4kText(QStringLiteral("无法确认")), guidance);
+            for (auto* button : local4kCard()->findChildren<tovask::ui::Button*>(QStringLiteral("primary")))
+                EXPECT_FALSE(button->isEnabled());
+        }
+        // The next root is inspected as usual.
+        typeInstallRoot(goodTree.installRoot);
+        ASSERT_EVENTUALLY_EQ(local4kPill()->text(), QStringLiteral("未启用"), kTwoTicks);
+        EXPECT_EQ(local4kText(QStringLiteral("当前版本：")), QStringLiteral("当前版本：3.0"));
+    }
+    std::error_code ignored;
+    fs::permissions(env.root() / "locked" / "webcast_mate", fs::perms::owner_all, fs::perm_options::replace, ignored);
 }
 
 // Each kind of background work still running when the window goes: the

@@ -15,9 +15,14 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/core/app_paths.h"
@@ -26,12 +31,14 @@
 #include "app/recording/naming/naming_config.h"
 #include "app/window/button.h"
 #include "app/window/install_root_picker.h"
+#include "app/window/main_window_p.h"
 #include "app/window/naming_dialog.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/core/focus_visual.h"
 #include "kit/core/keyboard_focus.h"
 #include "kit/textfields/number_box.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
 
@@ -306,6 +313,75 @@ TEST_F(WindowFixture, EveryControlChangePersistsAcrossARestart) {
     EXPECT_EQ(installRootEdit()->text(), QString::fromStdString(root.string()));
 }
 
+// No entry writes a length outside 1..180: one the box cannot read (or none)
+// brings back the last valid length, shown and saved as it was.
+TEST_F(WindowFixture, EverySegmentLengthEntrySavesALengthInRange) {
+    open();
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    struct Entry {
+        const char* typed;
+        int expected;
+    };
+    const Entry entries[] = {{"", 7},        {"abc", 7}, {"-", 7},   {" 5 ", 5}, {"1e9", 180},
+                             {"99999", 180}, {"0", 1},   {"3.7", 4}, {"", 7}};
+    auto* box = intervalBox();
+    ASSERT_NE(box, nullptr);
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        box->setValue(7);
+        ASSERT_EQ(tovask::loadSettings().recordingIntervalMinutes, 7);
+        box->setText(QString::fromUtf8(entry.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(box->value(), entry.expected);
+        EXPECT_EQ(box->text(), QString::number(entry.expected));
+        // The file as written, not as loading would clamp it.
+        const auto written = nlohmann::json::parse(settingsFileBytes());
+        EXPECT_EQ(written.value("recordingIntervalMinutes", 0), entry.expected);
+    }
+}
+
+// The periodic check disables "重新检测" while it runs. A user who tabbed to
+// it keeps the focus there, and a later Space presses it, not the sidebar.
+TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
+    // Deadlines, not waits: a tick takes seconds under valgrind.
+    constexpr int kTickDeadlineMs = 30000;
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* tick = window->findChild<QTimer*>(QStringLiteral("tickTimer"));
+    ASSERT_NE(tick, nullptr);
+    tick->setInterval(20);
+    tovask::ui::Button* redetect = nullptr;
+    for (auto* button : window->findChildren<tovask::ui::Button*>())
+        if (button->text() == QStringLiteral("重新检测") || button->text() == QStringLiteral("正在检测…"))
+            redetect = button;
+    ASSERT_NE(redetect, nullptr);
+    // The first probe has answered, and the next one is five seconds away.
+    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->text() == QStringLiteral("重新检测"), kTickDeadlineMs);
+    redetect->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(redetect->hasFocus());
+
+    // After each tick of the window: whether the check ran, and who else took the focus.
+    bool checked = false;
+    QStringList strays;
+    QObject::connect(tick, &QTimer::timeout, window.get(), [&] {
+        checked |= redetect->text() == QStringLiteral("正在检测…") && !redetect->isEnabled();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != redetect)
+            strays << QStringLiteral("%1 \"%2\"")
+                          .arg(QLatin1String(focus->metaObject()->className()), focus->property("text").toString());
+    });
+    tovask::ui::advanceMainWindowClockForTesting(std::chrono::seconds(5));
+    ASSERT_EVENTUALLY(checked, kTickDeadlineMs);
+    ASSERT_EVENTUALLY(redetect->isEnabled() && redetect->hasFocus(), kTickDeadlineMs);
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(QStringLiteral(", ")).toStdString();
+
+    QSignalSpy pressed(redetect, &QAbstractButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(stack()->currentIndex(), 0);
+}
+
 TEST_F(WindowFixture, RootBrowseAsksForAFolderAndAppliesWhatWasChosen) {
     open();
     struct Asked {
@@ -495,6 +571,47 @@ TEST_F(WindowFixture, SidebarAndPrimaryButtonColoursByState) {
     EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#ff2d55"));
     primary->setEnabled(false);
     EXPECT_EQ(colourAt(primary, middle), QStringLiteral("#341b22"));
+}
+
+// Every worker of the window ends its task on the window: with its result, or,
+// whatever it threw (or when it gave nothing), with its failure.
+TEST(WindowWorker, EveryWorkerEndsItsTaskOnTheWindow) {
+    struct Target : QObject {
+        QStringList ends;
+    };
+    using Work = std::function<std::function<void(Target&)>()>;
+    struct Case {
+        const char* name;
+        Work work;
+        QString end;
+    };
+    const Case cases[] = {
+        {"result", [] { return [](Target& target) { target.ends << QStringLiteral("result"); }; }, "result"},
+        {"standard exception", []() -> std::function<void(Target&)> { throw std::runtime_error("路径无效"); },
+         "failed: 路径无效"},
+        {"other exception", []() -> std::function<void(Target&)> { throw 42; }, "failed: "},
+        {"nothing", [] { return std::function<void(Target&)>(); }, "failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target;
+        tovask::ui::detail::startWindowWorker<Target>(&target, c.work, [](Target& failed, const std::string& error) {
+            failed.ends << QStringLiteral("failed: ") + QString::fromStdString(error);
+        });
+        ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0 && !target.ends.isEmpty(), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(target.ends, QStringList{c.end});
+    }
+    // A window gone meanwhile gets nothing.
+    auto gone = std::make_unique<Target>();
+    bool called = false;
+    tovask::ui::detail::startWindowWorker<Target>(
+        gone.get(), []() -> std::function<void(Target&)> { throw std::runtime_error("late"); },
+        [&called](Target&, const std::string&) { called = true; });
+    gone.reset();
+    ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
 }
 
 }  // namespace

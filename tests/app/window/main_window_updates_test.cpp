@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/core/processes.h"
@@ -114,13 +115,23 @@ TEST_F(WindowUpdateTest, FailedChecksShowTheErrorOnlyWhenAsked) {
     broken.status = 500;
     server.serve(kOfferTarget, broken);
     open();
-    // The first check fails quietly.
+    // What the status line shows after each change of the service.
+    QStringList shown;
+    const std::function<void()> windowHandler = service->onStateChanged;
+    service->onStateChanged = [&, windowHandler] {
+        windowHandler();
+        shown << statusLabel()->text();
+    };
+    // The first check fails quietly: the line keeps its start-up words.
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
     waitForCheckEnd();
-    EXPECT_EQ(statusLabel()->text(), QString());
+    EXPECT_EQ(statusLabel()->text(), QStringLiteral("启动后自动检查新版本"));
     button(QStringLiteral("检查更新"))->click();
     waitForCheckEnd();
     EXPECT_EQ(statusLabel()->text(), QStringLiteral("无法连接更新服务器，请检查网络后重试。"));
+    // Never an empty line, also while a check is under way.
+    EXPECT_GE(shown.size(), 4);
+    EXPECT_FALSE(shown.contains(QString())) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(button(QStringLiteral("检查更新"))->isEnabled());
     EXPECT_TRUE(button(QStringLiteral("查看更新"))->isHidden());
     EXPECT_EQ(dialog(), nullptr);

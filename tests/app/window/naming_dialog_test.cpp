@@ -160,31 +160,38 @@ struct ScrollView {
     }
 };
 
-// With the default rule the fixed contents open (their project is empty); the
-// dialog still opens at its top with its main switch in view, at the window's
-// size and at its minimum, and no heading is cut. A refused save brings the
-// field and its error into view together.
+// With the default rule the fixed contents open (their project is empty) and
+// reach below the view, even in the dialog at its full size (780 x 620); the
+// dialog still opens at its top with its main switch in view, at that size and
+// at the window's minimum. No heading is cut. A refused save brings the field
+// and its error into view together.
 TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
-    for (const bool minimum : {false, true}) {
-        if (minimum) window->resize(window->minimumSize());
-        editNaming([this, minimum] {
+    struct Size {
+        const char* name;
+        QSize window;
+        QSize dialog;
+    };
+    const Size sizes[] = {{"full size", QSize(1200, 900), QSize(780, 620)},
+                          {"minimum", window->minimumSize(), window->minimumSize() - QSize(24, 24)}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        window->resize(size.window);
+        editNaming([this, &size] {
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
+            ASSERT_EQ(dialog()->size(), size.dialog);
             ScrollView view{dialog()->findChild<QScrollArea*>(QStringLiteral("namingScroll"))};
             ASSERT_NE(view.area, nullptr);
             auto* enabled = dialog()->findChild<QCheckBox*>(QStringLiteral("namingEnabled"));
             auto* panel = dialog()->findChild<QWidget*>(QStringLiteral("namingFixedPanel"));
             ASSERT_TRUE(enabled && panel);
-            EXPECT_TRUE(panel->isVisible()) << minimum;
-            if (panel->mapTo(view.area->widget(), QPoint(0, panel->height())).y() + 12 <=
-                view.area->viewport()->height()) {
-                EXPECT_EQ(view.area->verticalScrollBar()->value(), 0) << minimum;
-                EXPECT_TRUE(view.showsWhole(enabled)) << minimum;
-            }
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_EQ(view.area->verticalScrollBar()->value(), 0);
+            EXPECT_TRUE(view.showsWhole(enabled));
             // The dialog's own title sits above the scroll area: only the editor's headings scroll.
             for (QLabel* label : view.area->widget()->findChildren<QLabel*>()) {
                 if (label->property("namingRole").toString() == QLatin1String("heading") && label->isVisible()) {
-                    EXPECT_FALSE(view.cut(label)) << label->text().toStdString() << " minimum " << minimum;
+                    EXPECT_FALSE(view.cut(label)) << label->text().toStdString();
                 }
             }
 
@@ -195,8 +202,8 @@ TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
             auto* field = dialog()->findChild<QWidget*>(QStringLiteral("namingProject"));
             auto* error = dialog()->findChild<QLabel*>(QStringLiteral("namingProjectError"));
             ASSERT_TRUE(field && error);
-            EXPECT_TRUE(view.showsWhole(field)) << minimum;
-            EXPECT_TRUE(view.showsWhole(error)) << minimum;
+            EXPECT_TRUE(view.showsWhole(field));
+            EXPECT_TRUE(view.showsWhole(error));
         });
         ASSERT_EQ(dialog(), nullptr);
     }

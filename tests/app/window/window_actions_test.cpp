@@ -226,36 +226,46 @@ TEST_F(WindowActions, RecordingLaunchCarriesTheSettingsAndStopsThroughItsEvent) 
 }
 
 // Starting disables the button while it starts: the page must not jump to
-// the next control, and the focus comes back to the button afterwards.
+// the next control, and the focus comes back to the button afterwards. Also
+// while another window is active (window-shot's case): Qt moves the focus of
+// a window that is not active all the same.
 TEST_F(WindowActions, StartingARecordingKeepsThePageWhereItIs) {
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
     auto* record = buttonWithText(QStringLiteral("启用分段录制"));
     ASSERT_NE(record, nullptr);
-    ASSERT_EVENTUALLY(record->isEnabled(), 5000);
     auto* page = window->findChild<QScrollArea*>(QStringLiteral("recordingPageScroll"));
     ASSERT_NE(page, nullptr);
-    // The button at the bottom edge of the view, the controls after it out of view.
-    QScrollBar* bar = page->verticalScrollBar();
-    const int buttonBottom = record->mapTo(page->widget(), QPoint(0, record->height())).y();
-    bar->setValue(std::max(0, buttonBottom - page->viewport()->height() + 2));
-    ASSERT_GT(bar->maximum(), bar->value()) << "the page must scroll on, for the test to see a jump";
-    const int before = bar->value();
-    record->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(bar->value(), before);
+    QWidget other;
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "window active" : "another window active");
+        QWidget* activated = active ? window.get() : &other;
+        activated->show();
+        activated->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(activated));
+        ASSERT_EVENTUALLY(record->isEnabled(), 5000);
+        // The button at the bottom edge of the view, the controls after it out of view.
+        QScrollBar* bar = page->verticalScrollBar();
+        const int buttonBottom = record->mapTo(page->widget(), QPoint(0, record->height())).y();
+        bar->setValue(std::max(0, buttonBottom - page->viewport()->height() + 2));
+        ASSERT_GT(bar->maximum(), bar->value()) << "the page must scroll on, for the test to see a jump";
+        const int before = bar->value();
+        record->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(window->focusWidget(), record);
+        ASSERT_EQ(bar->value(), before);
 
-    QTest::keyClick(record, Qt::Key_Space);
-    EXPECT_EQ(record->text(), QStringLiteral("正在启动…"));
-    EXPECT_FALSE(record->isEnabled());
-    EXPECT_EQ(bar->value(), before);
-    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
-    ASSERT_EVENTUALLY(record->hasFocus(), 5000);
-    EXPECT_EQ(bar->value(), before);
+        QTest::keyClick(record, Qt::Key_Space);
+        EXPECT_EQ(record->text(), QStringLiteral("正在启动…"));
+        EXPECT_FALSE(record->isEnabled());
+        EXPECT_EQ(bar->value(), before);
+        ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
+        ASSERT_EVENTUALLY(window->focusWidget() == record, 5000);
+        EXPECT_EQ(record->hasFocus(), active);
+        EXPECT_EQ(bar->value(), before);
 
-    record->click();
-    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
+        record->click();
+        ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("启用分段录制"), 10000);
+    }
 }
 
 TEST_F(WindowActions, RefusedRecordingLaunchLeavesThePageIdleWithTheReason) {
