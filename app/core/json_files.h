@@ -73,6 +73,17 @@ requires(!std::same_as<T, bool>) T requireJsonInteger(const nlohmann::json& valu
     throw nlohmann::json::type_error::create(302, "type must be an integer in range, but is " + value.dump(), &value);
 }
 
+// A number of Webcast Mate's media service, read as the JSON library would
+// (a fraction truncated: 29.97 frames a second is 29), but none for one the
+// target cannot hold, which the library would turn into undefined behaviour.
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> truncatedJsonInteger(const nlohmann::json& value)
+noexcept {
+    if (!value.is_number_float()) return jsonInteger<T>(value);
+    const double d = value.get<double>();
+    return std::isfinite(d) ? jsonInteger<T>(nlohmann::json(std::trunc(d))) : std::nullopt;
+}
+
 // A member of an object through jsonInteger: none when `object` is no object,
 // lacks the member or holds anything but an integer T can hold.
 template <std::integral T>

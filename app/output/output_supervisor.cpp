@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/core/json_files.h"
 #include "app/core/processes.h"
 #include "app/output/media_sdk_operations.h"
 #include "app/output/media_sdk_pipe.h"
@@ -26,7 +27,8 @@ private:
 };
 
 int64_t integerMember(const nlohmann::json& object, const char* key) {
-    return object.value(key, int64_t{0});
+    const auto it = object.find(key);
+    return it == object.end() ? 0 : truncatedJsonInteger<int64_t>(*it).value_or(0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/core/json_files.h"
 #include "app/core/processes.h"
 #include "app/output/control_dispatcher.h"
 #include "app/output/media_sdk_operations.h"
@@ -164,7 +165,9 @@ int Run::turn(bool& done) {
     std::unique_ptr<RecordingMediaService> media = system.connect();
     const nlohmann::json streamStatus = media->readStreamStatus();
     const nlohmann::json rtmp = streamStatus.value("rtmp", nlohmann::json::object());
-    const int64_t liveAction = rtmp.value("action", int64_t{0});
+    const auto actionMember = rtmp.is_object() ? rtmp.find("action") : rtmp.end();
+    const int64_t liveAction =
+        actionMember == rtmp.end() ? 0 : truncatedJsonInteger<int64_t>(*actionMember).value_or(0);
     if (options.followLive) {
         if (liveAction == 2 || liveAction == 5) {
             liveSeen = true;

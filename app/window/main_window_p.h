@@ -256,6 +256,7 @@ private:
     std::shared_ptr<StartedProcess> m_recordingProcess;
     bool m_recordingOperationBusy = false;
     uint32_t m_recordingSupervisorPid = 0;
+    uint64_t m_recordingSupervisorCreationTime = 0;
     // The naming request of the running supervisor, until it has been read.
     std::filesystem::path m_recordingRequestFile;
     // Naming recoveries: set when the window goes, to end their waits; their

@@ -262,7 +262,8 @@ void QtExtensionWindow::refreshRecordingStatus() {
             removeRequestOrResultFile(m_recordingRequestFile);
             m_recordingRequestFile.clear();
         }
-        const RecordingDisplay shown = recordingDisplay(status, m_recordingSupervisorPid, alive);
+        const RecordingDisplay shown =
+            recordingDisplay(status, m_recordingSupervisorPid, m_recordingSupervisorCreationTime, alive);
         if (shown.changed) {
             setStatePill(m_recordingStatePill, fromWide(shown.display.title),
                          QString::fromStdString(shown.display.state));
@@ -294,6 +295,7 @@ void QtExtensionWindow::refreshRecordingStatus() {
 
 void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {
     m_recordingSupervisorPid = process ? process->processId : 0;
+    m_recordingSupervisorCreationTime = process ? process->creationTime : 0;
     m_recordingProcess = std::move(process);
     m_recordingStopEvent = std::move(stopEvent);
     refreshRecordingStatus();
@@ -343,6 +345,7 @@ void QtExtensionWindow::toggleRecording() {
     m_namingSummary->editButton()->setEnabled(false);
     m_recordingButton->setText(QStringLiteral("正在启动…"));
     m_recordingSupervisorPid = 0;
+    m_recordingSupervisorCreationTime = 0;
     m_recordingDetailLabel->setText(QStringLiteral("正在检查录制设置，可能需要确认系统权限。"));
 
     const int intervalSeconds = static_cast<int>(std::trunc(m_recordingIntervalBox->value())) * 60;
@@ -358,30 +361,28 @@ void QtExtensionWindow::toggleRecording() {
                                                  L"--naming-request",   requestFile.wstring()};
     const materials::NamingConfig naming = m_namingConfig;
     const std::string accountKey = m_accountProcessKey.toStdString();
-    QPointer<QtExtensionWindow> self(this);
-    QThread* thread = QThread::create([self, arguments, naming, requestFile, accountKey] {
-        std::shared_ptr<StartedProcess> process;
-        QString error;
-        if (materials::needsAutomaticAccount(naming) && materials::observeWebcastMateProcess().key != accountKey) {
-            error = QStringLiteral("Webcast Mate 已重新启动，正在更新账号名称，请稍后重试。");
-        } else {
-            try {
-                writeJsonFile(requestFile, naming);
-                process = std::make_shared<StartedProcess>(launchElevated(arguments));
-            } catch (...) {
-                error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
-                removeRequestOrResultFile(requestFile);
+    startWindowWorker<QtExtensionWindow>(
+        this,
+        [arguments, naming, requestFile, accountKey]() -> std::function<void(QtExtensionWindow&)> {
+            std::shared_ptr<StartedProcess> process;
+            QString error;
+            if (materials::needsAutomaticAccount(naming) && materials::observeWebcastMateProcess().key != accountKey) {
+                error = QStringLiteral("Webcast Mate 已重新启动，正在更新账号名称，请稍后重试。");
+            } else {
+                try {
+                    writeJsonFile(requestFile, naming);
+                    process = std::make_shared<StartedProcess>(launchElevated(arguments));
+                } catch (...) {
+                    error = QStringLiteral("未获得所需的系统权限，录制任务没有启动");
+                    removeRequestOrResultFile(requestFile);
+                }
             }
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, process, error] {
-                if (self) self->finishRecordingLaunch(process, error);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+            return [process, error](QtExtensionWindow& window) { window.finishRecordingLaunch(process, error); };
+        },
+        [requestFile](QtExtensionWindow& window, const std::string&) {
+            removeRequestOrResultFile(requestFile);
+            window.finishRecordingLaunch(nullptr, QStringLiteral("未获得所需的系统权限，录制任务没有启动"));
+        });
 }
 
 void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error) {
@@ -389,6 +390,7 @@ void QtExtensionWindow::finishRecordingLaunch(std::shared_ptr<StartedProcess> pr
     if (error.isEmpty()) {
         m_recordingProcess = std::move(process);
         m_recordingSupervisorPid = m_recordingProcess->processId;
+        m_recordingSupervisorCreationTime = m_recordingProcess->creationTime;
     } else {
         m_recordingDetailLabel->setText(error);
         m_recordingStopEvent.close();

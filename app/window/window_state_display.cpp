@@ -144,10 +144,12 @@ StateDisplay headerDisplay(const OutputFacts& facts, const StateDisplay& output)
 }
 
 RecordingDisplay recordingDisplay(const std::optional<nlohmann::json>& status, uint32_t supervisorPid,
-                                  bool supervisorAlive) {
+                                  uint64_t supervisorCreationTime, bool supervisorAlive) {
     RecordingDisplay out;
     if (supervisorPid == 0) return out;
-    const bool trusted = status && status->is_object() && field<int64_t>(status, "pid", 0) == supervisorPid;
+    const bool trusted =
+        status && status->is_object() && field<int64_t>(status, "pid", 0) == supervisorPid &&
+        (supervisorCreationTime == 0 || field<uint64_t>(status, "creationTime", 0) == supervisorCreationTime);
     if (!trusted) {
         if (supervisorAlive) return out;
         out.changed = true;

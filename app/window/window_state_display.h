@@ -64,9 +64,11 @@ struct RecordingDisplay {
     std::wstring segmentsLine;
 };
 
-// `status` is trusted only when its "pid" is the supervisor the window started.
+// `status` is trusted only when it was written by the supervisor the window
+// started: its "pid" and "creationTime" (unchecked when the window does not
+// know it, 0) are that process's. A reused id alone is the previous run's.
 RecordingDisplay recordingDisplay(const std::optional<nlohmann::json>& status, uint32_t supervisorPid,
-                                  bool supervisorAlive);
+                                  uint64_t supervisorCreationTime, bool supervisorAlive);
 
 // The install-root field as typed, cleaned: `fieldText` goes back into the
 // field, `root` is stored (empty for an empty field). Windows rules: either

@@ -161,6 +161,22 @@ TEST(UserEvents, AppendsTimeStampedUtf8Lines) {
     EXPECT_EQ(testsupport::readFile(env.localAppData() / "Tovask" / "Vantrel" / "user-events.log"), log);
 }
 
+// The media service's numbers: fractions truncated as before, but a number
+// out of range is none rather than undefined behaviour.
+TEST(JsonIntegers, PeerNumbersAreTruncatedOnlyWithinRange) {
+    const struct {
+        const char* text;
+        std::optional<int64_t> value;
+    } cases[] = {
+        {"1920", 1920}, {"29.97", 29}, {"-0.5", 0},   {"-2.5", -2}, {"1e20", {}},
+        {"-1e20", {}},  {"1e300", {}}, {"\"5\"", {}}, {"null", {}}, {"18446744073709551615", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tovask::truncatedJsonInteger<int64_t>(json::parse(c.text)), c.value);
+    }
+}
+
 TEST(JsonIntegers, OnlyIntegersTheTargetCanHoldAreRead) {
     using tovask::jsonInteger;
     using I32 = std::optional<int32_t>;

@@ -68,9 +68,9 @@ Face shippedFace(const QString& file, qreal pixelSize, QFont::HintingPreference 
 
 struct RoleCase {
     const char* role;
-    const char* styleSheet;      // the label's own rules, under the window's
-    const char* propertyValue;   // its role property, or null
-    const char* file;            // the face it must be drawn in
+    const char* styleSheet;     // the label's own rules, under the window's
+    const char* propertyValue;  // its role property, or null
+    const char* file;           // the face it must be drawn in
     const char* style;
 };
 

@@ -229,6 +229,7 @@ TEST_F(RefreshFixture, RecordingLineFollowsItsSupervisor) {
     EXPECT_FALSE(pill(QStringLiteral("需要检查"), "error"));
 
     writeJson(status, {{"pid", supervisor->processId},
+                       {"creationTime", supervisor->creationTime},
                        {"state", "recording"},
                        {"detail", "正在录制第 1 段"},
                        {"segments", 1},
@@ -238,7 +239,10 @@ TEST_F(RefreshFixture, RecordingLineFollowsItsSupervisor) {
     EXPECT_TRUE(label(QStringLiteral("正在录制第 1 段")));
 
     // The supervisor ends after a failure: its last word stays, the handle goes.
-    writeJson(status, {{"pid", supervisor->processId}, {"state", "failed"}, {"detail", "录制失败"}});
+    writeJson(status, {{"pid", supervisor->processId},
+                       {"creationTime", supervisor->creationTime},
+                       {"state", "failed"},
+                       {"detail", "录制失败"}});
     supervisor->process.terminate();
     supervisor->process.wait(10000);
     ASSERT_EVENTUALLY(pill(QStringLiteral("需要检查"), "error"), kTwoTicks);

@@ -342,8 +342,10 @@ TEST_F(WindowActions, TheRequestStaysUntilItsOwnSupervisorReadIt) {
     ASSERT_EVENTUALLY(fs::exists(pidFile) && !testsupport::readFile(pidFile).empty(), 10000);
     const uint32_t pid = uint32_t(std::stoul(testsupport::readFile(pidFile)));
     tovask::writeJsonFile(status, {{"pid", pid}, {"state", "finished"}, {"detail", "上一次录制已结束"}});
-    // Shown once the window has taken the supervisor on and read the old status.
-    ASSERT_EVENTUALLY(labelWithText(QStringLiteral("上一次录制已结束")) != nullptr, 10000);
+    // The button turns once the window has taken the supervisor on and read the
+    // status file; the previous run's words are not shown as this run's.
+    ASSERT_EVENTUALLY_EQ(record->text(), QStringLiteral("停止分段录制"), 10000);
+    EXPECT_EQ(labelWithText(QStringLiteral("上一次录制已结束")), nullptr);
     const fs::path request = argumentAfter(launches(launchLog).at(0), "--naming-request");
     EXPECT_TRUE(fs::exists(request)) << "removed before its supervisor read it";
 

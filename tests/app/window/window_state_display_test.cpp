@@ -154,6 +154,7 @@ TEST(OutputDisplay, FirstMatchingCaseWins) {
 TEST(RecordingDisplay, TrustedOnlyForTheSupervisorStarted) {
     auto status = [](const char* state, int segments, int remaining) {
         return nlohmann::json{{"pid", 77},
+                              {"creationTime", 5000},
                               {"state", state},
                               {"detail", "正在录制"},
                               {"segments", segments},
@@ -163,6 +164,10 @@ TEST(RecordingDisplay, TrustedOnlyForTheSupervisorStarted) {
     warned["materialWarning"] = "素材未改名";
     nlohmann::json foreign = status("recording", 1, 10);
     foreign["pid"] = 12;
+    nlohmann::json previous = status("recording", 1, 10);
+    previous["creationTime"] = 4000;
+    nlohmann::json unstamped = status("recording", 1, 10);
+    unstamped.erase("creationTime");
     struct Case {
         const char* name;
         std::optional<nlohmann::json> file;
@@ -188,13 +193,16 @@ TEST(RecordingDisplay, TrustedOnlyForTheSupervisorStarted) {
         {"warning appended", warned, 77, true, true, L"正在保存", "waiting", L"正在录制\n素材未改名", L"已开始 2 段"},
         {"other run, still alive", foreign, 77, true, false, L"", "", L"", L""},
         {"other run, ended", foreign, 77, false, true, L"任务已结束", "error", ended, L""},
+        {"previous run under the same id, still alive", previous, 77, true, false, L"", "", L"", L""},
+        {"previous run under the same id, ended", previous, 77, false, true, L"任务已结束", "error", ended, L""},
+        {"no creation time, still alive", unstamped, 77, true, false, L"", "", L"", L""},
         {"no file, ended", std::nullopt, 77, false, true, L"任务已结束", "error", ended, L""},
         {"not an object, ended", nlohmann::json::array(), 77, false, true, L"任务已结束", "error", ended, L""},
         {"never started", status("recording", 3, 65), 0, false, false, L"", "", L"", L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RecordingDisplay shown = recordingDisplay(c.file, c.pid, c.alive);
+        const RecordingDisplay shown = recordingDisplay(c.file, c.pid, 5000, c.alive);
         EXPECT_EQ(shown.changed, c.changed);
         if (!c.changed) continue;
         EXPECT_EQ(shown.display.title, c.title);
@@ -240,12 +248,12 @@ TEST(StatusDisplays, NumbersTheirFieldsCannotHoldReadAsMissing) {
     for (const nlohmann::json& pid : {nlohmann::json(77.5), nlohmann::json(4294967373u), nlohmann::json(1e20)}) {
         SCOPED_TRACE(pid.dump());
         const nlohmann::json other = {{"pid", pid}, {"state", "recording"}, {"segments", 1}};
-        EXPECT_FALSE(recordingDisplay(other, 77, true).changed) << "another run's status was trusted";
+        EXPECT_FALSE(recordingDisplay(other, 77, 0, true).changed) << "another run's status was trusted";
     }
     for (const nlohmann::json& segments : {nlohmann::json(2.5), nlohmann::json(1e20), nlohmann::json(-1e20)}) {
         SCOPED_TRACE(segments.dump());
         const nlohmann::json status = {{"pid", 77}, {"state", "waiting"}, {"segments", segments}};
-        EXPECT_EQ(recordingDisplay(status, 77, true).segmentsLine, L"已开始 0 段");
+        EXPECT_EQ(recordingDisplay(status, 77, 0, true).segmentsLine, L"已开始 0 段");
     }
     for (const nlohmann::json& width : {nlohmann::json(1920.5), nlohmann::json(4294969216u), nlohmann::json(1e20)}) {
         SCOPED_TRACE(width.dump());
