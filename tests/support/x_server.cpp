@@ -43,7 +43,7 @@ bool holdsDisplay(const platform::Process& server, int number) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(std::string screen) {
     const std::filesystem::path program = findXvfb();
     if (program.empty()) {
         m_reason = "Xvfb is not installed (Debian package xvfb): this test needs a real X server";
@@ -61,7 +61,7 @@ XServer::XServer() {
         request.program = program;
         // It ends itself once its last client is gone, so a test that dies
         // leaves no server behind: this connection stays open until the end.
-        request.arguments = {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate"};
+        request.arguments = {display, "-screen", "0", screen, "-nolisten", "tcp", "-terminate"};
         ChildGuard child(platform::Process::launch(request));
         xcb_connection_t* keeper = nullptr;
         waitUntil(

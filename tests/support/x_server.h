@@ -21,7 +21,7 @@ class XServer {
 public:
     // Starts Xvfb on a free display and waits until it takes connections.
     // Unavailable, with the reason, when Xvfb is not installed or did not start.
-    XServer();
+    explicit XServer(std::string screen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -191,7 +191,7 @@ TEST_F(WindowOnScreen, BlankDialogIsTracedToItsCause) {
 // Starts an X server of its own, so the check runs wherever Xvfb is installed
 // and never on the developer's desktop.
 int main(int argc, char** argv) {
-    testsupport::XServer server;
+    testsupport::XServer server("1920x1080x24");
     if (!server.available()) {
         std::printf("SKIPPED: %s\n", server.unavailableReason().c_str());
         return 77;
