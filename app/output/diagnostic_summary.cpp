@@ -138,7 +138,9 @@ std::wstring fileVersionText(const fs::path& path) {
 
 std::wstring describeUserEnvironment(const fs::path& versionDirectory) {
     std::string out = "\r\n用户环境\r\n";
-    auto line = [&out](const std::string& text) { out += text + "\r\n"; };
+    auto line = [&out](std::string_view text, std::string_view value = {}) {
+        out.append(text).append(value).append("\r\n");
+    };
 
     if (const auto os = platform::osVersion()) {
         uint32_t revision = 0;
@@ -226,17 +228,19 @@ bool writeUserDiagnosticSummary(const fs::path& path) {
     // Built whole and then replaced at once: a summary that fails half-way
     // leaves the user's file as it was.
     std::string out = "\xEF\xBB\xBF";
-    auto line = [&out](const std::string& text) { out += text + "\r\n"; };
+    auto line = [&out](std::string_view text, std::string_view value = {}) {
+        out.append(text).append(value).append("\r\n");
+    };
     line("Vantrel 用户诊断摘要");
     line("");
     line("生成时间：" + localTimeStamp());
-    line(std::string("Webcast Mate：") + (isProcessRunning(L"MediaSDK_Server.exe") ? "已打开" : "未打开"));
+    line("Webcast Mate：", isProcessRunning(L"MediaSDK_Server.exe") ? "已打开" : "未打开");
     line("主画布输出：" + outputStatusText(live, publisher, supervisor));
-    line(std::string("Windows 登录自启动：") + (isAutoStartEnabled() ? "开启" : "关闭"));
-    line(std::string("主画布启动方式：") + (settings.vcamFollowWebcast ? "跟随 Webcast Mate" : "手动"));
+    line("Windows 登录自启动：", isAutoStartEnabled() ? "开启" : "关闭");
+    line("主画布启动方式：", settings.vcamFollowWebcast ? "跟随 Webcast Mate" : "手动");
     line("离线等待超时：" + std::to_string(settings.offlineTimeoutSeconds) + " 秒（0 表示不限时）");
     line("分段时长：" + std::to_string(settings.recordingIntervalMinutes) + " 分钟");
-    line(std::string("自定义素材命名：") + (materials::namingEnabled(settings.recordingNaming) ? "开启" : "关闭"));
+    line("自定义素材命名：", materials::namingEnabled(settings.recordingNaming) ? "开启" : "关闭");
     line("输出实例：Loomcam " + std::to_string(instance));
     const std::wstring canvas = outputParameterText(width, height, fps);
     line(canvas.empty() ? std::string("当前画布：尚未读取") : "当前画布：" + utf8(canvas));

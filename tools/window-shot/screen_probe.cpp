@@ -231,13 +231,18 @@ WindowReading readQtWindow(WId id) {
     reading.place = window->geometry() & screen->geometry();
     if (reading.place.isEmpty()) return reading;
     const QPoint inside = reading.place.topLeft() - window->geometry().topLeft();
-    reading.own = screen->grabWindow(id, inside.x(), inside.y(), reading.place.width(), reading.place.height())
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
     reading.screen =
         screen->grabWindow(0, reading.place.x(), reading.place.y(), reading.place.width(), reading.place.height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
+    // A translucent window is a layered one on Windows: the system composes it
+    // from the bitmap the program hands over, and its device context reads
+    // black. Its pixels are the screen's.
+    reading.own = window->format().hasAlpha()
+                      ? reading.screen
+                      : screen->grabWindow(id, inside.x(), inside.y(), reading.place.width(), reading.place.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     QWindow* top = QGuiApplication::topLevelAt(reading.place.center());
     reading.onTop = top == window;
     reading.topWindow = top ? QStringLiteral("window \"%1\"").arg(top->title()) : QStringLiteral("no window of ours");
