@@ -84,6 +84,17 @@ noexcept {
     return std::isfinite(d) ? jsonInteger<T>(nlohmann::json(std::trunc(d))) : std::nullopt;
 }
 
+// A member of an object through truncatedJsonInteger: none when `object` is
+// no object, lacks the member or holds no number T can hold.
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> truncatedJsonIntegerMember(const nlohmann::json& object,
+                                                                             std::string_view key)
+noexcept {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : truncatedJsonInteger<T>(*it);
+}
+
 // A member of an object through jsonInteger: none when `object` is no object,
 // lacks the member or holds anything but an integer T can hold.
 template <std::integral T>

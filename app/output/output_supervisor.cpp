@@ -27,8 +27,7 @@ private:
 };
 
 int64_t integerMember(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? 0 : truncatedJsonInteger<int64_t>(*it).value_or(0);
+    return truncatedJsonIntegerMember<int64_t>(object, key).value_or(0);
 }
 
 }  // namespace

@@ -19,11 +19,8 @@ std::pair<int64_t, int64_t> outputSizeOf(const nlohmann::json& video) {
     if (!video.is_object()) return {0, 0};
     auto size = video.find("outputSize");
     if (size == video.end() || !size->is_object()) return {0, 0};
-    const auto member = [&](const char* key) {
-        const auto it = size->find(key);
-        return it == size->end() ? int64_t{0} : truncatedJsonInteger<int64_t>(*it).value_or(0);
-    };
-    return {member("x"), member("y")};
+    return {truncatedJsonIntegerMember<int64_t>(*size, "x").value_or(0),
+            truncatedJsonIntegerMember<int64_t>(*size, "y").value_or(0)};
 }
 
 fs::path optionPath(const ControlArguments& arguments, std::wstring_view name) {

@@ -165,9 +165,7 @@ int Run::turn(bool& done) {
     std::unique_ptr<RecordingMediaService> media = system.connect();
     const nlohmann::json streamStatus = media->readStreamStatus();
     const nlohmann::json rtmp = streamStatus.value("rtmp", nlohmann::json::object());
-    const auto actionMember = rtmp.is_object() ? rtmp.find("action") : rtmp.end();
-    const int64_t liveAction =
-        actionMember == rtmp.end() ? 0 : truncatedJsonInteger<int64_t>(*actionMember).value_or(0);
+    const int64_t liveAction = truncatedJsonIntegerMember<int64_t>(rtmp, "action").value_or(0);
     if (options.followLive) {
         if (liveAction == 2 || liveAction == 5) {
             liveSeen = true;

@@ -100,13 +100,12 @@ void startWindowWorker(Window* window, std::function<std::function<void(Window&)
             try {
                 deliver = work();
             } catch (const std::exception& thrown) {
-                deliver = nullptr;
                 try {
                     error = thrown.what();
                 } catch (...) {
                 }
             } catch (...) {
-                deliver = nullptr;
+                // No text to pass on: `failed` gets an empty one.
             }
             if (!deliver) {
                 deliver = [failed = std::move(failed), error = std::move(error)](Window& target) {

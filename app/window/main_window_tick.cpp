@@ -271,13 +271,8 @@ void QtExtensionWindow::reconcileQtState() {
     startWindowWorker<QtExtensionWindow>(
         this,
         [record, offlineTimeoutSeen] {
-            bool ok = false;
-            try {
-                ok = signalOutputStop(record, nullptr, nullptr);
-            } catch (...) {
-                ok = false;
-            }
-            if (ok) ok = removeEndedSession(record);
+            // A throw ends in the failure below, as a refused stop does.
+            const bool ok = signalOutputStop(record, nullptr, nullptr) && removeEndedSession(record);
             return [ok, offlineTimeoutSeen](QtExtensionWindow& window) {
                 window.onReconcileFinished(ok, offlineTimeoutSeen);
             };
