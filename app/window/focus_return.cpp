@@ -11,11 +11,24 @@ namespace tovask::ui {
 namespace {
 
 constexpr char kPending[] = "focusReturnPending";
+constexpr char kReturnName[] = "focusReturn";
 
 // Gives the focus back once, on the next turn after the control is enabled.
 class FocusReturn : public QObject {
 public:
-    explicit FocusReturn(QWidget* control) : QObject(control), m_control(control) { control->installEventFilter(this); }
+    explicit FocusReturn(QWidget* control) : QObject(control), m_control(control) {
+        setObjectName(QLatin1String(kReturnName));
+        control->setProperty(kPending, true);
+        control->installEventFilter(this);
+    }
+
+    // The user acted on another control since: only the latest place is kept.
+    void cancel() {
+        setObjectName(QString());
+        m_control->setProperty(kPending, false);
+        m_control->removeEventFilter(this);
+        deleteLater();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
@@ -26,9 +39,7 @@ public:
                 const bool unclaimed = !focus || focus == control->window();
                 if (unclaimed && control->isVisible() && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
             });
-            m_control->setProperty(kPending, false);
-            m_control->removeEventFilter(this);
-            deleteLater();
+            cancel();
         }
         return false;
     }
@@ -43,11 +54,18 @@ void disableKeepingFocusPlace(QWidget* control) {
     if (!control) return;
     // Qt moves the focus on from the window's focus widget even while the
     // window is not active, so that is the focus to keep in place.
-    const bool holdsFocus = control->hasFocus() || control->window()->focusWidget() == control;
+    QWidget* window = control->window();
+    const bool holdsFocus = control->hasFocus() || window->focusWidget() == control;
     if (holdsFocus && !control->property(kPending).toBool()) {
-        control->setProperty(kPending, true);
+        for (QObject* older : window->findChildren<QObject*>(QLatin1String(kReturnName)))
+            if (auto* place = dynamic_cast<FocusReturn*>(older)) place->cancel();
         new FocusReturn(control);
-        control->clearFocus();
+        // Parked on the window itself, not cleared: a window that comes back
+        // to the front with no focus widget hands the focus to its first Tab
+        // stop, and the place would be lost. The window holds Tab stops, so
+        // it shows no ring, and Tab goes on from the top.
+        if (window != control) window->setFocus(Qt::OtherFocusReason);
+        if (window->focusWidget() == control) control->clearFocus();
     }
     control->setEnabled(false);
 }

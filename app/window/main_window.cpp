@@ -180,6 +180,10 @@ QAbstractButton* setLocal4kTargetForTesting(QWidget* window, const std::wstring&
     return main ? main->setLocal4kTargetForTesting(installRoot, versionDirectory, inspectionState) : nullptr;
 }
 
+void setMainWindowOutputOperationsForTesting(QWidget* window, OutputOperations operations) {
+    if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->setOutputOperations(std::move(operations));
+}
+
 void showMainWindowPage(QWidget* window, int pageIndex) {
     if (auto* main = dynamic_cast<QtExtensionWindow*>(window)) main->showPage(pageIndex);
 }

@@ -28,6 +28,7 @@ class Event;
 }
 
 namespace tovask {
+struct AppSettings;
 struct StartedProcess;
 }
 
@@ -79,6 +80,15 @@ void setMainWindowBalloonObserverForTesting(QWidget* window,
 // Makes the window follow a recording supervisor as if it had launched it.
 void adoptRecordingSupervisorForTesting(QWidget* window, std::shared_ptr<StartedProcess> process,
                                         platform::Event&& stopEvent);
+
+// What the window's output start and stop run on their worker: the session's
+// own start and stop unless a picture of the window, where no output chain can
+// run, stands in for them.
+struct OutputOperations {
+    std::function<void(const AppSettings& settings)> start;
+    std::function<void()> stop;
+};
+void setMainWindowOutputOperationsForTesting(QWidget* window, OutputOperations operations);
 
 // Test hook: the local 4K page as an inspection that found this version folder
 // in this state would leave it; returns the page's action button.

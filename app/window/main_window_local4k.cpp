@@ -19,6 +19,7 @@
 #include "app/webcast4k/file_primitives.h"
 #include "app/webcast4k/inspection.h"
 #include "app/webcast4k/installation_discovery.h"
+#include "app/window/focus_return.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_editor.h"
 #include "kit/textfields/number_box.h"
@@ -161,12 +162,13 @@ void QtExtensionWindow::refresh4KPage() {
     const bool known = m_inspection.state >= webcast4k::Inspection::NotEnabled &&
                        m_inspection.state <= webcast4k::Inspection::Inconsistent;
     m_local4kMessageLabel->setText(fromWide(known ? m_inspection.message : userFacingErrorText(m_inspection.message)));
-    m_installRootEdit->setEnabled(!m_busy);
-    m_browseRootButton->setEnabled(!m_busy);
+    setEnabledKeepingFocusPlace(m_installRootEdit, !m_busy);
+    setEnabledKeepingFocusPlace(m_browseRootButton, !m_busy);
     const bool changeable =
         m_inspection.state == webcast4k::Inspection::NotEnabled || m_inspection.state == webcast4k::Inspection::Enabled;
-    m_local4kActionButton->setEnabled(m_inspectionAvailable && !m_busy && !companionRunning && changeable &&
-                                      !m_webcastInstallRoot.empty() && !m_versionDirectory.empty());
+    setEnabledKeepingFocusPlace(m_local4kActionButton, m_inspectionAvailable && !m_busy && !companionRunning &&
+                                                           changeable && !m_webcastInstallRoot.empty() &&
+                                                           !m_versionDirectory.empty());
 }
 
 QAbstractButton* QtExtensionWindow::setLocal4kTargetForTesting(const std::wstring& installRoot,

@@ -69,16 +69,16 @@ void QtExtensionWindow::beginBridge(bool start) {
     if (start) {
         runAsync(
             QStringLiteral("正在启动主画布输出"),
-            [settings] {
-                startMainCanvasOutput(settings);
+            [settings, start = m_outputOperations.start] {
+                start ? start(settings) : startMainCanvasOutput(settings);
                 return QStringLiteral("Loomcam 主画布输出已经启动。");
             },
             false);
     } else {
         runAsync(
             QStringLiteral("正在停止主画布输出"),
-            [] {
-                stopMainCanvasOutput();
+            [stop = m_outputOperations.stop] {
+                stop ? stop() : stopMainCanvasOutput();
                 return QStringLiteral("Loomcam 主画布输出已停止，实例已经释放。");
             },
             false);

@@ -199,7 +199,10 @@ private:
     void showBalloon(const QString& title, const QString& message, int durationMs);
     std::function<void(const QString& title, const QString& message)> m_balloonObserver;
 
+    OutputOperations m_outputOperations;
+
 public:
+    void setOutputOperations(OutputOperations operations) { m_outputOperations = std::move(operations); }
     void setBalloonObserver(std::function<void(const QString& title, const QString& message)> observer) {
         m_balloonObserver = std::move(observer);
     }

@@ -288,9 +288,10 @@ void QtExtensionWindow::refreshRecordingStatus() {
                                : alive        ? QStringLiteral("停止分段录制")
                                : accountReady ? QStringLiteral("启用分段录制")
                                               : QStringLiteral("等待账号名称"));
-    m_recordingIntervalBox->setEnabled(!alive);
-    m_recordingModeCombo->setEnabled(!alive);
-    if (m_namingSummary) m_namingSummary->editButton()->setEnabled(!alive && !m_recordingOperationBusy);
+    setEnabledKeepingFocusPlace(m_recordingIntervalBox, !alive);
+    setEnabledKeepingFocusPlace(m_recordingModeCombo, !alive);
+    if (m_namingSummary)
+        setEnabledKeepingFocusPlace(m_namingSummary->editButton(), !alive && !m_recordingOperationBusy);
 }
 
 void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {
@@ -340,9 +341,9 @@ void QtExtensionWindow::toggleRecording() {
 
     m_recordingOperationBusy = true;
     disableKeepingFocusPlace(m_recordingButton);
-    m_recordingIntervalBox->setEnabled(false);
-    m_recordingModeCombo->setEnabled(false);
-    m_namingSummary->editButton()->setEnabled(false);
+    disableKeepingFocusPlace(m_recordingIntervalBox);
+    disableKeepingFocusPlace(m_recordingModeCombo);
+    disableKeepingFocusPlace(m_namingSummary->editButton());
     m_recordingButton->setText(QStringLiteral("正在启动…"));
     m_recordingSupervisorPid = 0;
     m_recordingSupervisorCreationTime = 0;

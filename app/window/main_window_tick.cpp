@@ -142,15 +142,15 @@ void QtExtensionWindow::refreshUi() {
         !m_busy &&
         (needsInstall || live ||
          (facts.companionRunning && !facts.occupant && m_vcamInstallation.isInstanceUsable(settings.instance)));
-    m_outputButton->setEnabled(actionEnabled);
-    m_instanceCombo->setEnabled(!m_busy && !live && !m_vcamInstallation.usableInstances.empty());
+    // Each of these keeps a keyboard user's focus in place while the window's own work disables it.
+    setEnabledKeepingFocusPlace(m_outputButton, actionEnabled);
+    setEnabledKeepingFocusPlace(m_instanceCombo, !m_busy && !live && !m_vcamInstallation.usableInstances.empty());
     const bool probing = m_installationFuture.valid();
     m_redetectButton->setVisible(!live);
-    // The periodic probe disables it too: a user who tabbed to it keeps the focus there.
     setEnabledKeepingFocusPlace(m_redetectButton, !m_busy && !probing);
     m_redetectButton->setText(probing ? QStringLiteral("正在检测…") : QStringLiteral("重新检测"));
-    m_outputStartModeCombo->setEnabled(!m_busy && !live);
-    m_offlineTimeoutCombo->setEnabled(!m_busy && !live);
+    setEnabledKeepingFocusPlace(m_outputStartModeCombo, !m_busy && !live);
+    setEnabledKeepingFocusPlace(m_offlineTimeoutCombo, !m_busy && !live);
     if (m_trayOutputAction) {
         m_trayOutputAction->setText(needsInstall ? QStringLiteral("安装 Loomcam（官网）")
                                     : live       ? QStringLiteral("停止 Loomcam 主画布输出")

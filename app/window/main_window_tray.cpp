@@ -102,8 +102,8 @@ void QtExtensionWindow::exitApplication() {
     if (dialog.exec() != QDialog::Accepted) return;
     runAsync(
         QStringLiteral("正在安全停止输出"),
-        [] {
-            stopMainCanvasOutput();
+        [stop = m_outputOperations.stop] {
+            stop ? stop() : stopMainCanvasOutput();
             return QStringLiteral("输出已安全停止。");
         },
         true);

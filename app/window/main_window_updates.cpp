@@ -10,6 +10,7 @@
 #include "app/output/output_session.h"
 #include "app/updates/release_identity.h"
 #include "app/updates/update_service.h"
+#include "app/window/focus_return.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_summary.h"
 #include "kit/scrolling/scroll_bar.h"
@@ -44,7 +45,7 @@ void QtExtensionWindow::onUpdateStateChanged() {
         const bool working = service.state == QLatin1String("checking") ||
                              service.state == QLatin1String("downloading") ||
                              service.state == QLatin1String("installing");
-        m_checkUpdateButton->setEnabled(!working);
+        setEnabledKeepingFocusPlace(m_checkUpdateButton, !working);
     }
     if (m_viewUpdateButton) m_viewUpdateButton->setVisible(updates::isNewerRelease(service.offer));
     if (m_updateDialog && updateDialogHooks().refresh) updateDialogHooks().refresh(m_updateDialog);

@@ -35,7 +35,11 @@
 // (DIR/window_tab-output-<n>-dark.png, DIR/window_tab-exit-<n>-dark.png), the
 // sidebar at rest and with an entry under the pointer
 // (DIR/window_sidebar-rest-dark.png, DIR/window_sidebar-hover-dark.png), the
-// recording page as a recording starts (DIR/window_recording-starting-dark.png).
+// recording page as a recording starts (DIR/window_recording-starting-dark.png),
+// and the output button after a start and after a stop, each begun with the
+// Space key (DIR/window_output-keyboard-started-dark.png,
+// DIR/window_output-keyboard-stopped-dark.png), against stand-ins for the
+// output chain.
 // --suffix names the pictures window_<page>-NAME.png instead of -dark (the
 // Windows build under Wine writes -wine, beside Linux's). Exit codes: 0
 // written, 1 a file could not be written, a window does not show on the
@@ -68,6 +72,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +80,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/app_paths.h"
 #include "app/core/app_settings.h"
+#include "app/core/json_files.h"
+#include "app/output/vcam_identifiers.h"
 #include "app/recording/naming/naming_config.h"
 #include "app/updates/dialog/release_video.h"
 #include "app/updates/dialog/update_dialog.h"
@@ -88,7 +96,12 @@
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
 #include "app/window/output_exit_dialog.h"
+#include "kit/core/focus_visual.h"
 #include "kit/core/motion_policy.h"
+#include "platform/kernel_objects.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/strings.h"
 #include "tools/update_server/sample_release.h"
 #include "tools/update_server/update_server.h"
 #include "tools/window-shot/screen_probe.h"
@@ -394,6 +407,121 @@ bool shootReleaseVideo(tovask::updates::Dialog* dialog, QWidget* window, const Q
     return ok;
 }
 
+// The output chain cannot run here (under Wine least of all), so the output
+// button drives stand-ins: the camera in the registry, this program copied
+// under the media service's name, and a start and stop that only write and
+// remove a session record naming this process. What is shot is the window's
+// own keyboard focus through its start and stop.
+constexpr char kStandInFlag[] = "--stand-in-process";
+constexpr char kStandInEnd[] = "Local\\Tovask.WindowShot.StandInEnd";
+
+class OutputStandIns {
+public:
+    bool start(const QTemporaryDir& root) {
+        using platform::RegistryHive;
+        const auto write = [](RegistryHive hive, std::string_view key, std::string_view name,
+                              const platform::RegistryValue& value) {
+            platform::writeRegistryValue(hive, key, name, value, platform::RegistryView::Force64);
+        };
+        try {
+            write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "EnabledMask", uint32_t{15});
+            write(RegistryHive::LocalMachine, tovask::vcam::kCameraSettingsKey, "VisibleMask", uint32_t{15});
+            const std::string server = platform::pathToUtf8(platform::modulePath());
+            for (const auto classId : tovask::vcam::kInstanceClassIds) {
+                write(RegistryHive::ClassesRoot, tovask::vcam::serverKeyPath(classId), "", server);
+                write(RegistryHive::ClassesRoot, tovask::vcam::deviceKeyPath(classId), "CLSID", std::string(classId));
+            }
+            m_end = platform::Event::create(kStandInEnd, platform::Event::Reset::Manual, false);
+            const std::filesystem::path media =
+                std::filesystem::path(root.path().toStdWString()) / L"MediaSDK_Server.exe";
+            std::filesystem::copy_file(platform::modulePath(), media,
+                                       std::filesystem::copy_options::overwrite_existing);
+            platform::LaunchRequest request;
+            request.program = media;
+            request.arguments = {kStandInFlag};
+            m_media = platform::Process::launch(request);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "window-shot: the output stand-ins cannot start: %s\n", failure.what());
+            return false;
+        }
+        return true;
+    }
+    ~OutputStandIns() {
+        if (!m_media.valid()) return;
+        m_end.set();
+        m_media.wait(10000);
+    }
+    static tovask::ui::OutputOperations operations() {
+        return {[](const tovask::AppSettings& settings) {
+                    // Long enough for the window to show the start under way.
+                    QThread::msleep(400);
+                    tovask::writeJsonFile(tovask::outputSessionRecordPath(),
+                                          {{"schema", 5},
+                                           {"phase", "running"},
+                                           {"instance", settings.instance},
+                                           {"supervisorPid", platform::currentProcessId()},
+                                           {"supervisorCreationTime", platform::currentProcessCreationTime()},
+                                           {"publisherPid", platform::currentProcessId()},
+                                           {"publisherCreationTime", platform::currentProcessCreationTime()},
+                                           {"publisherLaunchPending", false}});
+                },
+                [] {
+                    QThread::msleep(400);
+                    std::filesystem::remove(tovask::outputSessionRecordPath());
+                }};
+    }
+    // The media service's stand-in: waits for the end of the run (at most two minutes).
+    static int serve() {
+        platform::Event end = platform::Event::open(kStandInEnd);
+        if (end) end.wait(120000);
+        return 0;
+    }
+
+private:
+    platform::Event m_end;
+    platform::Process m_media;
+};
+
+// The output button after a start and after a stop, each begun with Space on it.
+bool shootOutputFromKeyboard(const QTemporaryDir& userRoot, const QString& outDir) {
+    OutputStandIns standIns;
+    if (!standIns.start(userRoot)) return false;
+    std::unique_ptr<QWidget> window = tovask::ui::createMainWindow({});
+    tovask::ui::setMainWindowOutputOperationsForTesting(window.get(), OutputStandIns::operations());
+    window->show();
+    window->activateWindow();
+    QAbstractButton* output = buttonWithText(window.get(), QStringLiteral("启动 Loomcam 主画布输出"));
+    if (!output || !waitFor([output] { return output->isEnabled(); }, 20000)) {
+        std::fprintf(stderr, "window-shot: the output button never offered a start\n");
+        return false;
+    }
+    output->setFocus(Qt::TabFocusReason);
+    settle();
+    bool ok = true;
+    const struct {
+        const char* stem;
+        const char* until;
+    } steps[] = {{"window_output-keyboard-started", "停止 Loomcam 主画布输出"},
+                 {"window_output-keyboard-stopped", "启动 Loomcam 主画布输出"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(output, Qt::Key_Space);
+        const bool done = waitFor(
+            [&] {
+                return output->text() == QString::fromUtf8(step.until) && output->isEnabled() &&
+                       window->focusWidget() == output && tovask::ui::runningMainWindowWorkersForTesting() == 0;
+            },
+            20000);
+        QWidget* focus = window->focusWidget();
+        const QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+        std::printf("%s: button \"%s\", focus on %s \"%s\", ring %s\n", step.stem, qPrintable(output->text()),
+                    focus ? focus->metaObject()->className() : "nothing",
+                    qPrintable(focus ? focus->property("text").toString() : QString()),
+                    ring && ring->geometry().intersects(output->geometry()) ? "around the button" : "not on it");
+        ok = save(window.get(), outDir, QString::fromLatin1(step.stem)) && done && ok;
+    }
+    return ok;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -450,6 +578,7 @@ bool shootUpdateOffer(const QTemporaryDir& userRoot, const QString& outDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && QByteArray(argv[1]) == kStandInFlag) return OutputStandIns::serve();
     QString outDir = QStringLiteral(".");
     bool liveOutput = false;
     bool updateOffer = false;
@@ -561,5 +690,7 @@ int main(int argc, char** argv) {
     naming->done(0);
     delete naming;
     ok = shootRecordingStart(window.get(), outDir) && ok;
+    window.reset();
+    ok = shootOutputFromKeyboard(userRoot, outDir) && ok;
     return ok ? 0 : 1;
 }

@@ -361,13 +361,14 @@ TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
     redetect->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(redetect->hasFocus());
 
-    // After each tick of the window: whether the check ran, and who else took the focus.
+    // After each tick of the window: whether the check ran, and which other
+    // control took the focus (the window itself holds the place meanwhile).
     bool checked = false;
     QStringList strays;
     QObject::connect(tick, &QTimer::timeout, window.get(), [&] {
         checked |= redetect->text() == QStringLiteral("正在检测…") && !redetect->isEnabled();
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != redetect)
+        if (focus && focus != redetect && focus != window.get())
             strays << QStringLiteral("%1 \"%2\"")
                           .arg(QLatin1String(focus->metaObject()->className()), focus->property("text").toString());
     });

@@ -1,7 +1,10 @@
 // The main window with its update service against the local HTTPS update server.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -135,6 +138,63 @@ TEST_F(WindowUpdateTest, FailedChecksShowTheErrorOnlyWhenAsked) {
     EXPECT_TRUE(button(QStringLiteral("检查更新"))->isEnabled());
     EXPECT_TRUE(button(QStringLiteral("查看更新"))->isHidden());
     EXPECT_EQ(dialog(), nullptr);
+}
+
+// The button is disabled while its check runs; the user who pressed it, with
+// a key or the mouse, has the focus on it again afterwards, and the page stays.
+TEST_F(WindowUpdateTest, CheckButtonKeepsTheFocusThroughItsCheck) {
+    Release current;
+    current.version = QStringLiteral("1.0.2");
+    publish(current);
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
+    waitForCheckEnd();
+    Button* check = button(QStringLiteral("检查更新"));
+    auto* page = window->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    ASSERT_NE(page, nullptr);
+    QScrollBar* bar = page->verticalScrollBar();
+    const struct {
+        const char* name;
+        bool failing;
+        bool mouse;
+        const char* message;
+    } cases[] = {
+        {"key, nothing newer", false, false, "暂无比当前版本更新的发布。"},
+        {"key, server failing", true, false, "无法连接更新服务器，请检查网络后重试。"},
+        {"mouse, nothing newer", false, true, "暂无比当前版本更新的发布。"},
+        {"mouse, server failing", true, true, "无法连接更新服务器，请检查网络后重试。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failing) {
+            updateserver::Reply broken = updateserver::Reply::json("{}");
+            broken.status = 500;
+            server.serve(kOfferTarget, broken);
+        } else {
+            publish(current);
+        }
+        // The button at the bottom of the view, so that a jump to a later stop would scroll.
+        bar->setValue(std::max(0, check->mapTo(page->widget(), QPoint(0, check->height())).y() -
+                                      page->viewport()->height() + 2));
+        const int before = bar->value();
+        if (c.mouse) {
+            QTest::mouseClick(check, Qt::LeftButton);
+        } else {
+            check->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(check, Qt::Key_Space);
+        }
+        ASSERT_EQ(service->state, QStringLiteral("checking"));
+        EXPECT_FALSE(check->isEnabled());
+        waitForCheckEnd();
+        EXPECT_EQ(statusLabel()->text(), QString::fromUtf8(c.message));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == check; }, 5000))
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_EQ(bar->value(), before);
+    }
 }
 
 TEST_F(WindowUpdateTest, TrayEntryShowsAHiddenWindowAndItsOffer) {
