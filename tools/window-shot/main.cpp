@@ -690,7 +690,8 @@ int main(int argc, char** argv) {
     naming->done(0);
     delete naming;
     ok = shootRecordingStart(window.get(), outDir) && ok;
-    window.reset();
+    // A window of its own, made once the output chain's stand-ins are there.
+    window->hide();
     ok = shootOutputFromKeyboard(userRoot, outDir) && ok;
     return ok ? 0 : 1;
 }
