@@ -31,9 +31,13 @@ struct WindowReading {
     bool onTop = false;
     QString topWindow;  // what lies on top at the window's centre, for the message
     QRect place;        // the window's rectangle on the screen
+    // What could not be read ("window 0x1e00007 not found"); empty when the
+    // reading succeeded. A failed reading holds no verdict on anybody.
+    QString failure;
 };
 
 // Reads the top-level native window `id`. On X this opens its own connection to $DISPLAY.
+// Never fails: what could not be read is named in `failure`.
 WindowReading readWindow(WId id);
 
 enum class Verdict {
@@ -42,6 +46,7 @@ enum class Verdict {
     NotPainted,          // the window's own pixels are one colour: the program drew nothing
     ScreenShowsNothing,  // painted and on top, yet the screen there is one colour
     ScreenDiffers,       // painted and on top, yet the screen shows other pixels
+    ReadingFailed,       // the window or the screen could not be read (`failure` says what)
 };
 
 // Judges a reading over the window's body (its rectangle less `inset` on every side).
