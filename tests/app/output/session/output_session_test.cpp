@@ -555,7 +555,7 @@ protected:
         EXPECT_THROW(tovask::stopMainCanvasOutput(), nlohmann::json::type_error);
         // A wait on the running stand-in would last its full 8 s.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "a process was waited on";
-        EXPECT_EQ(tovask::readJsonFile(tovask::outputSessionRecordPath()), record);
+        EXPECT_EQ(tovask::tryReadJsonFile(tovask::outputSessionRecordPath()), record) << "the record was released";
         EXPECT_TRUE(supervisor.process.running());
         for (platform::Event& event : events) {
             EXPECT_EQ(event.wait(0), platform::WaitStatus::Timeout) << "a stop event was set";
