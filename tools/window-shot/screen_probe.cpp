@@ -234,8 +234,9 @@ WindowReading readX11Window(WId id) {
         return reading;
     }
     if (a.map_state != IsViewable) {
-        reading.failure = named + (a.map_state == IsUnmapped ? QStringLiteral(" not viewable: it is not mapped")
-                                                             : QStringLiteral(" not viewable: an ancestor is not mapped"));
+        reading.failure =
+            named + (a.map_state == IsUnmapped ? QStringLiteral(" not viewable: it is not mapped")
+                                               : QStringLiteral(" not viewable: an ancestor is not mapped"));
         return reading;
     }
     int x = 0, y = 0;

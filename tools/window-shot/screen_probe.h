@@ -11,7 +11,9 @@
 // a window: a window that painted nothing is the program's fault; one covered
 // by another window is the fault of whoever owns that window; one that is on
 // top and painted while the screen shows none of it is the display's (an X
-// server that redirects the window without a compositor to show it).
+// server that redirects the window without a compositor to show it). A
+// reading that failed (no display, no such window, a refused read) blames
+// nobody: it is a verdict of its own, naming what failed.
 //
 // Do not judge a screen by `xwd -root`: with the windows of a Qt program on
 // the screen it takes its multi-visual path, which drops a transient dialog's

@@ -566,8 +566,7 @@ protected:
 
     testsupport::TestEnvironment env;
     OwnedProcess supervisor = launch("/bin/sleep", {"600"});
-    nlohmann::json good =
-        recordWithProof(tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin");
+    nlohmann::json good = recordWithProof(tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin");
     std::vector<platform::Event> events;
     const fs::path legacyChild = env.temp() / "legacy-stop";
 };
@@ -603,8 +602,12 @@ TEST_F(OutputStopOfDamagedRecord, NumbersTheRecordCannotHoldAreRefused) {
 // through the stop.
 TEST_F(OutputStopOfDamagedRecord, MembersOfTheWrongTypeAreRefused) {
     std::vector<std::pair<std::string, nlohmann::json>> cases = {
-        {"publisherLaunchPending", 1}, {"publisherLaunchPending", "false"}, {"publisherLaunchPending", nullptr},
-        {"instance", "1"},             {"instance", 1.5},                   {"schema", "5"},
+        {"publisherLaunchPending", 1},
+        {"publisherLaunchPending", "false"},
+        {"publisherLaunchPending", nullptr},
+        {"instance", "1"},
+        {"instance", 1.5},
+        {"schema", "5"},
     };
     for (const char* key : {"stopEventName", "publisherStopEventName", "userStopEventName", "spoutName",
                             "parameterBackupPath", "safeExitProofPath", "safeExitSession"}) {

@@ -131,9 +131,7 @@ TEST_F(WindowOnScreen, EveryDialogOfTheWindowShowsOnTheScreen) {
     };
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog.name);
-        whileModal(dialog.open, [&](QWidget* shown) {
-            EXPECT_TRUE(isShown(settledReading(shown)));
-        });
+        whileModal(dialog.open, [&](QWidget* shown) { EXPECT_TRUE(isShown(settledReading(shown))); });
     }
     EXPECT_TRUE(isShown(settledReading(window)));
 }
