@@ -208,13 +208,48 @@ void cleanUpFailedStart(const nlohmann::json& record, const platform::Process* p
     }
 }
 
-// A damaged record names no process: refused with the type error before any
-// of its events is set, so nothing is stopped on its word.
-void checkRecordedProcesses(const nlohmann::json& record) {
+// What the stop reads of a record, read before it acts: a member of the wrong
+// type refuses the whole record with the type error before any event is set or
+// any process launched or waited on, so nothing is stopped half-way on the word
+// of a damaged record. Missing members read as 0, false or empty.
+struct StopRecord {
+    int64_t schema = 0;
+    std::string spoutName;
+    std::optional<std::string> parameterBackupPath;
+    std::string userStopEventName;
+    std::optional<std::string> publisherStopEventName;
+    std::string stopEventName;
+
+    // A record without the publisher's own event gives it the supervisor's.
+    const std::string& publisherStopEvent() const {
+        return publisherStopEventName ? *publisherStopEventName : stopEventName;
+    }
+};
+
+StopRecord readStopRecord(const nlohmann::json& record) {
+    if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
+    auto text = [&](const char* key) { return record.value(key, std::string()); };
+    auto optionalText = [&](const char* key) {
+        return record.contains(key) ? std::optional<std::string>(text(key)) : std::nullopt;
+    };
+    // Read again by the waits, the proof test and the releases, which would
+    // take a damaged one for an unproven process or skip it.
     for (const char* key : {"publisherPid", "supervisorPid"}) (void)jsonIntegerValue<uint32_t>(record, key, 0);
     for (const char* key : {"publisherCreationTime", "supervisorCreationTime"}) {
         (void)jsonIntegerValue<uint64_t>(record, key, 0);
     }
+    (void)jsonIntegerValue<int64_t>(record, "instance", 0);
+    (void)record.value("publisherLaunchPending", false);
+    for (const char* key : {"safeExitProofPath", "safeExitSession"}) (void)text(key);
+
+    StopRecord stop;
+    stop.schema = jsonIntegerValue<int64_t>(record, "schema", 0);
+    stop.spoutName = text("spoutName");
+    stop.parameterBackupPath = optionalText("parameterBackupPath");
+    stop.userStopEventName = text("userStopEventName");
+    stop.publisherStopEventName = optionalText("publisherStopEventName");
+    stop.stopEventName = text("stopEventName");
+    return stop;
 }
 
 bool stopSessionProcess(const nlohmann::json& record, const platform::Process* handle, const std::string& idKey,
@@ -256,12 +291,11 @@ bool stopSessionProcess(const nlohmann::json& record, const platform::Process* h
 // before its id was stored) is taken as gone only when that is certain: its
 // recorded process no longer runs, or, with no id stored, nobody holds its
 // session's publisher events any more; and its instance's producer lease is free.
-bool publisherProvablyGone(const nlohmann::json& record) {
+bool publisherProvablyGone(const nlohmann::json& record, const StopRecord& stop) {
     const uint32_t pid = jsonIntegerValue<uint32_t>(record, "publisherPid", 0);
     if (pid == 0) {
         if (!record.value("publisherLaunchPending", false)) return false;
-        for (const char* key : {"publisherStopEventName", "userStopEventName"}) {
-            const std::string name = record.value(key, std::string());
+        for (const std::string& name : {stop.publisherStopEventName.value_or(std::string()), stop.userStopEventName}) {
             if (name.empty()) return false;
             try {
                 if (platform::Event::open(name, platform::ObjectAccess::Synchronize)) return false;
@@ -274,6 +308,19 @@ bool publisherProvablyGone(const nlohmann::json& record) {
         if (creationTime == 0 || platform::isSameProcessAlive({pid, creationTime})) return false;
     }
     return isProducerLeaseFree(record);
+}
+
+// signalOutputStop of a record already read.
+bool signalStop(const nlohmann::json& record, const StopRecord& stop, const platform::Process* publisher,
+                const platform::Process* supervisor) {
+    setNamedEvent(stop.publisherStopEvent());
+    if (!stopSessionProcess(record, publisher, "publisherPid", "publisherCreationTime")) return false;
+    setNamedEvent(stop.stopEventName);
+    if (record.contains("supervisorPid") &&
+        !stopSessionProcess(record, supervisor, "supervisorPid", "supervisorCreationTime")) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -558,29 +605,16 @@ std::wstring readControlResultError(const fs::path& path, const std::wstring& fa
 
 bool signalOutputStop(const nlohmann::json& record, const platform::Process* publisher,
                       const platform::Process* supervisor) {
-    if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
-    checkRecordedProcesses(record);
-    const std::string publisherEvent = record.contains("publisherStopEventName")
-                                           ? record.value("publisherStopEventName", std::string())
-                                           : record.value("stopEventName", std::string());
-    setNamedEvent(publisherEvent);
-    if (!stopSessionProcess(record, publisher, "publisherPid", "publisherCreationTime")) return false;
-    setNamedEvent(record.value("stopEventName", std::string()));
-    if (record.contains("supervisorPid") &&
-        !stopSessionProcess(record, supervisor, "supervisorPid", "supervisorCreationTime")) {
-        return false;
-    }
-    return true;
+    return signalStop(record, readStopRecord(record), publisher, supervisor);
 }
 
 void stopMainCanvasOutput() {
     const fs::path recordPath = outputSessionRecordPath();
     if (!fs::exists(recordPath)) return;
     const nlohmann::json record = readJsonFile(recordPath);
-    if (!record.is_object()) throw nlohmann::json::type_error::create(302, "record is not an object", &record);
-    const std::string spoutName = record.value("spoutName", std::string());
-    const int64_t schema = jsonIntegerValue<int64_t>(record, "schema", 0);
-    checkRecordedProcesses(record);
+    const StopRecord stop = readStopRecord(record);
+    const std::string& spoutName = stop.spoutName;
+    const int64_t schema = stop.schema;
     std::wstring error;
 
     if (schema < 3) {
@@ -588,9 +622,9 @@ void stopMainCanvasOutput() {
         std::vector<std::wstring> arguments = {L"--control",    L"stop",
                                                L"--spout-name", utf8ToWide(spoutName),
                                                L"--result",     utf8ToWide(platform::pathToUtf8(resultPath))};
-        if (record.contains("parameterBackupPath")) {
+        if (stop.parameterBackupPath) {
             arguments.push_back(L"--backup");
-            arguments.push_back(utf8ToWide(record.value("parameterBackupPath", std::string())));
+            arguments.push_back(utf8ToWide(*stop.parameterBackupPath));
         }
         try {
             if (runElevatedAndWait(arguments, kLegacyStopWaitMs) != 0) {
@@ -601,13 +635,13 @@ void stopMainCanvasOutput() {
         }
     }
 
-    setNamedEvent(record.value("userStopEventName", std::string()));
-    bool stopped = signalOutputStop(record, nullptr, nullptr);
+    setNamedEvent(stop.userStopEventName);
+    bool stopped = signalStop(record, stop, nullptr, nullptr);
     // A publisher that can never prove its exit but is certainly gone does not
     // keep the session for ever: the supervisor is stopped and the session released.
     bool endedWithoutProof = false;
-    if (!stopped && schema >= kOutputSessionSchema && publisherProvablyGone(record)) {
-        setNamedEvent(record.value("stopEventName", std::string()));
+    if (!stopped && schema >= kOutputSessionSchema && publisherProvablyGone(record, stop)) {
+        setNamedEvent(stop.stopEventName);
         stopped = !record.contains("supervisorPid") ||
                   stopSessionProcess(record, nullptr, "supervisorPid", "supervisorCreationTime");
         endedWithoutProof = stopped;
@@ -654,9 +688,7 @@ void stopMainCanvasOutput() {
     }
     removeQuietly(recordPath);
     removeSafeExitProof(record);
-    if (record.contains("parameterBackupPath")) {
-        removeQuietly(platform::pathFromUtf8(record.value("parameterBackupPath", std::string())));
-    }
+    if (stop.parameterBackupPath) removeQuietly(platform::pathFromUtf8(*stop.parameterBackupPath));
     removeQuietly(supervisorStatusPath());
     removeQuietly(publisherStatusPath());
     removeLeftTemporaries(record);

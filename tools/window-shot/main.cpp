@@ -161,8 +161,10 @@ bool save(QWidget* widget, const QString& outDir, const QString& stem) {
             return verdict == windowshot::Verdict::Shown;
         },
         3000);
-    if (reading.own.isNull()) {
-        std::fprintf(stderr, "window-shot: %s: the window is not on the screen\n", qPrintable(stem));
+    // Nothing was read: no picture, and no verdict on the program or the display.
+    if (verdict == windowshot::Verdict::ReadingFailed) {
+        std::fprintf(stderr, "window-shot: %s: %s\n", qPrintable(stem),
+                     qPrintable(windowshot::describe(verdict, reading)));
         return false;
     }
     std::printf("%s: %s\n", qPrintable(stem), qPrintable(windowshot::describe(verdict, reading)));

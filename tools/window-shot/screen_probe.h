@@ -11,7 +11,9 @@
 // a window: a window that painted nothing is the program's fault; one covered
 // by another window is the fault of whoever owns that window; one that is on
 // top and painted while the screen shows none of it is the display's (an X
-// server that redirects the window without a compositor to show it).
+// server that redirects the window without a compositor to show it). A
+// reading that failed (no display, no such window, a refused read) blames
+// nobody: it is a verdict of its own, naming what failed.
 //
 // Do not judge a screen by `xwd -root`: with the windows of a Qt program on
 // the screen it takes its multi-visual path, which drops a transient dialog's
@@ -31,9 +33,13 @@ struct WindowReading {
     bool onTop = false;
     QString topWindow;  // what lies on top at the window's centre, for the message
     QRect place;        // the window's rectangle on the screen
+    // What could not be read ("window 0x1e00007 not found"); empty when the
+    // reading succeeded. A failed reading holds no verdict on anybody.
+    QString failure;
 };
 
 // Reads the top-level native window `id`. On X this opens its own connection to $DISPLAY.
+// Never fails: what could not be read is named in `failure`.
 WindowReading readWindow(WId id);
 
 enum class Verdict {
@@ -42,6 +48,7 @@ enum class Verdict {
     NotPainted,          // the window's own pixels are one colour: the program drew nothing
     ScreenShowsNothing,  // painted and on top, yet the screen there is one colour
     ScreenDiffers,       // painted and on top, yet the screen shows other pixels
+    ReadingFailed,       // the window or the screen could not be read (`failure` says what)
 };
 
 // Judges a reading over the window's body (its rectangle less `inset` on every side).

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/app_paths.h"
@@ -524,23 +526,56 @@ TEST(OutputStop, ARecycledSupervisorIdDoesNotHoldTheSession) {
     EXPECT_TRUE(unrelated.process.running());
 }
 
+// A record that a stop would act on, with a running stand-in supervisor and
+// the session's three stop events for real: a damaged copy of it must be
+// refused before anything is set, launched or waited on.
+class OutputStopOfDamagedRecord : public ::testing::Test {
+protected:
+    OutputStopOfDamagedRecord() {
+        good["supervisorPid"] = supervisor.process.pid();
+        good["supervisorCreationTime"] = supervisor.process.creationTime();
+        for (const char* key : {"stopEventName", "publisherStopEventName", "userStopEventName"}) {
+            const std::string name = std::string("Local\\Tovask.Test.") + key;
+            good[key] = name;
+            events.push_back(platform::Event::create(name, platform::Event::Reset::Manual, false));
+        }
+        // The legacy stop's child, should a damaged record of schema 2 get as far.
+        testsupport::writeFile(legacyChild, "#!/bin/sh\ntouch \"$0.ran\"\n");
+        fs::permissions(legacyChild, fs::perms::owner_all);
+        env.setEnv("VANTREL_TEST_ELEVATED_PROGRAM", platform::pathToUtf8(legacyChild));
+    }
+    ~OutputStopOfDamagedRecord() override {
+        EXPECT_FALSE(fs::exists(tovask::userEventLogPath())) << "a damaged record is not a failed stop";
+    }
+
+    void expectRefused(const nlohmann::json& record) {
+        testsupport::writeFile(tovask::outputSessionRecordPath(), record.dump());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(tovask::signalOutputStop(record, nullptr, nullptr), nlohmann::json::type_error);
+        EXPECT_THROW(tovask::stopMainCanvasOutput(), nlohmann::json::type_error);
+        // A wait on the running stand-in would last its full 8 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "a process was waited on";
+        EXPECT_EQ(tovask::tryReadJsonFile(tovask::outputSessionRecordPath()), record) << "the record was released";
+        EXPECT_TRUE(supervisor.process.running());
+        for (platform::Event& event : events) {
+            EXPECT_EQ(event.wait(0), platform::WaitStatus::Timeout) << "a stop event was set";
+            event.reset();
+        }
+        EXPECT_FALSE(fs::exists(legacyChild.string() + ".ran")) << "the legacy stop ran";
+    }
+
+    testsupport::TestEnvironment env;
+    OwnedProcess supervisor = launch("/bin/sleep", {"600"});
+    nlohmann::json good = recordWithProof(tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin");
+    std::vector<platform::Event> events;
+    const fs::path legacyChild = env.temp() / "legacy-stop";
+};
+
 // A process id or creation time that no integer reading can hold is a damaged
 // record: the stop refuses it as a wrongly typed one, and waits on, releases and
 // signals nothing. Read as a plain conversion, 2.5 names another process, -1
 // names none (so the supervisor would count as ended) and 1e20 is undefined.
-TEST(OutputStop, NumbersTheRecordCannotHoldAreRefused) {
-    testsupport::TestEnvironment env;
-    OwnedProcess supervisor = launch("/bin/sleep", {"600"});
-    const fs::path proof = tovask::appDataDirectory() / "native-output-retired-0123456789ABCDEF.bin";
-    nlohmann::json good = recordWithProof(proof);
-    good["supervisorPid"] = supervisor.process.pid();
-    good["supervisorCreationTime"] = supervisor.process.creationTime();
-    std::vector<platform::Event> events;
-    for (const char* key : {"stopEventName", "publisherStopEventName", "userStopEventName"}) {
-        const std::string name = std::string("Local\\Tovask.Test.") + key;
-        good[key] = name;
-        events.push_back(platform::Event::create(name, platform::Event::Reset::Manual, false));
-    }
+TEST_F(OutputStopOfDamagedRecord, NumbersTheRecordCannotHoldAreRefused) {
     const double pidAndAHalf = double(supervisor.process.pid()) + 0.5;
     const struct {
         const char* key;
@@ -556,14 +591,40 @@ TEST(OutputStop, NumbersTheRecordCannotHoldAreRefused) {
         nlohmann::json record = good;
         record[c.key] = c.value;
         if (std::string(c.key) == "publisherCreationTime") record["publisherPid"] = supervisor.process.pid();
-        testsupport::writeFile(tovask::outputSessionRecordPath(), record.dump());
-        EXPECT_THROW(tovask::signalOutputStop(record, nullptr, nullptr), nlohmann::json::type_error);
-        EXPECT_THROW(tovask::stopMainCanvasOutput(), nlohmann::json::type_error);
-        EXPECT_EQ(tovask::readJsonFile(tovask::outputSessionRecordPath()), record);
-        EXPECT_TRUE(supervisor.process.running());
-        for (const platform::Event& event : events) EXPECT_EQ(event.wait(0), platform::WaitStatus::Timeout);
+        expectRefused(record);
     }
-    EXPECT_FALSE(fs::exists(tovask::userEventLogPath())) << "a damaged record is not a failed stop";
+}
+
+// Every other member the stop reads, of the wrong type (null included, which
+// no reading takes for a missing member), in a current record and in one of
+// schema 2, whose stop first runs the legacy stop command: refused before any
+// event is set, the legacy command run or a process waited on, not half-way
+// through the stop.
+TEST_F(OutputStopOfDamagedRecord, MembersOfTheWrongTypeAreRefused) {
+    std::vector<std::pair<std::string, nlohmann::json>> cases = {
+        {"publisherLaunchPending", 1},
+        {"publisherLaunchPending", "false"},
+        {"publisherLaunchPending", nullptr},
+        {"instance", "1"},
+        {"instance", 1.5},
+        {"schema", "5"},
+    };
+    for (const char* key : {"stopEventName", "publisherStopEventName", "userStopEventName", "spoutName",
+                            "parameterBackupPath", "safeExitProofPath", "safeExitSession"}) {
+        for (const nlohmann::json& value : {nlohmann::json(5), nlohmann::json::object(), nlohmann::json::array({"a"}),
+                                            nlohmann::json(true), nlohmann::json()}) {
+            cases.emplace_back(key, value);
+        }
+    }
+    for (int schema : {5, 2}) {
+        for (const auto& [key, value] : cases) {
+            SCOPED_TRACE("schema " + std::to_string(schema) + ", " + key + " = " + value.dump());
+            nlohmann::json record = good;
+            record["schema"] = schema;
+            record[key] = value;
+            expectRefused(record);
+        }
+    }
 }
 
 TEST(OutputStop, NothingToStopAndBrokenRecords) {

@@ -44,6 +44,13 @@ windowshot::WindowReading settledReading(QWidget* window, int timeoutMs = 3000) 
     return reading;
 }
 
+// Shown, or else the probe's own words: whose fault it is, or what could not be read.
+::testing::AssertionResult isShown(const windowshot::WindowReading& reading) {
+    const Verdict verdict = windowshot::judge(reading);
+    if (verdict == Verdict::Shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << windowshot::describe(verdict, reading).toStdString();
+}
+
 // Runs `open`, which blocks in the dialog's modal loop, and `look`s at the
 // dialog once it is up; then closes it as the user would, with Escape.
 void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& look) {
@@ -124,15 +131,9 @@ TEST_F(WindowOnScreen, EveryDialogOfTheWindowShowsOnTheScreen) {
     };
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog.name);
-        whileModal(dialog.open, [&](QWidget* shown) {
-            const windowshot::WindowReading reading = settledReading(shown);
-            const Verdict verdict = windowshot::judge(reading);
-            EXPECT_EQ(verdict, Verdict::Shown) << windowshot::describe(verdict, reading).toStdString();
-        });
+        whileModal(dialog.open, [&](QWidget* shown) { EXPECT_TRUE(isShown(settledReading(shown))); });
     }
-    const windowshot::WindowReading reading = settledReading(window);
-    EXPECT_EQ(windowshot::judge(reading), Verdict::Shown)
-        << windowshot::describe(windowshot::judge(reading), reading).toStdString();
+    EXPECT_TRUE(isShown(settledReading(window)));
 }
 
 // The three ways a dialog's place on the screen stays one colour, made on
@@ -152,8 +153,8 @@ TEST_F(WindowOnScreen, BlankDialogIsTracedToItsCause) {
 
     tovask::ui::OutputExitDialog dialog(window);
     dialog.show();
-    ASSERT_EQ(windowshot::judge(settledReading(&dialog)), Verdict::Shown);
     const windowshot::WindowReading shown = settledReading(&dialog);
+    ASSERT_TRUE(isShown(shown));
 
     // Another client's window over it: the screen shows that window.
     screentest::XFaults faults;
@@ -163,7 +164,7 @@ TEST_F(WindowOnScreen, BlankDialogIsTracedToItsCause) {
     EXPECT_EQ(windowshot::judge(covered), Verdict::Covered);
     EXPECT_TRUE(covered.topWindow.contains(QStringLiteral("\"cover\""))) << covered.topWindow.toStdString();
     faults.uncover();
-    ASSERT_EQ(windowshot::judge(settledReading(&dialog)), Verdict::Shown);
+    ASSERT_TRUE(isShown(settledReading(&dialog)));
 
     // Redirected off the screen with no compositor to bring it back: painted and on top, yet the
     // screen shows what lies beneath, the bare root where nothing else is.
@@ -184,6 +185,59 @@ TEST_F(WindowOnScreen, BlankDialogIsTracedToItsCause) {
             << windowshot::describe(windowshot::judge(unseen), unseen).toStdString();
     }
     faults.unredirect(dialog.winId());
+}
+
+// A reading that failed, made to fail for real, is a verdict of its own that
+// names what failed, never a blank window blamed on the program or a covered one.
+TEST_F(WindowOnScreen, FailedReadingNamesWhatFailed) {
+    QDialog unmapped(window);
+    unmapped.resize(320, 200);
+    const WId neverShown = unmapped.winId();
+    WId destroyed = 0;
+    {
+        QDialog gone(window);
+        destroyed = gone.winId();
+    }
+    // A display number no server holds, above those the test servers take.
+    int nowhere = 6000;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(nowhere) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(nowhere)))
+        ++nowhere;
+    const QString noDisplay = QStringLiteral(":%1").arg(nowhere);
+    const auto hex = [](WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); };
+
+    const struct {
+        const char* name;
+        std::function<windowshot::WindowReading()> read;
+        QString failure;
+    } cases[] = {
+        {"window that no longer exists", [&] { return windowshot::readWindow(destroyed); },
+         QStringLiteral("window %1 not found").arg(hex(destroyed))},
+        {"window never mapped", [&] { return windowshot::readWindow(neverShown); },
+         QStringLiteral("window %1 not viewable").arg(hex(neverShown))},
+        {"display with no server",
+         [&] {
+             const QByteArray display = qgetenv("DISPLAY");
+             qputenv("DISPLAY", noDisplay.toLatin1());
+             windowshot::WindowReading reading = windowshot::readWindow(window->winId());
+             qputenv("DISPLAY", display);
+             return reading;
+         },
+         QStringLiteral("cannot open display %1").arg(noDisplay)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const windowshot::WindowReading reading = c.read();
+        EXPECT_EQ(windowshot::judge(reading), Verdict::ReadingFailed);
+        EXPECT_TRUE(reading.failure.startsWith(c.failure)) << reading.failure.toStdString();
+        // What the suite's checks of a shown window report.
+        const ::testing::AssertionResult shown = isShown(reading);
+        EXPECT_FALSE(shown);
+        const QString message = QString::fromStdString(shown.message());
+        EXPECT_TRUE(message.contains(c.failure)) << shown.message();
+        EXPECT_TRUE(message.contains(QStringLiteral("reading failed"))) << shown.message();
+        EXPECT_FALSE(message.contains(QStringLiteral("fault"))) << shown.message();
+    }
 }
 
 }  // namespace
