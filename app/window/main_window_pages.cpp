@@ -379,6 +379,8 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#77E4B7;\">%1</a>").arg(kProductSiteUrl));
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(true);
+    // A Tab stop whose Enter opens the link, as for the pointer.
+    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     productLayout->addWidget(link);
     auto* account = makeLabel(QStringLiteral("Vevevi 号：") + kMakerAccountId, QStringLiteral("secondary"));
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace tovask::materials {
@@ -39,5 +40,14 @@ void scrollIntoView(QWidget* widget);
 // nothing moves when it already shows; the page goes to its top when the
 // stretch shows from there; otherwise `first` goes to the top edge.
 void revealFromTop(QWidget* first, QWidget* last);
+
+// On the next turn, scrolls the widget into view as far as the focused control
+// stays whole in view (12 px from the edges), so showing it moves nobody's place.
+void revealBesideFocus(QWidget* widget);
+
+// From now on, every control inside the area that gets the focus other than by
+// the pointer (Tab and Shift+Tab, also wrapping round from outside the area;
+// a focus given back by code) is scrolled whole into view at once.
+void keepFocusInView(QScrollArea* area);
 
 }  // namespace tovask::materials

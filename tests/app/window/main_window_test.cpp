@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -43,6 +45,21 @@
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
+
+namespace mainwindowtest {
+
+// Takes the links the window opens, so that no browser starts.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+}  // namespace mainwindowtest
+
+#include "main_window_test.moc"
 
 namespace {
 
@@ -521,6 +538,38 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
     EXPECT_TRUE(!ring || !fluent::firstTabStop(focus))
         << "a ring round " << focus->metaObject()->className() << " " << focus->objectName().toStdString();
     naming.done(0);
+}
+
+// The product card's link on the settings page is a Tab stop like the buttons
+// round it: the focus ring shows round it, and Enter opens it.
+TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
+    mainwindowtest::LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const std::shared_ptr<void> unset(nullptr,
+                                      [](void*) { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+    QLabel* link = nullptr;
+    for (auto* label : window->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("<a href="))) link = label;
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->isVisible());
+
+    for (int step = 0; step < 40 && QApplication::focusWidget() != link; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(from, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), link) << "Tab never reaches the link";
+    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->parentWidget(), link->parentWidget());
+    EXPECT_EQ(ring->geometry(), link->geometry().adjusted(-3, -3, 3, 3) & link->parentWidget()->rect());
+
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://vantrel.tovask.example"))});
+    EXPECT_EQ(QApplication::focusWidget(), link);
 }
 
 // Disabled controls of the window show the disabled text colour, whatever

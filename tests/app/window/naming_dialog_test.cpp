@@ -10,7 +10,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/core/app_settings.h"
 #include "app/window/button.h"
@@ -206,6 +210,96 @@ TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
             EXPECT_TRUE(view.showsWhole(error));
         });
         ASSERT_EQ(dialog(), nullptr);
+    }
+}
+
+// Tab walks the dialog's stops in their order on screen (down the page, then
+// left to right in a row), round and round, and Shift+Tab walks them back.
+// The error line is a stop only while it shows an error. Every stop reached is
+// whole in view, the first one too after Tab wrapped round from the buttons.
+TEST_F(DialogFixture, TabWalksTheStopsInTheirOrderOnScreenAndShowsEach) {
+    struct Case {
+        const char* name;
+        bool advanced;
+        const char* error;
+    };
+    const Case cases[] = {{"advanced closed", false, ""},
+                          {"advanced open", true, ""},
+                          {"advanced open, an error shown", true, "素材整理失败，请稍后重试"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        auto* dialog = new NamingDialog(tovask::materials::defaultNamingConfig(), &host);
+        dialog->open();
+        ScrollView view{dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"))};
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
+        auto* advanced = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
+        ASSERT_TRUE(view.area && error && advanced);
+        advanced->setChecked(c.advanced);
+        if (*c.error) dialog->editor()->showValidationError(QString::fromUtf8(c.error));
+        QCoreApplication::processEvents();
+
+        // Where a stop sits on the page: the scroll area's contents in their
+        // own coordinates, between whatever is above and below the area.
+        const auto place = [&](QWidget* stop) {
+            QWidget* content = view.area->widget();
+            if (content->isAncestorOf(stop))
+                return std::tuple(1, stop->mapTo(content, QPoint(0, 0)).y(), stop->mapTo(content, QPoint(0, 0)).x());
+            const QPoint at = stop->mapTo(dialog, QPoint(0, 0));
+            return std::tuple(at.y() < view.area->y() ? 0 : 2, at.y(), at.x());
+        };
+        const auto shown = [&](QWidget* stop) {
+            return !view.area->widget()->isAncestorOf(stop) || view.showsWhole(stop);
+        };
+        const auto describe = [](QWidget* stop) {
+            QString name = stop->objectName();
+            if (auto* button = qobject_cast<QAbstractButton*>(stop); button && name.isEmpty()) name = button->text();
+            return name.isEmpty() ? std::string(stop->metaObject()->className()) : name.toStdString();
+        };
+        // Walks the cycle once with the key, from the focus the dialog has.
+        const auto walk = [&](Qt::Key key) {
+            QList<QWidget*> stops;
+            for (int step = 0; step < 60; ++step) {
+                QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+                QTest::keyClick(from, key);
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus) {
+                    ADD_FAILURE() << "no focus after step " << step;
+                    break;
+                }
+                const std::string name = describe(focus);
+                EXPECT_TRUE(dialog->isAncestorOf(focus)) << name;
+                EXPECT_TRUE(shown(focus)) << name << " reached out of view";
+                if (stops.contains(focus)) break;
+                stops.append(focus);
+            }
+            return stops;
+        };
+        QList<QWidget*> forward = walk(Qt::Key_Tab);
+        ASSERT_GE(forward.size(), 5);
+        EXPECT_EQ(forward.contains(error), *c.error != '\0');
+        EXPECT_EQ(forward.contains(dialog->retryButton()), c.advanced);
+        // The cycle read from its top stop is the page's order.
+        QList<QWidget*> onScreen = forward;
+        std::sort(onScreen.begin(), onScreen.end(), [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+        const auto top = std::find(forward.begin(), forward.end(), onScreen.first());
+        std::rotate(forward.begin(), top, forward.end());
+        const auto names = [&](const QList<QWidget*>& stops) {
+            std::vector<std::string> list;
+            for (QWidget* stop : stops) list.push_back(describe(stop));
+            return list;
+        };
+        EXPECT_EQ(names(forward), names(onScreen));
+
+        QList<QWidget*> backward = walk(Qt::Key_Backtab);
+        std::reverse(backward.begin(), backward.end());
+        std::rotate(backward.begin(), std::find(backward.begin(), backward.end(), onScreen.first()), backward.end());
+        EXPECT_EQ(names(backward), names(onScreen));
+        dialog->done(0);
     }
 }
 

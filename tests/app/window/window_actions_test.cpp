@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_summary.h"
 #include "kit/basicinput/combobox/combo_box.h"
+#include "kit/core/focus_visual.h"
 #include "kit/textfields/number_box.h"
 #include "message_box_answer.h"
 #include "naming_test_support.h"
@@ -445,6 +447,91 @@ TEST_F(LateRecovery, WindowThatGoesStopsTheWatchAndTheNextOneShowsTheOutcome) {
         EXPECT_EQ(error->text(), warning);
         EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
     });
+}
+
+// While the window still watches a recovery, a retry starts no second one (the
+// first one's hold on the recordings would refuse it, speaking of a recording
+// that does not run): it says the first one still runs. Once the watch has
+// ended, a retry starts a recovery again.
+TEST_F(LateRecovery, ARetryWhileOneIsWatchedStartsNothingAndOneAfterItDoes) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        retryUntilStillRunning(dialog, error);
+        ASSERT_EQ(launches(launchLog).size(), 1u);
+        error->clear();
+        dialog->retryButton()->click();
+        ASSERT_EVENTUALLY_EQ(error->text(), QStringLiteral("素材整理仍在进行，请稍后查看结果"), 10000);
+        EXPECT_TRUE(dialog->retryButton()->isEnabled());
+
+        hold.set();
+        ASSERT_EVENTUALLY_EQ(error->text(), warning, 10000);
+        ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+        EXPECT_EQ(launches(launchLog).size(), 1u) << "a second recovery was started while the first one ran";
+
+        error->clear();
+        dialog->retryButton()->click();
+        ASSERT_EVENTUALLY_EQ(error->text(), warning, 10000);
+        EXPECT_EQ(launches(launchLog).size(), 2u);
+        EXPECT_EVENTUALLY(dialog->retryButton()->isEnabled(), 10000);
+        EXPECT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+    });
+}
+
+// A keyboard user who starts a recovery with Space finds the focus, and its
+// ring, back on "重试未完成命名" once the recovery has ended, however it ended;
+// the dialog has not moved meanwhile.
+TEST_F(WindowActions, RetryKeepsTheFocusThroughItsRecovery) {
+    const struct {
+        const char* name;
+        std::optional<std::string> result;
+        std::optional<std::string> elevation;
+        QString message;
+    } cases[] = {
+        {"success", std::nullopt, std::nullopt, QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。")},
+        {"failure", R"({"ok":false,"error":"有 1 个文件无法改名"})", std::nullopt,
+         QStringLiteral("有 1 个文件无法改名")},
+        {"elevation refused", std::nullopt, "refuse",
+         QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。")},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(window.get());
+        ASSERT_NE(dialog, nullptr);
+        auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"));
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
+        auto* advanced = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
+        ASSERT_TRUE(area && error && advanced);
+        advanced->setChecked(true);
+        QAbstractButton* retry = dialog->retryButton();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            env.setEnv("VANTREL_TEST_RECOVERY_RESULT", c.result);
+            env.setEnv("VANTREL_TEST_ELEVATION", c.elevation);
+            error->clear();
+            retry->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), retry);
+            const int before = area->verticalScrollBar()->value();
+
+            QTest::keyClick(retry, Qt::Key_Space);
+            EXPECT_FALSE(retry->isEnabled());
+            ASSERT_EVENTUALLY_EQ(error->text(), c.message, 10000);
+            ASSERT_EVENTUALLY(QApplication::focusWidget() == retry, 5000);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(retry->isEnabled());
+            EXPECT_EQ(area->verticalScrollBar()->value(), before);
+            QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->parentWidget(), retry->parentWidget());
+            EXPECT_TRUE(ring->geometry().contains(retry->geometry()));
+        }
+        dialog->reject();
+    });
+    auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(window.get());
+    ASSERT_NE(summary, nullptr);
+    summary->editButton()->click();
 }
 
 // The local 4K operation: confirmation, the executor's command line and its result file.
