@@ -78,6 +78,13 @@ QScrollArea* enclosingScrollArea(QWidget* widget) {
     return nullptr;
 }
 
+// A row shown just now must have its place, and the page its height, before
+// anything on it is measured.
+void settle(QScrollArea* area) {
+    if (QLayout* layout = area->widget()->layout()) layout->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 struct Span {
     int top;
     int bottom;
@@ -117,7 +124,7 @@ public:
         QWidget* content = m_area->widget();
         auto* control = static_cast<QWidget*>(watched);
         if (!content || !content->isAncestorOf(control)) return false;
-        if (QLayout* layout = content->layout()) layout->activate();
+        settle(m_area);
         QScrollBar* bar = m_area->verticalScrollBar();
         bar->setValue(valueShowing(spanOnPage(content, control), bar->value(), m_area->viewport()->height()));
         return false;
@@ -142,7 +149,7 @@ void revealBesideFocus(QWidget* widget) {
         QScrollArea* area = enclosingScrollArea(widget);
         QWidget* content = area ? area->widget() : nullptr;
         if (!content) return;
-        if (QLayout* layout = content->layout()) layout->activate();
+        settle(area);
         QScrollBar* bar = area->verticalScrollBar();
         const int now = bar->value();
         const int shown = area->viewport()->height();
@@ -172,8 +179,7 @@ void revealFromTop(QWidget* first, QWidget* last) {
         QScrollArea* area = enclosingScrollArea(guardFirst);
         if (!area || !area->widget()) return;
         QWidget* content = area->widget();
-        // A row shown just now must have its place before it is measured.
-        if (QLayout* layout = content->layout()) layout->activate();
+        settle(area);
         const int top = std::max(0, guardFirst->mapTo(content, QPoint(0, 0)).y() - kViewMargin);
         const int bottom = guardLast->mapTo(content, QPoint(0, guardLast->height())).y() + kViewMargin;
         QScrollBar* bar = area->verticalScrollBar();

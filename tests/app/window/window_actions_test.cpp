@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -476,9 +478,10 @@ TEST_F(LateRecovery, ARetryWhileOneIsWatchedStartsNothingAndOneAfterItDoes) {
     });
 }
 
-// A keyboard user who starts a recovery with Space finds the focus, and its
-// ring, back on "重试未完成命名" once the recovery has ended, however it ended;
-// the dialog has not moved meanwhile.
+// A keyboard user who starts a recovery with Space on "重试未完成命名" finds
+// the focus, and its ring, back on the button once the recovery has ended,
+// however it ended. The dialog stays where it was, but for the step down that
+// shows the message under the button.
 TEST_F(WindowActions, RetryKeepsTheFocusThroughItsRecovery) {
     const struct {
         const char* name;
@@ -499,35 +502,52 @@ TEST_F(WindowActions, RetryKeepsTheFocusThroughItsRecovery) {
     QTimer::singleShot(0, window.get(), [&] {
         auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(window.get());
         ASSERT_NE(dialog, nullptr);
+        const std::shared_ptr<void> close(nullptr, [dialog](void*) { dialog->reject(); });
         auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"));
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
         auto* advanced = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
-        ASSERT_TRUE(area && error && advanced);
+        auto* restore = dialog->findChild<QAbstractButton*>(QStringLiteral("restoreTagOrder"));
+        ASSERT_TRUE(area && error && advanced && restore);
+        QScrollBar* bar = area->verticalScrollBar();
+        const auto span = [&](QWidget* widget) {
+            const int top = widget->mapTo(area->widget(), QPoint(0, 0)).y();
+            return std::pair(top, top + widget->height());
+        };
+        const auto showsWhole = [&](QWidget* widget) {
+            const auto [top, bottom] = span(widget);
+            return top >= bar->value() && bottom <= bar->value() + area->viewport()->height();
+        };
         advanced->setChecked(true);
+        QCoreApplication::processEvents();
         QAbstractButton* retry = dialog->retryButton();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             env.setEnv("VANTREL_TEST_RECOVERY_RESULT", c.result);
             env.setEnv("VANTREL_TEST_ELEVATION", c.elevation);
             error->clear();
-            retry->setFocus(Qt::TabFocusReason);
-            QCoreApplication::processEvents();
+            bar->setValue(0);
+            restore->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(restore, Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), retry);
-            const int before = area->verticalScrollBar()->value();
+            const int before = bar->value();
 
             QTest::keyClick(retry, Qt::Key_Space);
             EXPECT_FALSE(retry->isEnabled());
+            EXPECT_EQ(bar->value(), before);
             ASSERT_EVENTUALLY_EQ(error->text(), c.message, 10000);
             ASSERT_EVENTUALLY(QApplication::focusWidget() == retry, 5000);
             QCoreApplication::processEvents();
             EXPECT_TRUE(retry->isEnabled());
-            EXPECT_EQ(area->verticalScrollBar()->value(), before);
             QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
             ASSERT_NE(ring, nullptr);
             EXPECT_EQ(ring->parentWidget(), retry->parentWidget());
             EXPECT_TRUE(ring->geometry().contains(retry->geometry()));
+            EXPECT_TRUE(showsWhole(retry));
+            EXPECT_TRUE(showsWhole(error)) << "the message is out of view";
+            // Down, and only as far as the message with its margin.
+            EXPECT_GE(bar->value(), before);
+            EXPECT_LE(bar->value(), std::max(before, span(error).second + 12 - area->viewport()->height()));
         }
-        dialog->reject();
     });
     auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(window.get());
     ASSERT_NE(summary, nullptr);
