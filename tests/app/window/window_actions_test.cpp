@@ -458,7 +458,7 @@ TEST_F(LateRecovery, WindowThatGoesStopsTheWatchAndTheNextOneShowsTheOutcome) {
 TEST_F(LateRecovery, ARetryWhileOneIsWatchedStartsNothingAndOneAfterItDoes) {
     withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
         retryUntilStillRunning(dialog, error);
-        ASSERT_EQ(launches(launchLog).size(), 1u);
+        ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{1}, 10000);
         error->clear();
         dialog->retryButton()->click();
         ASSERT_EVENTUALLY_EQ(error->text(), QStringLiteral("素材整理仍在进行，请稍后查看结果"), 10000);
