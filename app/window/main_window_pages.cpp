@@ -405,7 +405,7 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     // A Tab stop whose Enter opens the link, as a click does.
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     new LinkMarkedOnArrival(link);
-    productLayout->addWidget(link);
+    productLayout->addWidget(link, 0, Qt::AlignLeft);
     auto* account = makeLabel(QStringLiteral("Vevevi 号：") + kMakerAccountId, QStringLiteral("secondary"));
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);
     productLayout->addWidget(account);
