@@ -115,11 +115,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        // The keyboard's moves only: a click lands on what the user sees, an
+        // activation returns to a control the user may have scrolled away from
+        // on purpose, and code that gives the focus shows what it means to.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // A click lands on what the user sees; an activation returns to a
-        // control the user may have scrolled away from on purpose.
-        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason ||
-            reason == Qt::PopupFocusReason)
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
             return false;
         QWidget* content = m_area->widget();
         auto* control = static_cast<QWidget*>(watched);

@@ -567,9 +567,19 @@ TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
     EXPECT_EQ(ring->parentWidget(), link->parentWidget());
     EXPECT_EQ(ring->geometry(), link->geometry().adjusted(-3, -3, 3, 3) & link->parentWidget()->rect());
 
+    const QUrl site(QStringLiteral("https://vantrel.tovask.example"));
     QTest::keyClick(link, Qt::Key_Return);
-    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://vantrel.tovask.example"))});
+    EXPECT_EQ(catcher.opened, QList<QUrl>{site});
     EXPECT_EQ(QApplication::focusWidget(), link);
+
+    // One Tab leaves it, as it leaves a button; Shift+Tab comes back to it, ready for Enter.
+    QTest::keyClick(link, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, link);
+    QTest::keyClick(next, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Enter);
+    EXPECT_EQ(catcher.opened, (QList<QUrl>{site, site}));
 }
 
 // Disabled controls of the window show the disabled text colour, whatever
