@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -40,26 +40,12 @@
 #include "kit/core/focus_visual.h"
 #include "kit/core/keyboard_focus.h"
 #include "kit/textfields/number_box.h"
+#include "tests/support/link_catcher.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
 
 namespace fs = std::filesystem;
-
-namespace mainwindowtest {
-
-// Takes the links the window opens, so that no browser starts.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-}  // namespace mainwindowtest
-
-#include "main_window_test.moc"
 
 namespace {
 
@@ -543,7 +529,7 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
 // The product card's link on the settings page is a Tab stop like the buttons
 // round it: the focus ring shows round it, and Enter opens it.
 TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
-    mainwindowtest::LinkCatcher catcher;
+    testsupport::LinkCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     const std::shared_ptr<void> unset(nullptr,
                                       [](void*) { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });

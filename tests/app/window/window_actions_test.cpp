@@ -22,10 +22,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/app_paths.h"
