@@ -237,6 +237,7 @@ struct DialogKeys {
         return dialog->findChild<T*>(QString::fromLatin1(name));
     }
     static std::string describe(QWidget* stop) {
+        if (!stop) return "nothing";
         QString name = stop->objectName();
         if (auto* button = qobject_cast<QAbstractButton*>(stop); button && name.isEmpty()) name = button->text();
         return name.isEmpty() ? std::string(stop->metaObject()->className()) : name.toStdString();
