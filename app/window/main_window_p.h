@@ -163,7 +163,7 @@ private:
     void saveRecordingNaming(materials::NamingDialog* dialog);
     void retryUnfinishedNaming(materials::NamingDialog* dialog);
     void endNamingRecovery(const std::filesystem::path& resultFile, bool lateOutcome);
-    void showNamingRecoveryOutcomes();
+    void showNamingRecoveryOutcomes(bool opening);
     void stopNamingRecoveries();
     void toggleRecording();
     void finishRecordingLaunch(std::shared_ptr<StartedProcess> process, const QString& error);

@@ -1,9 +1,12 @@
 // The pages: the sidebar, the four pages and their controls.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPixmap>
@@ -46,6 +49,26 @@ namespace {
 
 const QString kProductSiteUrl = QStringLiteral("https://vantrel.tovask.example");
 const QString kMakerAccountId = QStringLiteral("tovask");
+
+// Tab brings Qt's link label the focus without marking its link, so Enter
+// would open nothing before a second Tab marked it. Arriving by Tab (Shift+Tab)
+// marks its first (last) link at once, with the step Qt takes for a Tab inside
+// the label; the next Tab leaves it, as it leaves a button.
+class LinkMarkedOnArrival : public QObject {
+public:
+    explicit LinkMarkedOnArrival(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            QKeyEvent step(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                           Qt::NoModifier);
+            QCoreApplication::sendEvent(watched, &step);
+        }
+        return false;
+    }
+};
 
 struct PageHeader {
     QString title;
@@ -379,7 +402,10 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#77E4B7;\">%1</a>").arg(kProductSiteUrl));
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(true);
-    productLayout->addWidget(link);
+    // A Tab stop whose Enter opens the link, as a click does.
+    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    new LinkMarkedOnArrival(link);
+    productLayout->addWidget(link, 0, Qt::AlignLeft);
     auto* account = makeLabel(QStringLiteral("Vevevi 号：") + kMakerAccountId, QStringLiteral("secondary"));
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);
     productLayout->addWidget(account);

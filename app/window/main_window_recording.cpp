@@ -71,7 +71,7 @@ void QtExtensionWindow::editRecordingNaming() {
     QPointer<materials::NamingDialog> dialog = new materials::NamingDialog(m_namingConfig, this);
     m_namingEditor = dialog->editor();
     m_namingEditor->setAutomaticAccount(m_accountName, m_accountStatus);
-    showNamingRecoveryOutcomes();
+    showNamingRecoveryOutcomes(true);
     connect(dialog->buttonBox(), &QDialogButtonBox::accepted, dialog, [this, dialog] { saveRecordingNaming(dialog); });
     connect(dialog->retryButton(), &QAbstractButton::clicked, dialog,
             [this, dialog] { retryUnfinishedNaming(dialog); });
@@ -128,7 +128,13 @@ bool waitForRecovery(const StartedProcess& child, const platform::Event& windowG
 void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
     QPointer<materials::NamingEditor> editor = dialog->editor();
     QPointer<QAbstractButton> button = dialog->retryButton();
-    button->setEnabled(false);
+    // A second elevated child would only meet the first one's hold on the
+    // recordings, and its refusal speaks of a recording that does not run.
+    if (!m_recoveryResultsInUse.empty()) {
+        editor->showNotice(QStringLiteral("素材整理仍在进行，请稍后查看结果"));
+        return;
+    }
+    disableKeepingFocusPlace(button);
     const std::filesystem::path resultFile = appDataDirectory() / (kRecoveryResultPrefix + newOperationId() + L".json");
     const std::filesystem::path journalRoot = appDataDirectory() / L"naming-sessions";
     QPointer<QtExtensionWindow> self(this);
@@ -150,8 +156,9 @@ void QtExtensionWindow::retryUnfinishedNaming(materials::NamingDialog* dialog) {
         QMetaObject::invokeMethod(
             qApp,
             [editor, button, message] {
-                if (editor) editor->showValidationError(message);
+                // The button first, so that the focus it takes back is where the message is shown beside.
                 if (button) button->setEnabled(true);
+                if (editor) editor->showNotice(message);
             },
             Qt::QueuedConnection);
         bool lateOutcome = false;
@@ -181,12 +188,14 @@ void QtExtensionWindow::endNamingRecovery(const std::filesystem::path& resultFil
     if (!std::filesystem::exists(resultFile, error)) {
         m_recoveryMessages.append(QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。"));
     }
-    showNamingRecoveryOutcomes();
+    showNamingRecoveryOutcomes(false);
 }
 
 // Outcomes nobody has seen: the late ones of this window, and result files a
 // recovery wrote after its window had gone. Each file goes once it is shown.
-void QtExtensionWindow::showNamingRecoveryOutcomes() {
+// As the dialog opens they are its first word; into an open dialog they come
+// without taking the focus from where the user is.
+void QtExtensionWindow::showNamingRecoveryOutcomes(bool opening) {
     if (!m_namingEditor) return;
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
     std::error_code error;
@@ -205,7 +214,12 @@ void QtExtensionWindow::showNamingRecoveryOutcomes() {
         messages.append(recoveryMessage(file.second));
         removeRequestOrResultFile(file.second);
     }
-    if (!messages.isEmpty()) m_namingEditor->showValidationError(messages.join(QLatin1Char('\n')));
+    if (messages.isEmpty()) return;
+    const QString message = messages.join(QLatin1Char('\n'));
+    if (opening)
+        m_namingEditor->showValidationError(message);
+    else
+        m_namingEditor->showNotice(message);
 }
 
 void QtExtensionWindow::stopNamingRecoveries() {

@@ -69,6 +69,11 @@ NamingDialog::NamingDialog(NamingConfig config, QWidget* parent) : fluent::dialo
     m_retryButton->setToolTip(QStringLiteral("仅重试本扩展已登记但尚未完成的文件，不整理历史素材。"));
     if (auto* advanced = m_editor->findChild<QWidget*>(QStringLiteral("namingAdvanced")))
         if (auto* box = qobject_cast<QBoxLayout*>(advanced->layout())) box->addWidget(m_retryButton, 0, Qt::AlignLeft);
+    // Joining the panel put the button last in the focus chain, after the
+    // error line below it; Tab goes down the page as it shows.
+    if (auto* restore = m_editor->findChild<QWidget*>(QStringLiteral("restoreTagOrder")))
+        QWidget::setTabOrder(restore, m_retryButton);
+    keepFocusInView(scroll);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -181,7 +181,7 @@ void NamingEditor::buildUi() {
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setStyleSheet(QStringLiteral("color:#FFABBC;"));
-    m_errorLabel->setFocusPolicy(Qt::StrongFocus);
+    setErrorText(QString());
     layout->addWidget(m_errorLabel);
     layout->addStretch();
 
@@ -222,7 +222,7 @@ void NamingEditor::connectControls() {
         connect(field, &QLineEdit::textChanged, this, preview);
         connect(field, &QLineEdit::editingFinished, this, [this] {
             if (m_updating) return;
-            m_errorLabel->setText(QString::fromStdString(validateNamingConfig(config())));
+            setErrorText(QString::fromStdString(validateNamingConfig(config())));
         });
     }
     connect(m_addTagButton, &QAbstractButton::clicked, this, [this] { popUpTagMenu(); });
@@ -257,6 +257,13 @@ void NamingEditor::connectControls() {
 void NamingEditor::popUpTagMenu() {
     const QPoint corner(m_addTagButton->width() - m_tagMenu->sizeHint().width(), m_addTagButton->height() + 4);
     m_tagMenu->popup(m_addTagButton->mapToGlobal(corner));
+}
+
+// The error line takes the focus so that a shown error is read; while it has
+// nothing to say it is no Tab stop.
+void NamingEditor::setErrorText(const QString& text) {
+    m_errorLabel->setText(text);
+    m_errorLabel->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void NamingEditor::setRowVisible(QFormLayout* form, QWidget* field, bool visible) {
@@ -298,7 +305,7 @@ void NamingEditor::applyConfig(NamingConfig config) {
     rebuildTagList();
     refreshPreview();
     m_fixedToggle->setChecked(hasNamingTag(m_heldConfig, "project") && m_projectField->text().isEmpty());
-    if (!message.isEmpty()) m_errorLabel->setText(message);
+    if (!message.isEmpty()) setErrorText(message);
 }
 
 void NamingEditor::loadProfileFields() {
@@ -362,16 +369,14 @@ void NamingEditor::setAutomaticAccount(const QString& accountName, const QString
 void NamingEditor::showValidationError(const QString& message) {
     if (message.startsWith(QStringLiteral("项目："))) {
         m_fixedToggle->setChecked(true);
-        m_errorLabel->clear();
+        setErrorText(QString());
         m_projectError->setText(message);
         setRowVisible(m_fixedForm, m_projectError, true);
         m_projectField->setFocus();
         revealFromTop(m_projectField, m_projectError);
         return;
     }
-    m_projectError->clear();
-    setRowVisible(m_fixedForm, m_projectError, false);
-    m_errorLabel->setText(message);
+    showNotice(message);
     m_errorLabel->setFocus();
     QTimer::singleShot(0, this, [this] {
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
@@ -381,6 +386,13 @@ void NamingEditor::showValidationError(const QString& message) {
             }
         }
     });
+}
+
+void NamingEditor::showNotice(const QString& message) {
+    m_projectError->clear();
+    setRowVisible(m_fixedForm, m_projectError, false);
+    setErrorText(message);
+    revealBesideFocus(m_errorLabel);
 }
 
 }  // namespace tovask::materials

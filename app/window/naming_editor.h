@@ -52,6 +52,10 @@ public:
     // Project messages ("项目：…") go under the project field, every other one
     // into the general error line.
     void showValidationError(const QString& message);
+    // A message that comes by itself (a recovery's outcome): in the general
+    // error line, shown as far as the control the user is on stays in view,
+    // without taking the focus from it.
+    void showNotice(const QString& message);
 
     void loadProfileFields();
     void storeProfileFields();
@@ -81,6 +85,7 @@ private:
     void popUpTagMenu();
     void updateFixedRows();
     void setRowVisible(QFormLayout* form, QWidget* field, bool visible);
+    void setErrorText(const QString& text);
 
     NamingConfig m_heldConfig;
     int m_selectedProfileIndex = -1;

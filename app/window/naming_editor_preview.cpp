@@ -86,7 +86,7 @@ void NamingEditor::refreshPreview() {
         m_previewNote->hide();
         m_selectedTagHelp->setText(QStringLiteral("项目手动填写，账号名称自动读取。"));
     }
-    m_errorLabel->clear();
+    setErrorText(QString());
     m_projectError->clear();
     setRowVisible(m_fixedForm, m_projectError, false);
 }

@@ -136,7 +136,7 @@ void NamingEditor::addTag(const QString& field) {
     nlohmann::json& tags = m_heldConfig["tags"];
     if (tags.size() >= kMaximumTags) return;
     if (field != QLatin1String("text") && hasNamingTag(m_heldConfig, field.toStdString())) {
-        m_errorLabel->setText(QStringLiteral("该标签已添加，可直接调整顺序。"));
+        setErrorText(QStringLiteral("该标签已添加，可直接调整顺序。"));
         return;
     }
     nlohmann::json tag = {{"field", field.toStdString()}};
@@ -181,7 +181,7 @@ void NamingEditor::removeTag(int row) {
     const int current = m_tagList->currentRow();
     if (current < 0 || current >= m_tagList->count()) return;
     if (m_tagList->count() <= 1) {
-        m_errorLabel->setText(QStringLiteral("请至少保留一个命名标签。"));
+        setErrorText(QStringLiteral("请至少保留一个命名标签。"));
         return;
     }
     m_tagList->stopReorderAnimation();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace tovask::materials {
@@ -39,5 +40,15 @@ void scrollIntoView(QWidget* widget);
 // nothing moves when it already shows; the page goes to its top when the
 // stretch shows from there; otherwise `first` goes to the top edge.
 void revealFromTop(QWidget* first, QWidget* last);
+
+// On the next turn, scrolls the widget into view, but only so far that the
+// focused control stays whole in view (12 px from the edge, or as near as it
+// already was): a message shown beside it never takes it out of sight.
+void revealBesideFocus(QWidget* widget);
+
+// From now on, every control inside the area that the keyboard moves the focus
+// to (Tab and Shift+Tab, also wrapping round from outside the area, or a
+// shortcut) is scrolled whole into view at once.
+void keepFocusInView(QScrollArea* area);
 
 }  // namespace tovask::materials

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -38,6 +40,7 @@
 #include "kit/core/focus_visual.h"
 #include "kit/core/keyboard_focus.h"
 #include "kit/textfields/number_box.h"
+#include "tests/support/link_catcher.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
@@ -522,6 +525,48 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
     EXPECT_TRUE(!ring || !fluent::firstTabStop(focus))
         << "a ring round " << focus->metaObject()->className() << " " << focus->objectName().toStdString();
     naming.done(0);
+}
+
+// The product card's link on the settings page is a Tab stop like the buttons
+// round it: the focus ring shows round it, and Enter opens it.
+TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
+    testsupport::LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const std::shared_ptr<void> unset(nullptr,
+                                      [](void*) { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+    QLabel* link = nullptr;
+    for (auto* label : window->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("<a href="))) link = label;
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->isVisible());
+
+    for (int step = 0; step < 40 && QApplication::focusWidget() != link; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(from, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), link) << "Tab never reaches the link";
+    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->parentWidget(), link->parentWidget());
+    EXPECT_EQ(ring->geometry(), link->geometry().adjusted(-3, -3, 3, 3) & link->parentWidget()->rect());
+
+    const QUrl site(QStringLiteral("https://vantrel.tovask.example"));
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{site});
+    EXPECT_EQ(QApplication::focusWidget(), link);
+
+    // One Tab leaves it, as it leaves a button; Shift+Tab comes back to it, ready for Enter.
+    QTest::keyClick(link, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, link);
+    QTest::keyClick(next, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Enter);
+    EXPECT_EQ(catcher.opened, (QList<QUrl>{site, site}));
 }
 
 // Disabled controls of the window show the disabled text colour, whatever

@@ -10,7 +10,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/core/app_settings.h"
 #include "app/window/button.h"
@@ -207,6 +211,132 @@ TEST_F(WindowNamingFixture, OpensAtItsTopAndShowsAFieldWithItsError) {
         });
         ASSERT_EQ(dialog(), nullptr);
     }
+}
+
+// The naming dialog open on a host window that has the keyboard.
+struct DialogKeys {
+    QWidget host;
+    NamingDialog* dialog = nullptr;
+    ScrollView view{nullptr};
+
+    void open() {
+        host.resize(800, 600);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        dialog = new NamingDialog(tovask::materials::defaultNamingConfig(), &host);
+        dialog->open();
+        view.area = dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"));
+        ASSERT_NE(view.area, nullptr);
+    }
+    ~DialogKeys() {
+        if (dialog) dialog->done(0);
+    }
+    template <typename T>
+    T* child(const char* name) const {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+    static std::string describe(QWidget* stop) {
+        if (!stop) return "nothing";
+        QString name = stop->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(stop); button && name.isEmpty()) name = button->text();
+        return name.isEmpty() ? std::string(stop->metaObject()->className()) : name.toStdString();
+    }
+    // Presses the key on the focused control; the focus it reaches must be whole in view.
+    QWidget* press(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) {
+            ADD_FAILURE() << "no focus";
+        } else if (view.area->widget()->isAncestorOf(focus)) {
+            EXPECT_TRUE(view.showsWhole(focus)) << describe(focus) << " reached out of view";
+        }
+        return focus;
+    }
+};
+
+// Tab walks the dialog's stops in their order on screen (down the page, then
+// left to right in a row), round and round, and Shift+Tab walks them back.
+// The empty error line is none. Every stop reached is whole in view, the first
+// one too after Tab wrapped round from the buttons below the page.
+TEST_F(DialogFixture, TabWalksTheStopsInTheirOrderOnScreenAndShowsEach) {
+    for (const bool advancedOpen : {false, true}) {
+        SCOPED_TRACE(advancedOpen ? "advanced open" : "advanced closed");
+        DialogKeys keys;
+        ASSERT_NO_FATAL_FAILURE(keys.open());
+        auto* error = keys.child<QLabel>("namingError");
+        keys.child<QAbstractButton>("namingAdvancedToggle")->setChecked(advancedOpen);
+        QCoreApplication::processEvents();
+
+        // Where a stop sits: the page in its own coordinates, between whatever
+        // is above and below the scroll area.
+        const auto place = [&](QWidget* stop) {
+            QWidget* content = keys.view.area->widget();
+            if (content->isAncestorOf(stop)) {
+                const QPoint at = stop->mapTo(content, QPoint(0, 0));
+                return std::tuple(1, at.y(), at.x());
+            }
+            const QPoint at = stop->mapTo(keys.dialog, QPoint(0, 0));
+            return std::tuple(at.y() < keys.view.area->y() ? 0 : 2, at.y(), at.x());
+        };
+        const auto walk = [&](Qt::Key key) {
+            QList<QWidget*> stops;
+            for (int step = 0; step < 60; ++step) {
+                QWidget* focus = keys.press(key);
+                if (!focus || stops.contains(focus)) break;
+                EXPECT_TRUE(keys.dialog->isAncestorOf(focus)) << DialogKeys::describe(focus);
+                stops.append(focus);
+            }
+            return stops;
+        };
+        const auto names = [](const QList<QWidget*>& stops) {
+            std::vector<std::string> list;
+            for (QWidget* stop : stops) list.push_back(DialogKeys::describe(stop));
+            return list;
+        };
+        const auto fromTop = [](QList<QWidget*> stops, QWidget* top) {
+            std::rotate(stops.begin(), std::find(stops.begin(), stops.end(), top), stops.end());
+            return stops;
+        };
+
+        const QList<QWidget*> forward = walk(Qt::Key_Tab);
+        ASSERT_GE(forward.size(), 5);
+        EXPECT_FALSE(forward.contains(error)) << "the empty error line is a stop";
+        EXPECT_EQ(forward.contains(keys.dialog->retryButton()), advancedOpen);
+        QList<QWidget*> onScreen = forward;
+        std::sort(onScreen.begin(), onScreen.end(), [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+        EXPECT_EQ(names(fromTop(forward, onScreen.first())), names(onScreen));
+
+        QList<QWidget*> backward = walk(Qt::Key_Backtab);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(names(fromTop(backward, onScreen.first())), names(onScreen));
+    }
+}
+
+// An error shown in the error line makes it a stop, in its place under the
+// retry button; cleared, it is none again.
+TEST_F(DialogFixture, TheErrorLineIsAStopWhileItShowsAnError) {
+    DialogKeys keys;
+    ASSERT_NO_FATAL_FAILURE(keys.open());
+    auto* error = keys.child<QLabel>("namingError");
+    QWidget* retry = keys.dialog->retryButton();
+    keys.child<QAbstractButton>("namingAdvancedToggle")->setChecked(true);
+    keys.dialog->editor()->showValidationError(QStringLiteral("素材整理失败，请稍后重试"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), error);
+
+    retry->setFocus(Qt::TabFocusReason);
+    const auto press = [&](Qt::Key key) { return DialogKeys::describe(keys.press(key)); };
+    EXPECT_EQ(press(Qt::Key_Tab), "namingError");
+    EXPECT_EQ(press(Qt::Key_Tab), "saveNaming");
+    EXPECT_EQ(press(Qt::Key_Backtab), "namingError");
+    EXPECT_EQ(press(Qt::Key_Backtab), "重试未完成命名");
+
+    // A fixed-content edit refreshes the preview, which clears the error line.
+    keys.child<QLineEdit>("namingSession")->setText(QStringLiteral("晚场"));
+    ASSERT_TRUE(error->text().isEmpty());
+    retry->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Tab), "saveNaming");
 }
 
 TEST_F(WindowNamingFixture, AnInvalidRuleIsNotSavedAndTheOldRuleStays) {

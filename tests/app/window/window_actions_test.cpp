@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,9 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/app_paths.h"
@@ -36,6 +39,7 @@
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_summary.h"
 #include "kit/basicinput/combobox/combo_box.h"
+#include "kit/core/focus_visual.h"
 #include "kit/textfields/number_box.h"
 #include "message_box_answer.h"
 #include "naming_test_support.h"
@@ -445,6 +449,109 @@ TEST_F(LateRecovery, WindowThatGoesStopsTheWatchAndTheNextOneShowsTheOutcome) {
         EXPECT_EQ(error->text(), warning);
         EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
     });
+}
+
+// While the window still watches a recovery, a retry starts no second one (the
+// first one's hold on the recordings would refuse it, speaking of a recording
+// that does not run): it says the first one still runs. Once the watch has
+// ended, a retry starts a recovery again.
+TEST_F(LateRecovery, ARetryWhileOneIsWatchedStartsNothingAndOneAfterItDoes) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        retryUntilStillRunning(dialog, error);
+        ASSERT_EVENTUALLY_EQ(launches(launchLog).size(), size_t{1}, 10000);
+        error->clear();
+        dialog->retryButton()->click();
+        ASSERT_EVENTUALLY_EQ(error->text(), QStringLiteral("素材整理仍在进行，请稍后查看结果"), 10000);
+        EXPECT_TRUE(dialog->retryButton()->isEnabled());
+
+        hold.set();
+        ASSERT_EVENTUALLY_EQ(error->text(), warning, 10000);
+        ASSERT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+        EXPECT_EQ(launches(launchLog).size(), 1u) << "a second recovery was started while the first one ran";
+
+        error->clear();
+        dialog->retryButton()->click();
+        ASSERT_EVENTUALLY_EQ(error->text(), warning, 10000);
+        EXPECT_EQ(launches(launchLog).size(), 2u);
+        EXPECT_EVENTUALLY(dialog->retryButton()->isEnabled(), 10000);
+        EXPECT_EVENTUALLY(tovask::ui::runningMainWindowWorkersForTesting() == 0, 10000);
+    });
+}
+
+// A keyboard user who starts a recovery with Space on "重试未完成命名" finds
+// the focus, and its ring, back on the button once the recovery has ended,
+// however it ended. The dialog stays where it was, but for the step down that
+// shows the message under the button.
+TEST_F(WindowActions, RetryKeepsTheFocusThroughItsRecovery) {
+    const struct {
+        const char* name;
+        std::optional<std::string> result;
+        std::optional<std::string> elevation;
+        QString message;
+    } cases[] = {
+        {"success", std::nullopt, std::nullopt, QStringLiteral("已检查对应记录，已关闭且身份一致的文件已处理。")},
+        {"failure", R"({"ok":false,"error":"有 1 个文件无法改名"})", std::nullopt,
+         QStringLiteral("有 1 个文件无法改名")},
+        {"elevation refused", std::nullopt, "refuse",
+         QStringLiteral("未完成整理，请确认系统权限或关闭占用程序后重试。")},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = namingtest::findWidget<tovask::materials::NamingDialog>(window.get());
+        ASSERT_NE(dialog, nullptr);
+        const std::shared_ptr<void> close(nullptr, [dialog](void*) { dialog->reject(); });
+        auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"));
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("namingError"));
+        auto* advanced = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
+        auto* restore = dialog->findChild<QAbstractButton*>(QStringLiteral("restoreTagOrder"));
+        ASSERT_TRUE(area && error && advanced && restore);
+        QScrollBar* bar = area->verticalScrollBar();
+        const auto span = [&](QWidget* widget) {
+            const int top = widget->mapTo(area->widget(), QPoint(0, 0)).y();
+            return std::pair(top, top + widget->height());
+        };
+        const auto showsWhole = [&](QWidget* widget) {
+            const auto [top, bottom] = span(widget);
+            return top >= bar->value() && bottom <= bar->value() + area->viewport()->height();
+        };
+        advanced->setChecked(true);
+        QCoreApplication::processEvents();
+        QAbstractButton* retry = dialog->retryButton();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            env.setEnv("VANTREL_TEST_RECOVERY_RESULT", c.result);
+            env.setEnv("VANTREL_TEST_ELEVATION", c.elevation);
+            error->clear();
+            bar->setValue(0);
+            restore->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(restore, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), retry);
+            const int before = bar->value();
+
+            QTest::keyClick(retry, Qt::Key_Space);
+            EXPECT_FALSE(retry->isEnabled());
+            EXPECT_EQ(bar->value(), before);
+            ASSERT_EVENTUALLY_EQ(error->text(), c.message, 10000);
+            ASSERT_EVENTUALLY(QApplication::focusWidget() == retry, 5000);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(retry->isEnabled());
+            QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->parentWidget(), retry->parentWidget());
+            EXPECT_TRUE(ring->geometry().contains(retry->geometry()));
+            EXPECT_TRUE(showsWhole(retry));
+            EXPECT_TRUE(showsWhole(error)) << "the message is out of view";
+            // Down, and only as far as the message with its margin.
+            EXPECT_GE(bar->value(), before);
+            EXPECT_LE(bar->value(), std::max(before, span(error).second + 12 - area->viewport()->height()));
+        }
+    });
+    auto* summary = namingtest::findWidget<tovask::materials::NamingSummary>(window.get());
+    ASSERT_NE(summary, nullptr);
+    summary->editButton()->click();
 }
 
 // The local 4K operation: confirmation, the executor's command line and its result file.

@@ -15,6 +15,7 @@
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "tests/app/updates/dialog/dialog_test_support.h"
+#include "tests/support/link_catcher.h"
 #include "tests/support/qt_print.h"
 
 namespace updatetest {
@@ -401,16 +402,8 @@ TEST_F(UpdateDialogTest, ButtonsTakeClicksAfterTheVideoEnded) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return later.isNull() || !later->isVisible(); }, 5000));
 }
 
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 TEST_F(UpdateDialogTest, OnlyAllowedLinksOpen) {
-    LinkCatcher catcher;
+    testsupport::LinkCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     tovask::updates::openCheckedLink("https://evil.example/help");
     tovask::updates::openCheckedLink(QString::fromLatin1(kHelpOrigin) + "help/faq");
@@ -420,5 +413,3 @@ TEST_F(UpdateDialogTest, OnlyAllowedLinksOpen) {
 
 }  // namespace
 }  // namespace updatetest
-
-#include "update_dialog_test.moc"
