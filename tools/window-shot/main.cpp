@@ -171,7 +171,8 @@ bool save(QWidget* widget, const QString& outDir, const QString& stem) {
     QImage image = reading.own;
     if (widget != window) {
         const qreal ratio = image.width() / qreal(qMax(1, window->width()));
-        const QRect area(widget->mapTo(window, QPoint()), widget->size());
+        // The screen holds only what lies inside the window.
+        const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size()) & window->rect();
         image = image.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
     }
     return write(image, outDir, stem) && verdict == windowshot::Verdict::Shown;
