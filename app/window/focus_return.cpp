@@ -10,7 +10,6 @@ namespace tovask::ui {
 
 namespace {
 
-constexpr char kPending[] = "focusReturnPending";
 constexpr char kReturnName[] = "focusReturn";
 
 // Gives the focus back once, on the next turn after the control is enabled.
@@ -18,14 +17,12 @@ class FocusReturn : public QObject {
 public:
     explicit FocusReturn(QWidget* control) : QObject(control), m_control(control) {
         setObjectName(QLatin1String(kReturnName));
-        control->setProperty(kPending, true);
         control->installEventFilter(this);
     }
 
     // The user acted on another control since: only the latest place is kept.
     void cancel() {
         setObjectName(QString());
-        m_control->setProperty(kPending, false);
         m_control->removeEventFilter(this);
         deleteLater();
     }
@@ -56,7 +53,9 @@ void disableKeepingFocusPlace(QWidget* control) {
     // window is not active, so that is the focus to keep in place.
     QWidget* window = control->window();
     const bool holdsFocus = control->hasFocus() || window->focusWidget() == control;
-    if (holdsFocus && !control->property(kPending).toBool()) {
+    // Once parked the control holds the focus no more, so a refresh that
+    // disables it again leaves the place as it is.
+    if (holdsFocus) {
         for (QObject* older : window->findChildren<QObject*>(QLatin1String(kReturnName)))
             if (auto* place = dynamic_cast<FocusReturn*>(older)) place->cancel();
         new FocusReturn(control);

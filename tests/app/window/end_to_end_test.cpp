@@ -191,10 +191,8 @@ protected:
         waitIdle(control);
         auto* page = window->findChild<QScrollArea*>(QString::fromLatin1(c.scroll));
         ASSERT_NE(page, nullptr);
-        // The control at the bottom edge of the view: a jump to a later stop would scroll.
         QScrollBar* bar = page->verticalScrollBar();
-        bar->setValue(std::max(0, control->mapTo(page->widget(), QPoint(0, control->height())).y() -
-                                      page->viewport()->height() + 2));
+        windowtest::scrollToBottomEdge(page, control);
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control);
         const int before = bar->value();

@@ -176,9 +176,7 @@ TEST_F(WindowUpdateTest, CheckButtonKeepsTheFocusThroughItsCheck) {
         } else {
             publish(current);
         }
-        // The button at the bottom of the view, so that a jump to a later stop would scroll.
-        bar->setValue(std::max(0, check->mapTo(page->widget(), QPoint(0, check->height())).y() -
-                                      page->viewport()->height() + 2));
+        windowtest::scrollToBottomEdge(page, check);
         const int before = bar->value();
         if (c.mouse) {
             QTest::mouseClick(check, Qt::LeftButton);

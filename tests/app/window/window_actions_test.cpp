@@ -248,10 +248,8 @@ TEST_F(WindowActions, StartingARecordingKeepsThePageWhereItIs) {
         activated->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(activated));
         ASSERT_EVENTUALLY(record->isEnabled(), 5000);
-        // The button at the bottom edge of the view, the controls after it out of view.
         QScrollBar* bar = page->verticalScrollBar();
-        const int buttonBottom = record->mapTo(page->widget(), QPoint(0, record->height())).y();
-        bar->setValue(std::max(0, buttonBottom - page->viewport()->height() + 2));
+        windowtest::scrollToBottomEdge(page, record);
         ASSERT_GT(bar->maximum(), bar->value()) << "the page must scroll on, for the test to see a jump";
         const int before = bar->value();
         record->setFocus(Qt::TabFocusReason);
