@@ -166,9 +166,11 @@ void QtExtensionWindow::refresh4KPage() {
     setEnabledKeepingFocusPlace(m_browseRootButton, !m_busy);
     const bool changeable =
         m_inspection.state == webcast4k::Inspection::NotEnabled || m_inspection.state == webcast4k::Inspection::Enabled;
-    setEnabledKeepingFocusPlace(m_local4kActionButton, m_inspectionAvailable && !m_busy && !companionRunning &&
-                                                           changeable && !m_webcastInstallRoot.empty() &&
-                                                           !m_versionDirectory.empty());
+    // An inspection under way is the window's work too; Webcast Mate opening is not.
+    setEnabledKeepingFocusPlace(m_local4kActionButton,
+                                m_inspectionAvailable && !m_busy && !companionRunning && changeable &&
+                                    !m_webcastInstallRoot.empty() && !m_versionDirectory.empty(),
+                                focusLossWhile(m_busy || !m_inspectionAvailable));
 }
 
 QAbstractButton* QtExtensionWindow::setLocal4kTargetForTesting(const std::wstring& installRoot,

@@ -31,6 +31,7 @@
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
+#include "app/window/naming_widgets.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/dialog.h"
@@ -137,8 +138,10 @@ QScrollArea* QtExtensionWindow::makePageScrollArea(const QString& objectName) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The page follows the focus through its controls; it is no Tab stop itself.
+    // The page follows the focus through its controls, also when Tab comes
+    // from the sidebar; it is no Tab stop itself.
     scroll->setFocusPolicy(Qt::NoFocus);
+    materials::keepFocusInView(scroll);
     QPalette palette = scroll->viewport()->palette();
     palette.setColor(QPalette::Window, QColor("#0B0B0D"));
     scroll->viewport()->setPalette(palette);

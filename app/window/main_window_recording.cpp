@@ -297,15 +297,17 @@ void QtExtensionWindow::refreshRecordingStatus() {
         accountReady = !(materials::needsAutomaticAccount(m_namingConfig) && m_accountName.isEmpty());
     } catch (...) {
     }
-    m_recordingButton->setEnabled(!stopping && (alive || accountReady));
+    setEnabledKeepingFocusPlace(m_recordingButton, !stopping && (alive || accountReady),
+                                focusLossWhile(stopping || m_recordingOperationBusy));
     m_recordingButton->setText(stopping       ? QStringLiteral("正在停止并保存…")
                                : alive        ? QStringLiteral("停止分段录制")
                                : accountReady ? QStringLiteral("启用分段录制")
                                               : QStringLiteral("等待账号名称"));
-    setEnabledKeepingFocusPlace(m_recordingIntervalBox, !alive);
-    setEnabledKeepingFocusPlace(m_recordingModeCombo, !alive);
+    const FocusLoss why = focusLossWhile(m_recordingOperationBusy);
+    setEnabledKeepingFocusPlace(m_recordingIntervalBox, !alive, why);
+    setEnabledKeepingFocusPlace(m_recordingModeCombo, !alive, why);
     if (m_namingSummary)
-        setEnabledKeepingFocusPlace(m_namingSummary->editButton(), !alive && !m_recordingOperationBusy);
+        setEnabledKeepingFocusPlace(m_namingSummary->editButton(), !alive && !m_recordingOperationBusy, why);
 }
 
 void QtExtensionWindow::adoptRecordingSupervisor(std::shared_ptr<StartedProcess> process, platform::Event stopEvent) {

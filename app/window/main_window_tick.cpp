@@ -142,15 +142,19 @@ void QtExtensionWindow::refreshUi() {
         !m_busy &&
         (needsInstall || live ||
          (facts.companionRunning && !facts.occupant && m_vcamInstallation.isInstanceUsable(settings.instance)));
-    // Each of these keeps a keyboard user's focus in place while the window's own work disables it.
-    setEnabledKeepingFocusPlace(m_outputButton, actionEnabled);
-    setEnabledKeepingFocusPlace(m_instanceCombo, !m_busy && !live && !m_vcamInstallation.usableInstances.empty());
+    // Each of these keeps a keyboard user's place while the window's own work
+    // takes it away, and hands the focus on when what the window shows does.
+    // Last in the page first: a control that hands the focus on finds the
+    // stops after it as this refresh leaves them.
+    const FocusLoss why = focusLossWhile(m_busy);
     const bool probing = m_installationFuture.valid();
-    m_redetectButton->setVisible(!live);
     setEnabledKeepingFocusPlace(m_redetectButton, !m_busy && !probing);
+    setVisibleKeepingFocusPlace(m_redetectButton, !live, why);
     m_redetectButton->setText(probing ? QStringLiteral("正在检测…") : QStringLiteral("重新检测"));
-    setEnabledKeepingFocusPlace(m_outputStartModeCombo, !m_busy && !live);
-    setEnabledKeepingFocusPlace(m_offlineTimeoutCombo, !m_busy && !live);
+    setEnabledKeepingFocusPlace(m_outputButton, actionEnabled, why);
+    setEnabledKeepingFocusPlace(m_offlineTimeoutCombo, !m_busy && !live, why);
+    setEnabledKeepingFocusPlace(m_outputStartModeCombo, !m_busy && !live, why);
+    setEnabledKeepingFocusPlace(m_instanceCombo, !m_busy && !live && !m_vcamInstallation.usableInstances.empty(), why);
     if (m_trayOutputAction) {
         m_trayOutputAction->setText(needsInstall ? QStringLiteral("安装 Loomcam（官网）")
                                     : live       ? QStringLiteral("停止 Loomcam 主画布输出")

@@ -47,7 +47,8 @@ void QtExtensionWindow::onUpdateStateChanged() {
                              service.state == QLatin1String("installing");
         setEnabledKeepingFocusPlace(m_checkUpdateButton, !working);
     }
-    if (m_viewUpdateButton) m_viewUpdateButton->setVisible(updates::isNewerRelease(service.offer));
+    // An offer that goes does not come back with the work's end.
+    setVisibleKeepingFocusPlace(m_viewUpdateButton, updates::isNewerRelease(service.offer), FocusLoss::StateChange);
     if (m_updateDialog && updateDialogHooks().refresh) updateDialogHooks().refresh(m_updateDialog);
     if (service.promptPending && isVisible() && !isMinimized() && !m_busy && !QApplication::activeModalWidget())
         openUpdateDialog();

@@ -35,6 +35,8 @@
 // (DIR/window_tab-output-<n>-dark.png, DIR/window_tab-exit-<n>-dark.png), the
 // sidebar at rest and with an entry under the pointer
 // (DIR/window_sidebar-rest-dark.png, DIR/window_sidebar-hover-dark.png), the
+// settings page scrolled down and entered with Tab from the sidebar, its
+// product link ringed (DIR/window_settings-link-keyboard-dark.png), the
 // recording page as a recording starts (DIR/window_recording-starting-dark.png),
 // and the output button after a start and after a stop, each begun with the
 // Space key (DIR/window_output-keyboard-started-dark.png,
@@ -335,6 +337,31 @@ bool shootSidebar(QWidget* window, const QString& outDir) {
     ok = save(sidebar, outDir, QStringLiteral("window_sidebar-hover")) && ok;
     entries.at(1)->setInteractionState(fluent::basicinput::Button::Rest);
     return ok;
+}
+
+// The settings page scrolled to its end, then Tab from the sidebar's last
+// entry: the product link at the top of the page comes into view, ringed.
+bool shootLinkFromSidebar(QWidget* window, const QString& outDir) {
+    tovask::ui::showMainWindowPage(window, tovask::ui::SettingsPage);
+    auto* page = window->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    auto* sidebar = window->findChild<QWidget*>(QStringLiteral("sidebar"));
+    if (!page || !sidebar) return false;
+    QList<tovask::ui::Button*> entries = sidebar->findChildren<tovask::ui::Button*>(QStringLiteral("navButton"));
+    if (entries.isEmpty()) return false;
+    window->activateWindow();
+    settle();
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const int scrolled = page->verticalScrollBar()->value();
+    entries.last()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(entries.last(), Qt::Key_Tab);
+    settle();
+    auto* link = qobject_cast<QLabel*>(QApplication::focusWidget());
+    const QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+    std::printf("window_settings-link-keyboard: page scrolled %d, then %d; focus on %s; ring %s\n", scrolled,
+                page->verticalScrollBar()->value(),
+                link && link->text().contains(QStringLiteral("<a ")) ? "the product link" : "something else",
+                ring && link && ring->geometry().contains(link->geometry()) ? "around it" : "not on it");
+    return save(window, outDir, QStringLiteral("window_settings-link-keyboard")) && link && scrolled > 0;
 }
 
 // The recording page right after "启用分段录制": its controls disabled while it starts.
@@ -650,6 +677,7 @@ int main(int argc, char** argv) {
     dialog.hide();
 
     ok = shootSidebar(window.get(), outDir) && ok;
+    ok = shootLinkFromSidebar(window.get(), outDir) && ok;
     tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
     ok = shootTabCycle(window.get(), window.get(), outDir, QStringLiteral("window_tab-output")) && ok;
     ok = shootLocal4kConfirmations(window.get(), userRoot, outDir) && ok;

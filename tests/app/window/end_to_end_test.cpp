@@ -134,7 +134,7 @@ protected:
 // A keyboard user keeps their place through the window's own work: the
 // control they acted from, or that held the focus while the tray started the
 // work, has the focus and its ring once the work is over, and the page did
-// not scroll. Every control here is disabled while the work runs.
+// not scroll. Every control here is disabled or hidden while the work runs.
 class KeyboardFocus : public WindowEndToEnd {
 protected:
     void SetUp() override {
@@ -199,8 +199,8 @@ protected:
 
         c.act(control);
         ASSERT_EVENTUALLY(QApplication::focusWidget() == control, 30000)
-            << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                                   : "nothing");
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         EXPECT_EQ(bar->value(), before) << "the page scrolled";
         QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
         ASSERT_NE(ring, nullptr) << "no focus ring shows";
@@ -322,18 +322,24 @@ TEST_F(KeyboardFocus, OutputControlsKeepTheFocusThroughStartAndStop) {
          [&](QWidget*) { succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已停止，实例已经释放。"); }},
         {"output button, Space: start refused", tovask::ui::OutputPage, "vcamPageScroll", output,
          [&](QWidget* control) { refused([control] { press(control); }); }},
-        {"instance list: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll",
-         combo(0, "Loomcam "), startAndStopFromTray},
+        {"instance list: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "Loomcam "),
+         startAndStopFromTray},
         {"instance list: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "Loomcam "),
          refusedFromTray},
         {"start mode: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "手动启动"),
          startAndStopFromTray},
-        {"start mode: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "手动启动"),
-         refusedFromTray},
+        {"start mode: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "手动启动"), refusedFromTray},
         {"offline wait: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll",
          combo(1, "5 分钟后停止（推荐）"), startAndStopFromTray},
         {"offline wait: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(1, "5 分钟后停止（推荐）"),
          refusedFromTray},
+        // Hidden while the output runs, it takes the focus back once shown again.
+        {"redetect: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll",
+         [this] {
+             auto* button = buttonWithText(QStringLiteral("重新检测"));
+             return button ? button : buttonWithText(QStringLiteral("正在检测…"));
+         },
+         startAndStopFromTray},
     };
     for (const Case& c : cases) run(c);
     chain.expectNothingLeft();

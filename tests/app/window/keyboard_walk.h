@@ -59,9 +59,8 @@ inline ::testing::AssertionResult stopIsShown(QWidget* focus) {
     for (QWidget* inner = focus; QAbstractScrollArea* area = scrollAreaShowing(inner); inner = area) {
         const QRect at(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
         if (!area->viewport()->rect().contains(at))
-            return ::testing::AssertionFailure()
-                   << "not whole in view: at y " << at.top() << ".." << at.bottom() << " of a viewport "
-                   << area->viewport()->height() << " high";
+            return ::testing::AssertionFailure() << "not whole in view: at y " << at.top() << ".." << at.bottom()
+                                                 << " of a viewport " << area->viewport()->height() << " high";
     }
     QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
     if (!ring) return ::testing::AssertionFailure() << "no focus ring";
@@ -89,8 +88,8 @@ inline ::testing::AssertionResult walkOneWay(bool forward, int bound, std::vecto
         if (now == at)
             return ::testing::AssertionFailure() << key << " " << press << " kept the focus on " << describe(at);
         if (::testing::AssertionResult shown = stopIsShown(now.widget); !shown)
-            return ::testing::AssertionFailure() << key << " " << press << " to " << describe(now) << ": "
-                                                 << shown.message();
+            return ::testing::AssertionFailure()
+                   << key << " " << press << " to " << describe(now) << ": " << shown.message();
         visited->push_back(now);
         if (now == start) return ::testing::AssertionSuccess();
         at = now;

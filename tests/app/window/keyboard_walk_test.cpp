@@ -1,5 +1,7 @@
 // The keyboard walk: every page of the main window and every dialog it opens,
 // round with Tab and back with Shift+Tab.
+#include "keyboard_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,7 +22,6 @@
 #include "app/window/button.h"
 #include "app/window/main_window.h"
 #include "app/window/output_exit_dialog.h"
-#include "keyboard_walk.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
@@ -47,13 +48,24 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         window = tovask::ui::createMainWindow({});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The first check of the camera has answered (none is installed here);
+        // then the tick stops, so that no later check changes the stops mid-walk.
+        ASSERT_EVENTUALLY(button("前往 Loomcam 官网") && button("前往 Loomcam 官网")->isEnabled() &&
+                              button("重新检测") && button("重新检测")->isEnabled(),
+                          20000);
+        window->findChild<QTimer*>(QStringLiteral("tickTimer"))->stop();
+    }
+
+    tovask::ui::Button* button(const char* text) const {
+        for (auto* candidate : window->findChildren<tovask::ui::Button*>())
+            if (candidate->text() == QString::fromUtf8(text)) return candidate;
+        return nullptr;
     }
 
     tovask::ui::Button* firstSidebarButton() const {
         auto* sidebar = window->findChild<QFrame*>(QStringLiteral("sidebar"));
         for (int i = 0; sidebar && i < sidebar->layout()->count(); ++i)
-            if (auto* button = qobject_cast<tovask::ui::Button*>(sidebar->layout()->itemAt(i)->widget()))
-                return button;
+            if (auto* button = qobject_cast<tovask::ui::Button*>(sidebar->layout()->itemAt(i)->widget())) return button;
         return nullptr;
     }
 
@@ -63,8 +75,9 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         tovask::ui::showMainWindowPage(window.get(), page);
         auto* area = window->findChild<QScrollArea*>(QString::fromLatin1(scroll));
         ASSERT_NE(area, nullptr);
-        // The smallest window, so that every page scrolls.
-        window->resize(window->minimumSize());
+        // A low window, so that every page scrolls.
+        window->setMinimumHeight(0);
+        window->resize(window->width(), 400);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar* bar = area->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << scroll << " does not scroll";
@@ -79,7 +92,7 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         auto* timer = new QTimer(qApp);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, walk] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
+            if (!box || !box->isActiveWindow()) return;
             timer->deleteLater();
             walk();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
@@ -119,7 +132,10 @@ const Surface kSurfaces[] = {
          QTest::keyClick(t.window.get(), Qt::Key_Tab);
          tovask::ui::OutputExitDialog dialog(t.window.get());
          dialog.open();
-         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+         // As a window manager does for a new window (the offscreen platform does not).
+         dialog.activateWindow();
+         ASSERT_EVENTUALLY(QApplication::activeWindow() == &dialog, 5000);
+         ASSERT_TRUE(dialog.isAncestorOf(QApplication::focusWidget())) << "opened with no focused control";
          walk();
          dialog.reject();
      }},
@@ -128,8 +144,8 @@ const Surface kSurfaces[] = {
          const fs::path root = t.env.root() / "webcast_mate";
          fs::create_directories(root / "1.2.3");
          tovask::ui::showMainWindowPage(t.window.get(), tovask::ui::Local4KPage);
-         QAbstractButton* action = tovask::ui::setLocal4kTargetForTesting(t.window.get(), root.wstring(),
-                                                                          (root / "1.2.3").wstring(), 1);
+         QAbstractButton* action =
+             tovask::ui::setLocal4kTargetForTesting(t.window.get(), root.wstring(), (root / "1.2.3").wstring(), 1);
          ASSERT_NE(action, nullptr);
          action->setFocus(Qt::TabFocusReason);
          KeyboardWalk::walkNextMessageBox(walk);

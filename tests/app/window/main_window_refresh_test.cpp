@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "app/output/vcam_identifiers.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
+#include "keyboard_walk.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
 #include "platform/clock.h"
@@ -391,3 +394,59 @@ TEST_F(RefreshFixture, DestroyedWhileBackgroundWorkRuns) {
     // The reconciliation still finished its clean-up without a window.
     EXPECT_FALSE(fs::exists(tovask::outputSessionRecordPath()));
 }
+
+namespace {
+
+// A control that what the window shows takes away, with no work of the window
+// running, hands the focus on to the next stop, ring shown: the focus is not
+// parked on the window for good.
+TEST_F(RefreshFixture, ControlsTakenAwayByWhatTheWindowShowsHandTheFocusOn) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
+    const auto button = [this](const char* text) -> tovask::ui::Button* {
+        for (auto* candidate : window->findChildren<tovask::ui::Button*>())
+            if (candidate->text() == QString::fromUtf8(text)) return candidate;
+        return nullptr;
+    };
+    // As the user gets there: with Tab.
+    const auto tabTo = [this](QWidget* target) {
+        for (int press = 0; press < 40 && QApplication::focusWidget() != target; ++press)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reaches it";
+    };
+    const auto handedOn = [this](QWidget* from) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus != window.get() && focus != from)
+            << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+        if (focus) {
+            EXPECT_TRUE(windowtest::stopIsShown(focus));
+        }
+    };
+
+    // The camera installed while Webcast Mate is closed: "前往 Loomcam 官网"
+    // becomes a start that cannot run.
+    ASSERT_EVENTUALLY(button("前往 Loomcam 官网") && button("前往 Loomcam 官网")->isEnabled(), kTwoTicks);
+    QWidget* output = button("前往 Loomcam 官网");
+    tabTo(output);
+    installCamera(0b1111);
+    tovask::ui::advanceMainWindowClockForTesting(std::chrono::seconds(5));
+    ASSERT_EVENTUALLY(button("启动 Loomcam 主画布输出") && !output->isEnabled(), kTwoTicks);
+    handedOn(output);
+    // The next stop, not the top of the window.
+    EXPECT_EQ(QApplication::focusWidget(), button("重新检测"));
+
+    // An output started elsewhere hides "重新检测".
+    QWidget* redetect = button("重新检测");
+    ASSERT_NE(redetect, nullptr);
+    ASSERT_EVENTUALLY(redetect->isEnabled(), kTwoTicks);
+    tabTo(redetect);
+    Sleeper supervisor;
+    const platform::FileMapping beacon = quietBeacon(4242, 99);
+    writeJson(tovask::outputSessionRecordPath(), sessionRecord(supervisor.process, 4242, 99));
+    ASSERT_EVENTUALLY(redetect->isHidden(), kTwoTicks);
+    handedOn(redetect);
+}
+
+}  // namespace
