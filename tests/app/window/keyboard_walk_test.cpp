@@ -62,15 +62,15 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         return nullptr;
     }
 
-    tovask::ui::Button* firstSidebarButton() const {
-        auto* sidebar = window->findChild<QFrame*>(QStringLiteral("sidebar"));
-        for (int i = 0; sidebar && i < sidebar->layout()->count(); ++i)
-            if (auto* button = qobject_cast<tovask::ui::Button*>(sidebar->layout()->itemAt(i)->widget())) return button;
+    // The sidebar's entry of the page shown: the sidebar's stop, where the user came from.
+    tovask::ui::Button* checkedSidebarButton() const {
+        for (auto* entry : window->findChildren<tovask::ui::Button*>(QStringLiteral("navButton")))
+            if (entry->isChecked()) return entry;
         return nullptr;
     }
 
-    // The page shown and scrolled to its end, the focus on the sidebar's first
-    // button: the walk enters the page from outside its scroll area.
+    // The page shown and scrolled to its end, the focus on its sidebar entry:
+    // the walk enters the page from outside its scroll area.
     void openPage(int page, const char* scroll) {
         tovask::ui::showMainWindowPage(window.get(), page);
         auto* area = window->findChild<QScrollArea*>(QString::fromLatin1(scroll));
@@ -82,9 +82,9 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         QScrollBar* bar = area->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << scroll << " does not scroll";
         bar->setValue(bar->maximum());
-        tovask::ui::Button* first = firstSidebarButton();
-        ASSERT_NE(first, nullptr);
-        first->setFocus(Qt::TabFocusReason);
+        tovask::ui::Button* entry = checkedSidebarButton();
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus(Qt::TabFocusReason);
     }
 
     // Runs `walk` inside the modal loop of the next message box, then closes it with Escape.
