@@ -471,7 +471,7 @@ TEST_F(UpdateDialogTest, LinksAreTabStopsThatEnterOpensAndTabLeaves) {
         {Qt::Key_Tab, Elsewhere, nullptr}, {Qt::Key_Backtab, Second, "c"},     {Qt::Key_Backtab, Second, "b"},
         {Qt::Key_Backtab, First, "a"},     {Qt::Key_Backtab, Before, nullptr},
     };
-    QList<QUrl> opened;
+    qsizetype opened = 0;
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.key == Qt::Key_Tab       ? "Tab"
                                  : step.key == Qt::Key_Backtab ? "Shift+Tab"
@@ -497,8 +497,8 @@ TEST_F(UpdateDialogTest, LinksAreTabStopsThatEnterOpensAndTabLeaves) {
         }
         if (!step.opens) continue;
         QTest::keyClick(focus, Qt::Key_Return);
-        opened.append(QUrl(href(step.opens)));
-        EXPECT_EQ(catcher.opened, opened);
+        ASSERT_EQ(catcher.opened.size(), ++opened) << "Enter opened nothing";
+        EXPECT_EQ(catcher.opened.last().toString(), href(step.opens));
         EXPECT_EQ(QApplication::focusWidget(), focus);
     }
 }
