@@ -3,10 +3,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPixmap>
@@ -26,6 +24,7 @@
 #include "app/window/button.h"
 #include "app/window/focus_return.h"
 #include "app/window/install_root_picker.h"
+#include "app/window/link_label.h"
 #include "app/window/main_window_p.h"
 #include "app/window/menu.h"
 #include "app/window/naming_dialog.h"
@@ -50,26 +49,6 @@ namespace {
 
 const QString kProductSiteUrl = QStringLiteral("https://vantrel.tovask.example");
 const QString kMakerAccountId = QStringLiteral("tovask");
-
-// Tab brings Qt's link label the focus without marking its link, so Enter
-// would open nothing before a second Tab marked it. Arriving by Tab (Shift+Tab)
-// marks its first (last) link at once, with the step Qt takes for a Tab inside
-// the label; the next Tab leaves it, as it leaves a button.
-class LinkMarkedOnArrival : public QObject {
-public:
-    explicit LinkMarkedOnArrival(QLabel* label) : QObject(label) { label->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn) return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            QKeyEvent step(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
-                           Qt::NoModifier);
-            QCoreApplication::sendEvent(watched, &step);
-        }
-        return false;
-    }
-};
 
 struct PageHeader {
     QString title;
@@ -402,12 +381,8 @@ QWidget* QtExtensionWindow::buildSettingsPage() {
     auto* product = makeCard();
     auto* productLayout = cardLayout(product, 10);
     productLayout->addWidget(makeLabel(QStringLiteral("Vantrel 1.0.2"), QStringLiteral("moduleTitle")));
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#77E4B7;\">%1</a>").arg(kProductSiteUrl));
-    link->setTextFormat(Qt::RichText);
+    auto* link = new LinkLabel(QStringLiteral("<a href=\"%1\" style=\"color:#77E4B7;\">%1</a>").arg(kProductSiteUrl));
     link->setOpenExternalLinks(true);
-    // A Tab stop whose Enter opens the link, as a click does.
-    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    new LinkMarkedOnArrival(link);
     productLayout->addWidget(link, 0, Qt::AlignLeft);
     auto* account = makeLabel(QStringLiteral("Vevevi 号：") + kMakerAccountId, QStringLiteral("secondary"));
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -24,7 +24,9 @@
 #include "app/updates/update_service.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
+#include "app/window/link_label.h"
 #include "app/window/main_window.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/core/painting.h"
 #include "kit/scrolling/scroll_bar.h"
 
@@ -48,13 +50,18 @@ bool linkAllowed(const QString& address) {
     return answer.value(QLatin1String("value")).toBool(false);
 }
 
+// Only a label that shows a link is a Tab stop; the rest are selectable text.
 QLabel* makeLabel(const QString& text, QWidget* parent, Qt::TextFormat format) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(format);
-    label->setText(text);
+    QLabel* label = nullptr;
+    if (format == Qt::RichText && ui::LinkLabel::showsLink(text)) {
+        label = new ui::LinkLabel(text, parent);
+    } else {
+        label = new QLabel(parent);
+        label->setTextFormat(format);
+        label->setText(text);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
-                                   Qt::LinksAccessibleByKeyboard);
     label->setOpenExternalLinks(false);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { openCheckedLink(link); });
@@ -284,6 +291,16 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return fluent::dialogs_flyouts::Dialog::eventFilter(watched, event);
 }
 
+bool Dialog::focusNextPrevChild(bool next) {
+    const bool moved = fluent::dialogs_flyouts::Dialog::focusNextPrevChild(next);
+    // Qt's scroll area brings a stop into view only when the focus moves on
+    // inside it, not when Tab comes into the notes from the buttons.
+    QWidget* focus = QApplication::focusWidget();
+    if (moved && focus && m_notesContent && m_notesContent->isAncestorOf(focus))
+        m_notesArea->ensureWidgetVisible(focus);
+    return moved;
+}
+
 void Dialog::showEvent(QShowEvent* event) {
     fitToHost();
     fluent::dialogs_flyouts::Dialog::showEvent(event);
@@ -325,6 +342,10 @@ void Dialog::renderDocument(const QJsonObject& document) {
     }
     layout->addStretch();
     m_notesArea->setWidget(m_notesContent);
+    // The keyboard scrolls the notes by moving through their controls; notes
+    // with none scroll with the area itself as the stop. An area holding stops
+    // is a container, which shows no focus ring, so it is no stop then.
+    m_notesArea->setFocusPolicy(fluent::firstTabStop(m_notesContent) ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void Dialog::renderBlock(const QJsonObject& block, QBoxLayout* layout) {

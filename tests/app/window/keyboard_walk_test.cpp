@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -19,9 +22,13 @@
 #include <ostream>
 #include <string>
 
+#include "app/updates/dialog/update_dialog.h"
+#include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
 #include "app/window/output_exit_dialog.h"
+#include "kit/core/keyboard_focus.h"
+#include "tests/app/updates/service/update_test_support.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
 #include "window_test_support.h"
@@ -39,8 +46,24 @@ struct Surface {
     std::function<void(KeyboardWalk& t, const std::function<void()>& walk)> run;
 };
 
+// The local update server with its test CA and the release setup that trusts
+// them, for the update dialog's walk.
+struct UpdateStage : updatetest::UpdateServiceTest {
+    using UpdateServiceTest::pki;
+    using UpdateServiceTest::publish;
+    void TestBody() override {}
+
+    // The release's notes document with these blocks.
+    static QByteArray documentWith(const updatetest::Release& release, const QJsonArray& blocks) {
+        QJsonObject document = QJsonDocument::fromJson(validDocument(release)).object();
+        document[QStringLiteral("blocks")] = blocks;
+        return QJsonDocument(document).toJson(QJsonDocument::Compact);
+    }
+};
+
 struct KeyboardWalk : ::testing::TestWithParam<Surface> {
     testsupport::TestEnvironment env;
+    std::unique_ptr<UpdateStage> updates;  // outlives the window, whose service talks to it
     std::unique_ptr<QWidget> window;
 
     void SetUp() override {
@@ -85,6 +108,34 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         tovask::ui::Button* entry = checkedSidebarButton();
         ASSERT_NE(entry, nullptr);
         entry->setFocus(Qt::TabFocusReason);
+    }
+
+    // A new window over an update server that publishes a release with these
+    // notes; its check opens the update dialog, which shows them.
+    void openUpdateDialog(const QJsonArray& blocks) {
+        window.reset();
+        updates = std::make_unique<UpdateStage>();
+        updatetest::Release release;
+        release.document = UpdateStage::documentWith(release, blocks);
+        updates->publish(release);
+        tovask::updates::installMainWindowUpdateDialog();
+        window = tovask::ui::createMainWindow({});
+        tovask::updates::Service* service = tovask::ui::mainWindowUpdateServiceForTesting(window.get());
+        ASSERT_NE(service, nullptr);
+        service->setTrustedCertificatesForTesting({updates->pki.ca()});
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        service->check(true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* dialog = window->findChild<tovask::updates::Dialog*>();
+                if (!dialog || !dialog->isVisible()) return false;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->text().contains(QStringLiteral("<a href="))) return true;
+                return false;
+            },
+            15000))
+            << "the dialog never showed the release's notes";
     }
 
     // Runs `walk` inside the modal loop of the next message box, then closes it with Escape.
@@ -150,6 +201,39 @@ const Surface kSurfaces[] = {
          action->setFocus(Qt::TabFocusReason);
          KeyboardWalk::walkNextMessageBox(walk);
          QTest::keyClick(action, Qt::Key_Space);
+     }},
+    {"UpdateDialog", 16,
+     [](KeyboardWalk& t, const std::function<void()>& walk) {
+         const QString help = QString::fromLatin1(updatetest::kHelpOrigin) + QStringLiteral("help/");
+         const auto text = [](const QString& words) { return QJsonObject{{"text", words}}; };
+         const auto link = [&](const QString& words, const QString& page) {
+             return QJsonObject{{"text", words}, {"href", help + page}};
+         };
+         const auto paragraph = [](const QJsonArray& content) {
+             return QJsonObject{{"type", "paragraph"}, {"content", content}};
+         };
+         QJsonArray blocks{
+             QJsonObject{{"type", "heading"}, {"level", 2}, {"content", QJsonArray{text("新功能")}}},
+             paragraph({link(QStringLiteral("帮助中心"), "faq"), text(QStringLiteral("说明了新的选项。"))}),
+             paragraph({text(QStringLiteral("修复若干问题。"))})};
+         // Enough plain text that the notes scroll, the last links out of view at first.
+         for (int i = 1; i <= 12; ++i) blocks.append(paragraph({text(QStringLiteral("第 %1 段说明文字。").arg(i))}));
+         blocks.append(paragraph({text(QStringLiteral("详见 ")), link(QStringLiteral("更新日志"), "changes"),
+                                  text(QStringLiteral(" 与 ")), link(QStringLiteral("已知问题"), "issues"),
+                                  text(QStringLiteral("。"))}));
+         blocks.append(paragraph({text(QStringLiteral("感谢使用。"))}));
+         t.openUpdateDialog(blocks);
+         auto* dialog = t.window->findChild<tovask::updates::Dialog*>();
+         ASSERT_NE(dialog, nullptr);
+         // The notes at their end, so that Tab from the buttons into them must scroll.
+         QScrollBar* bar = dialog->notesAreaForTesting()->verticalScrollBar();
+         ASSERT_GT(bar->maximum(), 0) << "the notes do not scroll";
+         bar->setValue(bar->maximum());
+         QWidget* first = fluent::firstTabStop(dialog);
+         ASSERT_NE(first, nullptr);
+         first->setFocus(Qt::TabFocusReason);
+         walk();
+         dialog->reject();
      }},
 };
 

@@ -528,7 +528,8 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
 }
 
 // The product card's link on the settings page is a Tab stop like the buttons
-// round it: the focus ring shows round it, and Enter opens it.
+// round it: the focus ring shows round it, Enter opens it, and Tab or
+// Shift+Tab leaves it.
 TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
     testsupport::LinkCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
@@ -544,9 +545,10 @@ TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(link->isVisible());
 
+    QWidget* previous = nullptr;
     for (int step = 0; step < 40 && QApplication::focusWidget() != link; ++step) {
-        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QTest::keyClick(from, Qt::Key_Tab);
+        previous = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(previous, Qt::Key_Tab);
     }
     ASSERT_EQ(QApplication::focusWidget(), link) << "Tab never reaches the link";
     QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
@@ -567,6 +569,14 @@ TEST_F(WindowFixture, TheProductLinkIsReachedByTabAndOpensWithEnter) {
     ASSERT_EQ(QApplication::focusWidget(), link);
     QTest::keyClick(link, Qt::Key_Enter);
     EXPECT_EQ(catcher.opened, (QList<QUrl>{site, site}));
+
+    // Shift+Tab leaves it as well, whichever way the focus came to it.
+    QTest::keyClick(link, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), previous) << "Shift+Tab, arrived by Shift+Tab";
+    QTest::keyClick(previous, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), previous) << "Shift+Tab, arrived by Tab";
 }
 
 // Disabled controls of the window show the disabled text colour, whatever

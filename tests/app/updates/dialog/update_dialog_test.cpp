@@ -1,5 +1,6 @@
 #include "app/updates/dialog/update_dialog.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
+#include <string>
 
 #include "app/updates/dialog/aspect_image.h"
 #include "app/updates/dialog/release_video.h"
@@ -409,6 +412,95 @@ TEST_F(UpdateDialogTest, OnlyAllowedLinksOpen) {
     tovask::updates::openCheckedLink(QString::fromLatin1(kHelpOrigin) + "help/faq");
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(catcher.opened, (QList<QUrl>{QUrl(QString::fromLatin1(kHelpOrigin) + "help/faq")}));
+}
+
+// A label that shows links is one Tab stop with a link marked, so Enter opens
+// it at once; Tab and Shift+Tab step through its links and then leave it.
+// Labels without a link are no stops at all.
+TEST_F(UpdateDialogTest, LinksAreTabStopsThatEnterOpensAndTabLeaves) {
+    testsupport::LinkCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    const std::shared_ptr<void> unset(nullptr, [](void*) { QDesktopServices::unsetUrlHandler("https"); });
+    const auto href = [](const char* page) { return QString::fromLatin1(kHelpOrigin) + "help/" + page; };
+    const auto link = [](const QString& text, const QString& address) {
+        return QJsonObject{{"text", text}, {"href", address}};
+    };
+    const auto paragraph = [](const QJsonArray& content) {
+        return QJsonObject{{"type", "paragraph"}, {"content", content}};
+    };
+    const QJsonArray blocks{
+        paragraph(runs("只有文字")),
+        // Starting with its link: Qt's backward search from there finds the same link again.
+        paragraph({link("a", href("a")), QJsonObject{{"text", " 之后的文字"}}}),
+        paragraph(
+            {QJsonObject{{"text", "前 "}}, link("b", href("b")), QJsonObject{{"text", " 中 "}}, link("c", href("c"))}),
+        paragraph({link("elsewhere", "https://evil.example/")}),
+    };
+    Dialog* dialog = openDialog();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    dialog->renderDocumentForTesting({{"locale", "zh-CN"}, {"resources", QJsonArray{}}, {"blocks", blocks}});
+    QLabel* first = nullptr;
+    QLabel* second = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().startsWith("<a href")) first = label;
+        if (label->text().startsWith("前 ")) second = label;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_EQ(bool(label->focusPolicy() & Qt::TabFocus), label == first || label == second)
+            << label->text().toStdString();
+    }
+
+    QWidget* before = nullptr;
+    for (int press = 0; press < 10 && QApplication::focusWidget() != first; ++press) {
+        before = QApplication::focusWidget();
+        ASSERT_NE(before, nullptr);
+        QTest::keyClick(before, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "Tab never reaches the first link";
+
+    enum Where { First, Second, Elsewhere, Before };
+    const struct {
+        Qt::Key key;
+        Where at;
+        const char* opens;  // what Enter opens there; null: not a link
+    } steps[] = {
+        {Qt::Key_unknown, First, "a"},     {Qt::Key_Tab, Second, "b"},         {Qt::Key_Tab, Second, "c"},
+        {Qt::Key_Tab, Elsewhere, nullptr}, {Qt::Key_Backtab, Second, "c"},     {Qt::Key_Backtab, Second, "b"},
+        {Qt::Key_Backtab, First, "a"},     {Qt::Key_Backtab, Before, nullptr},
+    };
+    qsizetype opened = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key == Qt::Key_Tab       ? "Tab"
+                                 : step.key == Qt::Key_Backtab ? "Shift+Tab"
+                                                               : "") +
+                     " to " + (step.opens ? step.opens : "a control"));
+        if (step.key != Qt::Key_unknown) QTest::keyClick(QApplication::focusWidget(), step.key);
+        QWidget* focus = QApplication::focusWidget();
+        switch (step.at) {
+            case First:
+                ASSERT_EQ(focus, first);
+                break;
+            case Second:
+                ASSERT_EQ(focus, second);
+                break;
+            case Elsewhere:
+                ASSERT_NE(focus, nullptr);
+                ASSERT_NE(focus, first);
+                ASSERT_NE(focus, second);
+                break;
+            case Before:
+                ASSERT_EQ(focus, before);
+                break;
+        }
+        if (!step.opens) continue;
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(catcher.opened.size(), ++opened) << "Enter opened nothing";
+        EXPECT_EQ(catcher.opened.last().toString(), href(step.opens));
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
 }
 
 }  // namespace
