@@ -22,6 +22,8 @@
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
 #include "kit/basicinput/check_box.h"
+#include "kit/core/focus_visual.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/textfields/line_edit.h"
 #include "naming_test_support.h"
 #include "tests/support/qt_wait.h"
@@ -144,6 +146,36 @@ struct WindowNamingFixture : ::testing::Test {
         QTest::mouseClick(summary()->editButton(), Qt::LeftButton);
     }
 };
+
+// Space on "修改规则" opens the dialog with the keyboard on its first control,
+// ring and all, so that the next Space acts on it.
+TEST_F(WindowNamingFixture, OpenedFromTheKeyboardItsFirstControlHasTheFocusAndTheRing) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAbstractButton* edit = summary()->editButton();
+    edit->setFocus(Qt::TabFocusReason);
+    bool opened = false;
+    QTimer::singleShot(0, window.get(), [this, &opened] {
+        opened = true;
+        const std::shared_ptr<void> close(nullptr, [this](void*) {
+            if (dialog()) dialog()->reject();
+        });
+        auto* enabled = dialog()->findChild<QCheckBox*>(QStringLiteral("namingEnabled"));
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_EQ(fluent::firstTabStop(dialog()), enabled);
+        ASSERT_EQ(QApplication::focusWidget(), enabled);
+        QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->parentWidget(), enabled->parentWidget());
+        EXPECT_TRUE(ring->geometry().contains(enabled->geometry()));
+        const bool was = enabled->isChecked();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_NE(enabled->isChecked(), was);
+    });
+    QTest::keyClick(edit, Qt::Key_Space);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialog(), nullptr);
+}
 
 // Where the editor's visible stretch starts, and whether a widget shows whole or not at all.
 struct ScrollView {
