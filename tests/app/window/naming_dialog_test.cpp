@@ -345,6 +345,49 @@ TEST_F(DialogFixture, TabWalksTheStopsInTheirOrderOnScreenAndShowsEach) {
     }
 }
 
+// Space on "高级设置" opens its section below it and Space on "收起高级设置"
+// closes it, wherever the toggle sat in the view: the toggle stays whole in
+// view with its ring, though the preview above it grows or shrinks too.
+TEST_F(DialogFixture, TheAdvancedToggleStaysWholeInViewAsItsSectionOpensAndCloses) {
+    struct Place {
+        const char* name;
+        void (*scroll)(QScrollArea* area, QWidget* toggle);
+    };
+    const Place places[] = {
+        {"at the view's bottom edge",
+         [](QScrollArea* area, QWidget* toggle) { windowtest::scrollToBottomEdge(area, toggle); }},
+        {"where Tab brought it", [](QScrollArea*, QWidget*) {}},
+        {"the page at its end",
+         [](QScrollArea* area, QWidget*) {
+             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+         }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        DialogKeys keys;
+        ASSERT_NO_FATAL_FAILURE(keys.open());
+        auto* toggle = keys.child<QAbstractButton>("namingAdvancedToggle");
+        toggle->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        place.scroll(keys.view.area, toggle);
+        ASSERT_TRUE(keys.view.showsWhole(toggle));
+        // The ring lies round the toggle, on the page: whole in view or cut.
+        const auto ringInView = [&] {
+            QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+            if (!ring || ring->parentWidget() != toggle->parentWidget()) return false;
+            const QRect at(ring->mapTo(keys.view.area->viewport(), QPoint(0, 0)), ring->size());
+            return ring->geometry().contains(toggle->geometry()) && keys.view.area->viewport()->rect().contains(at);
+        };
+        for (const bool opening : {true, false}) {
+            QTest::keyClick(toggle, Qt::Key_Space);
+            ASSERT_EQ(toggle->isChecked(), opening);
+            EXPECT_EQ(toggle->text(), opening ? QStringLiteral("收起高级设置") : QStringLiteral("高级设置"));
+            QCoreApplication::processEvents();  // the section's layout and the scroll it asks for
+            EXPECT_TRUE(ringInView()) << (opening ? "opening" : "closing");
+        }
+    }
+}
+
 // An error shown in the error line makes it a stop, in its place under the
 // retry button; cleared, it is none again.
 TEST_F(DialogFixture, TheErrorLineIsAStopWhileItShowsAnError) {
