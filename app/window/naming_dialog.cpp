@@ -13,6 +13,7 @@
 #include "app/window/button.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_widgets.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/scrolling/scroll_bar.h"
 
 namespace tovask::materials {
@@ -102,6 +103,12 @@ bool NamingDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void NamingDialog::showEvent(QShowEvent* event) {
     fitNamingDialogToHost(this);
+    // The keyboard starts on a control, never on the frame: the one the editor
+    // gave it before the dialog opened (an outcome shown as its first word),
+    // else the first stop.
+    QWidget* given = focusWidget();
+    const bool keep = given && isAncestorOf(given) && (given->focusPolicy() & Qt::TabFocus);
+    setInitialFocusWidget(keep ? given : fluent::firstTabStop(this));
     fluent::dialogs_flyouts::Dialog::showEvent(event);
 }
 

@@ -251,6 +251,10 @@ void NamingEditor::connectControls() {
         m_advancedPanel->setVisible(checked);
         m_previewParts->setVisible(checked);
         m_advancedToggle->setText(checked ? QStringLiteral("收起高级设置") : QStringLiteral("高级设置"));
+        // The preview's parts above grow or shrink with the section and shift
+        // the toggle: the toggle the user pressed stays in view, the opened
+        // section below it as far as the view allows.
+        if (isVisible()) revealFromTop(m_advancedToggle, checked ? m_advancedPanel : m_advancedToggle);
     });
 }
 

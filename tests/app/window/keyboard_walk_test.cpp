@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,6 +139,41 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
             << "the dialog never showed the release's notes";
     }
 
+    // The naming dialog as Space on "修改规则" opens it, in the smallest window,
+    // its advanced section opened by Space on "高级设置" when asked. The walk
+    // starts on the first stop with the body scrolled to its end, so that Tab
+    // comes round from "取消" to a stop out of view.
+    void walkNamingDialog(bool advancedOpen, const std::function<void()>& walk) {
+        tovask::ui::showMainWindowPage(window.get(), tovask::ui::RecordingPage);
+        window->resize(window->minimumSize());
+        auto* edit = window->findChild<QAbstractButton*>(QStringLiteral("editNamingRule"));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus(Qt::TabFocusReason);
+        QTimer::singleShot(0, window.get(), [this, advancedOpen, walk] {
+            auto* dialog = window->findChild<QDialog*>(QStringLiteral("namingDialog"));
+            ASSERT_NE(dialog, nullptr);
+            const std::shared_ptr<void> close(nullptr, [dialog](void*) { dialog->reject(); });
+            QWidget* first = QApplication::focusWidget();
+            ASSERT_NE(first, nullptr);
+            if (advancedOpen) {
+                auto* toggle = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
+                ASSERT_NE(toggle, nullptr);
+                toggle->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(toggle, Qt::Key_Space);
+                ASSERT_TRUE(toggle->isChecked());
+                first->setFocus(Qt::TabFocusReason);
+            }
+            QCoreApplication::processEvents();  // the scrolls the toggle and the focus asked for
+            auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("namingScroll"));
+            ASSERT_NE(area, nullptr);
+            QScrollBar* bar = area->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the naming dialog's body does not scroll";
+            bar->setValue(bar->maximum());
+            walk();
+        });
+        QTest::keyClick(edit, Qt::Key_Space);
+    }
+
     // Runs `walk` inside the modal loop of the next message box, then closes it with Escape.
     static void walkNextMessageBox(const std::function<void()>& walk) {
         auto* timer = new QTimer(qApp);
@@ -229,12 +265,15 @@ const Surface kSurfaces[] = {
          QScrollBar* bar = dialog->notesAreaForTesting()->verticalScrollBar();
          ASSERT_GT(bar->maximum(), 0) << "the notes do not scroll";
          bar->setValue(bar->maximum());
-         QWidget* first = fluent::firstTabStop(dialog);
-         ASSERT_NE(first, nullptr);
-         first->setFocus(Qt::TabFocusReason);
+         // It opens with the focus on "稍后更新".
+         ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "opened with no focused control";
          walk();
          dialog->reject();
      }},
+    {"NamingDialogClosed", 16,
+     [](KeyboardWalk& t, const std::function<void()>& walk) { t.walkNamingDialog(false, walk); }},
+    {"NamingDialogAdvancedOpen", 24,
+     [](KeyboardWalk& t, const std::function<void()>& walk) { t.walkNamingDialog(true, walk); }},
 };
 
 // Every stop reached by Tab or Shift+Tab is a control, whole in view with its

@@ -499,8 +499,8 @@ TEST_F(WindowFixture, EveryTabStopOfTheOutputPageShowsItsFocus) {
 }
 
 // The ring belongs to controls the user acts on: the scrolling pages are no
-// Tab stops, and a container that takes the focus after a key press (the
-// naming dialog as it opens) shows none.
+// Tab stops, and no container shows one. The naming dialog, opened after a key
+// press, hands the focus to its first stop, which shows the ring.
 TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
     open();
     window->activateWindow();
@@ -521,9 +521,13 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
     EXPECT_FALSE(naming.findChild<QScrollArea*>(QStringLiteral("namingScroll"))->focusPolicy() & Qt::TabFocus);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, fluent::firstTabStop(&naming));
     QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
     EXPECT_TRUE(!ring || !fluent::firstTabStop(focus))
         << "a ring round " << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    ASSERT_NE(ring, nullptr) << "no ring round " << focus->objectName().toStdString();
+    EXPECT_EQ(ring->parentWidget(), focus->parentWidget());
+    EXPECT_TRUE(ring->geometry().contains(focus->geometry() & focus->parentWidget()->rect()));
     naming.done(0);
 }
 

@@ -22,6 +22,8 @@
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
 #include "kit/basicinput/check_box.h"
+#include "kit/core/focus_visual.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/textfields/line_edit.h"
 #include "naming_test_support.h"
 #include "tests/support/qt_wait.h"
@@ -144,6 +146,36 @@ struct WindowNamingFixture : ::testing::Test {
         QTest::mouseClick(summary()->editButton(), Qt::LeftButton);
     }
 };
+
+// Space on "修改规则" opens the dialog with the keyboard on its first control,
+// ring and all, so that the next Space acts on it.
+TEST_F(WindowNamingFixture, OpenedFromTheKeyboardItsFirstControlHasTheFocusAndTheRing) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAbstractButton* edit = summary()->editButton();
+    edit->setFocus(Qt::TabFocusReason);
+    bool opened = false;
+    QTimer::singleShot(0, window.get(), [this, &opened] {
+        opened = true;
+        const std::shared_ptr<void> close(nullptr, [this](void*) {
+            if (dialog()) dialog()->reject();
+        });
+        auto* enabled = dialog()->findChild<QCheckBox*>(QStringLiteral("namingEnabled"));
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_EQ(fluent::firstTabStop(dialog()), enabled);
+        ASSERT_EQ(QApplication::focusWidget(), enabled);
+        QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->parentWidget(), enabled->parentWidget());
+        EXPECT_TRUE(ring->geometry().contains(enabled->geometry()));
+        const bool was = enabled->isChecked();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_NE(enabled->isChecked(), was);
+    });
+    QTest::keyClick(edit, Qt::Key_Space);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialog(), nullptr);
+}
 
 // Where the editor's visible stretch starts, and whether a widget shows whole or not at all.
 struct ScrollView {
@@ -310,6 +342,49 @@ TEST_F(DialogFixture, TabWalksTheStopsInTheirOrderOnScreenAndShowsEach) {
         QList<QWidget*> backward = walk(Qt::Key_Backtab);
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(names(fromTop(backward, onScreen.first())), names(onScreen));
+    }
+}
+
+// Space on "高级设置" opens its section below it and Space on "收起高级设置"
+// closes it, wherever the toggle sat in the view: the toggle stays whole in
+// view with its ring, though the preview above it grows or shrinks too.
+TEST_F(DialogFixture, TheAdvancedToggleStaysWholeInViewAsItsSectionOpensAndCloses) {
+    struct Place {
+        const char* name;
+        void (*scroll)(QScrollArea* area, QWidget* toggle);
+    };
+    const Place places[] = {
+        {"at the view's bottom edge",
+         [](QScrollArea* area, QWidget* toggle) { windowtest::scrollToBottomEdge(area, toggle); }},
+        {"where Tab brought it", [](QScrollArea*, QWidget*) {}},
+        {"the page at its end",
+         [](QScrollArea* area, QWidget*) {
+             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+         }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        DialogKeys keys;
+        ASSERT_NO_FATAL_FAILURE(keys.open());
+        auto* toggle = keys.child<QAbstractButton>("namingAdvancedToggle");
+        toggle->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        place.scroll(keys.view.area, toggle);
+        ASSERT_TRUE(keys.view.showsWhole(toggle));
+        // The ring lies round the toggle, on the page: whole in view or cut.
+        const auto ringInView = [&] {
+            QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+            if (!ring || ring->parentWidget() != toggle->parentWidget()) return false;
+            const QRect at(ring->mapTo(keys.view.area->viewport(), QPoint(0, 0)), ring->size());
+            return ring->geometry().contains(toggle->geometry()) && keys.view.area->viewport()->rect().contains(at);
+        };
+        for (const bool opening : {true, false}) {
+            QTest::keyClick(toggle, Qt::Key_Space);
+            ASSERT_EQ(toggle->isChecked(), opening);
+            EXPECT_EQ(toggle->text(), opening ? QStringLiteral("收起高级设置") : QStringLiteral("高级设置"));
+            QCoreApplication::processEvents();  // the section's layout and the scroll it asks for
+            EXPECT_TRUE(ringInView()) << (opening ? "opening" : "closing");
+        }
     }
 }
 
