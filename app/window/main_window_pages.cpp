@@ -30,7 +30,7 @@
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
-#include "app/window/naming_widgets.h"
+#include "app/window/scroll_follow.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/dialogs_flyouts/dialog.h"
@@ -120,7 +120,7 @@ QScrollArea* QtExtensionWindow::makePageScrollArea(const QString& objectName) {
     // The page follows the focus through its controls, also when Tab comes
     // from the sidebar; it is no Tab stop itself.
     scroll->setFocusPolicy(Qt::NoFocus);
-    materials::keepFocusInView(scroll);
+    keepFocusInView(scroll);
     QPalette palette = scroll->viewport()->palette();
     palette.setColor(QPalette::Window, QColor("#0B0B0D"));
     scroll->viewport()->setPalette(palette);

@@ -13,6 +13,7 @@
 #include "app/window/button.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_widgets.h"
+#include "app/window/scroll_follow.h"
 #include "kit/core/keyboard_focus.h"
 #include "kit/scrolling/scroll_bar.h"
 
@@ -74,7 +75,7 @@ NamingDialog::NamingDialog(NamingConfig config, QWidget* parent) : fluent::dialo
     // error line below it; Tab goes down the page as it shows.
     if (auto* restore = m_editor->findChild<QWidget*>(QStringLiteral("restoreTagOrder")))
         QWidget::setTabOrder(restore, m_retryButton);
-    keepFocusInView(scroll);
+    ui::keepFocusInView(scroll);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

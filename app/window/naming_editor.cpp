@@ -15,6 +15,7 @@
 #include "app/window/button.h"
 #include "app/window/menu.h"
 #include "app/window/naming_widgets.h"
+#include "app/window/scroll_follow.h"
 #include "app/window/tag_order_list.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
@@ -245,7 +246,7 @@ void NamingEditor::connectControls() {
         // Opened by the rules as they load, the panel is simply there: the
         // dialog opens at its top, with its main switch in view. Opened later,
         // it is brought into view below its switch.
-        if (checked && isVisible()) revealFromTop(m_fixedToggle, m_fixedPanel);
+        if (checked && isVisible()) ui::revealFromTop(m_fixedToggle, m_fixedPanel);
     });
     connect(m_advancedToggle, &QAbstractButton::toggled, this, [this](bool checked) {
         m_advancedPanel->setVisible(checked);
@@ -254,7 +255,7 @@ void NamingEditor::connectControls() {
         // The preview's parts above grow or shrink with the section and shift
         // the toggle: the toggle the user pressed stays in view, the opened
         // section below it as far as the view allows.
-        if (isVisible()) revealFromTop(m_advancedToggle, checked ? m_advancedPanel : m_advancedToggle);
+        if (isVisible()) ui::revealFromTop(m_advancedToggle, checked ? m_advancedPanel : m_advancedToggle);
     });
 }
 
@@ -377,7 +378,7 @@ void NamingEditor::showValidationError(const QString& message) {
         m_projectError->setText(message);
         setRowVisible(m_fixedForm, m_projectError, true);
         m_projectField->setFocus();
-        revealFromTop(m_projectField, m_projectError);
+        ui::revealFromTop(m_projectField, m_projectError);
         return;
     }
     showNotice(message);
@@ -396,7 +397,7 @@ void NamingEditor::showNotice(const QString& message) {
     m_projectError->clear();
     setRowVisible(m_fixedForm, m_projectError, false);
     setErrorText(message);
-    revealBesideFocus(m_errorLabel);
+    ui::revealBesideFocus(m_errorLabel);
 }
 
 }  // namespace tovask::materials

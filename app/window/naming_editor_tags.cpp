@@ -10,6 +10,7 @@
 
 #include "app/window/naming_editor.h"
 #include "app/window/naming_widgets.h"
+#include "app/window/scroll_follow.h"
 #include "app/window/tag_order_list.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/textfields/line_edit.h"
@@ -153,7 +154,7 @@ void NamingEditor::addTag(const QString& field) {
     if (focus) {
         m_fixedToggle->setChecked(true);
         focus->setFocus();
-        scrollIntoView(focus);
+        ui::scrollIntoView(focus);
     }
 }
 
@@ -217,13 +218,13 @@ void NamingEditor::focusTagEditor(QListWidgetItem* item) {
         m_fixedToggle->setChecked(true);
         target->setFocus();
         target->selectAll();
-        scrollIntoView(target);
+        ui::scrollIntoView(target);
         return;
     }
     if (!m_tagFormatChoice->isEnabled()) return;
     if (auto* toggle = findChild<QPushButton*>(QStringLiteral("namingAdvancedToggle"))) toggle->setChecked(true);
     m_tagFormatChoice->setFocus();
-    scrollIntoView(m_tagFormatChoice);
+    ui::scrollIntoView(m_tagFormatChoice);
 }
 
 void NamingEditor::applyTagFormat() {

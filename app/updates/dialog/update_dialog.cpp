@@ -26,6 +26,7 @@
 #include "app/window/button.h"
 #include "app/window/link_label.h"
 #include "app/window/main_window.h"
+#include "app/window/scroll_follow.h"
 #include "kit/core/keyboard_focus.h"
 #include "kit/core/painting.h"
 #include "kit/scrolling/scroll_bar.h"
@@ -147,6 +148,8 @@ Dialog::Dialog(Service* service, QWidget* parent)
     m_notesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notesArea->setVerticalScrollBar(new fluent::scrolling::ScrollBar(Qt::Vertical, m_notesArea));
     m_notesArea->setMinimumHeight(80);
+    // Tab from the buttons into the notes brings the link it reaches into view.
+    ui::keepFocusInView(m_notesArea);
     layout->addWidget(m_notesArea, 1);
 
     m_status = makeLabel(QString(), this, Qt::PlainText);
@@ -171,6 +174,8 @@ Dialog::Dialog(Service* service, QWidget* parent)
     notes->addStretch();
     m_notesArea->setWidget(m_notesContent);
 
+    // The dialog opens with the focus on "稍后更新", the choice that changes nothing.
+    setInitialFocusWidget(m_secondary);
     connect(m_secondary, &QAbstractButton::clicked, this, [this] { onSecondary(); });
     connect(m_primary, &QAbstractButton::clicked, this, [this] { onPrimary(); });
     connect(this, &QDialog::finished, this, [this] {
@@ -291,20 +296,9 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return fluent::dialogs_flyouts::Dialog::eventFilter(watched, event);
 }
 
-bool Dialog::focusNextPrevChild(bool next) {
-    const bool moved = fluent::dialogs_flyouts::Dialog::focusNextPrevChild(next);
-    // Qt's scroll area brings a stop into view only when the focus moves on
-    // inside it, not when Tab comes into the notes from the buttons.
-    QWidget* focus = QApplication::focusWidget();
-    if (moved && focus && m_notesContent && m_notesContent->isAncestorOf(focus))
-        m_notesArea->ensureWidgetVisible(focus);
-    return moved;
-}
-
 void Dialog::showEvent(QShowEvent* event) {
     fitToHost();
     fluent::dialogs_flyouts::Dialog::showEvent(event);
-    m_secondary->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this] { loadDocument(); });
 }
 
