@@ -339,7 +339,12 @@ TEST_F(KeyboardFocus, OutputControlsKeepTheFocusThroughStartAndStop) {
              auto* button = buttonWithText(QStringLiteral("重新检测"));
              return button ? button : buttonWithText(QStringLiteral("正在检测…"));
          },
-         startAndStopFromTray},
+         [&](QWidget* control) {
+             succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已经启动。");
+             // The output runs a while: hidden, the button is enabled again meanwhile.
+             ASSERT_EVENTUALLY(control->isHidden() && control->isEnabled(), 30000);
+             succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已停止，实例已经释放。");
+         }},
     };
     for (const Case& c : cases) run(c);
     chain.expectNothingLeft();
