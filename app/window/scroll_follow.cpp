@@ -70,7 +70,13 @@ public:
         if (!content || !content->isAncestorOf(control)) return false;
         settle(m_area);
         QScrollBar* bar = m_area->verticalScrollBar();
-        bar->setValue(valueShowing(spanOnPage(content, control), bar->value(), m_area->viewport()->height()));
+        const Span span = spanOnPage(content, control);
+        const int shown = m_area->viewport()->height();
+        int value = valueShowing(span, bar->value(), shown);
+        // Going up to a stop that the top of the page shows too, the page goes
+        // to its top: the heading above the first stop comes with it.
+        if (value < bar->value() && span.bottom + kViewMargin <= shown) value = 0;
+        bar->setValue(value);
         return false;
     }
 
