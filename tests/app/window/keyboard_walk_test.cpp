@@ -192,27 +192,19 @@ void PrintTo(const Surface& surface, std::ostream* out) {
     *out << surface.name;
 }
 
+// A page of the window, entered from its sidebar entry with the page scrolled to its end.
+Surface page(const char* name, int bound, int index, const char* scroll) {
+    return {name, bound, [index, scroll](KeyboardWalk& t, const std::function<void()>& walk) {
+                t.openPage(index, scroll);
+                walk();
+            }};
+}
+
 const Surface kSurfaces[] = {
-    {"OutputPage", 20,
-     [](KeyboardWalk& t, const std::function<void()>& walk) {
-         t.openPage(tovask::ui::OutputPage, "vcamPageScroll");
-         walk();
-     }},
-    {"Local4kPage", 20,
-     [](KeyboardWalk& t, const std::function<void()>& walk) {
-         t.openPage(tovask::ui::Local4KPage, "local4kPageScroll");
-         walk();
-     }},
-    {"RecordingPage", 24,
-     [](KeyboardWalk& t, const std::function<void()>& walk) {
-         t.openPage(tovask::ui::RecordingPage, "recordingPageScroll");
-         walk();
-     }},
-    {"SettingsPage", 20,
-     [](KeyboardWalk& t, const std::function<void()>& walk) {
-         t.openPage(tovask::ui::SettingsPage, "settingsPageScroll");
-         walk();
-     }},
+    page("OutputPage", 20, tovask::ui::OutputPage, "vcamPageScroll"),
+    page("Local4kPage", 20, tovask::ui::Local4KPage, "local4kPageScroll"),
+    page("RecordingPage", 24, tovask::ui::RecordingPage, "recordingPageScroll"),
+    page("SettingsPage", 20, tovask::ui::SettingsPage, "settingsPageScroll"),
     {"OutputExitDialog", 6,
      [](KeyboardWalk& t, const std::function<void()>& walk) {
          // As the window's quit asks it, after a key press.

@@ -430,8 +430,8 @@ TEST_F(UpdateDialogTest, LinksAreTabStopsThatEnterOpensAndTabLeaves) {
     };
     const QJsonArray blocks{
         paragraph(runs("只有文字")),
-        // Starting with its link: Qt's backward search from there finds the same link again.
-        paragraph({link("a", href("a")), QJsonObject{{"text", " 之后的文字"}}}),
+        // Starting with a link: Qt's backward search from there finds the same link again.
+        paragraph({link("a", href("a")), QJsonObject{{"text", " 之后的文字 "}}, link("d", href("d"))}),
         paragraph(
             {QJsonObject{{"text", "前 "}}, link("b", href("b")), QJsonObject{{"text", " 中 "}}, link("c", href("c"))}),
         paragraph({link("elsewhere", "https://evil.example/")}),
@@ -467,9 +467,10 @@ TEST_F(UpdateDialogTest, LinksAreTabStopsThatEnterOpensAndTabLeaves) {
         Where at;
         const char* opens;  // what Enter opens there; null: not a link
     } steps[] = {
-        {Qt::Key_unknown, First, "a"},     {Qt::Key_Tab, Second, "b"},         {Qt::Key_Tab, Second, "c"},
-        {Qt::Key_Tab, Elsewhere, nullptr}, {Qt::Key_Backtab, Second, "c"},     {Qt::Key_Backtab, Second, "b"},
-        {Qt::Key_Backtab, First, "a"},     {Qt::Key_Backtab, Before, nullptr},
+        {Qt::Key_unknown, First, "a"},      {Qt::Key_Tab, First, "d"},         {Qt::Key_Tab, Second, "b"},
+        {Qt::Key_Tab, Second, "c"},         {Qt::Key_Tab, Elsewhere, nullptr}, {Qt::Key_Backtab, Second, "c"},
+        {Qt::Key_Backtab, Second, "b"},     {Qt::Key_Backtab, First, "d"},     {Qt::Key_Backtab, First, "a"},
+        {Qt::Key_Backtab, Before, nullptr},
     };
     qsizetype opened = 0;
     for (const auto& step : steps) {
