@@ -106,6 +106,10 @@ void setEnabledKeepingFocusPlace(QWidget* control, bool enabled, FocusLoss why) 
     control->setEnabled(enabled);
 }
 
+void passFocusOn(QWidget* control) {
+    if (control) letGoOfFocus(control, FocusLoss::StateChange);
+}
+
 void setVisibleKeepingFocusPlace(QWidget* control, bool visible, FocusLoss why) {
     if (!control) return;
     if (!visible && !control->isHidden()) letGoOfFocus(control, why);

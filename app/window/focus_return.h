@@ -22,6 +22,10 @@ void disableKeepingFocusPlace(QWidget* control);
 void setEnabledKeepingFocusPlace(QWidget* control, bool enabled, FocusLoss why = FocusLoss::WindowWork);
 void setVisibleKeepingFocusPlace(QWidget* control, bool visible, FocusLoss why = FocusLoss::WindowWork);
 
+// What the window shows makes the control no stop by other means (a line that
+// had a message to read): a focus it holds moves on to the next stop.
+void passFocusOn(QWidget* control);
+
 // The loss a refresh reports for a control that the window's work or its state
 // may take away: the work, while it runs.
 inline FocusLoss focusLossWhile(bool windowWorking) {

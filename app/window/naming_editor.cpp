@@ -13,6 +13,7 @@
 
 #include "app/recording/naming/naming_validation.h"
 #include "app/window/button.h"
+#include "app/window/focus_return.h"
 #include "app/window/menu.h"
 #include "app/window/naming_widgets.h"
 #include "app/window/scroll_follow.h"
@@ -267,6 +268,8 @@ void NamingEditor::popUpTagMenu() {
 // The error line takes the focus so that a shown error is read; while it has
 // nothing to say it is no Tab stop.
 void NamingEditor::setErrorText(const QString& text) {
+    // Emptied, it has nothing more to read: the keyboard moves on.
+    if (text.isEmpty()) ui::passFocusOn(m_errorLabel);
     m_errorLabel->setText(text);
     m_errorLabel->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }

@@ -407,9 +407,13 @@ TEST_F(DialogFixture, TheErrorLineIsAStopWhileItShowsAnError) {
     EXPECT_EQ(press(Qt::Key_Backtab), "namingError");
     EXPECT_EQ(press(Qt::Key_Backtab), "重试未完成命名");
 
-    // A fixed-content edit refreshes the preview, which clears the error line.
+    // A fixed-content edit refreshes the preview, which clears the error line;
+    // the keyboard, there to read it, moves on to the next stop.
+    EXPECT_EQ(press(Qt::Key_Tab), "namingError");
     keys.child<QLineEdit>("namingSession")->setText(QStringLiteral("晚场"));
     ASSERT_TRUE(error->text().isEmpty());
+    EXPECT_EQ(DialogKeys::describe(QApplication::focusWidget()), "saveNaming");
+    EXPECT_NE(fluent::FocusVisual::visibleRingForTesting(), nullptr);
     retry->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(press(Qt::Key_Tab), "saveNaming");
 }
