@@ -175,6 +175,8 @@ TEST_F(WindowNamingFixture, OpenedFromTheKeyboardItsFirstControlHasTheFocusAndTh
     QTest::keyClick(edit, Qt::Key_Space);
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialog(), nullptr);
+    // Closed, it hands the keyboard back to where it came from.
+    EXPECT_EVENTUALLY(QApplication::focusWidget() == edit, 5000);
 }
 
 // Where the editor's visible stretch starts, and whether a widget shows whole or not at all.
