@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QJsonArray>
@@ -72,11 +73,15 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
         window = tovask::ui::createMainWindow({});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        // The first check of the camera has answered (none is installed here);
-        // then the tick stops, so that no later check changes the stops mid-walk.
-        ASSERT_EVENTUALLY(button("前往 Loomcam 官网") && button("前往 Loomcam 官网")->isEnabled() &&
-                              button("重新检测") && button("重新检测")->isEnabled(),
-                          20000);
+        // The first check of the camera has answered; then the tick stops, so
+        // that no later check changes the stops mid-walk.
+        const auto cameraChecked = [this] {
+            for (auto* box : window->findChildren<QComboBox*>())
+                if (box->itemText(0) == QStringLiteral("暂无可用实例") || box->itemText(0).startsWith("Loomcam "))
+                    return true;
+            return false;
+        };
+        ASSERT_EVENTUALLY(cameraChecked() && button("重新检测") && button("重新检测")->isEnabled(), 20000);
         window->findChild<QTimer*>(QStringLiteral("tickTimer"))->stop();
     }
 

@@ -401,6 +401,11 @@ namespace {
 // running, hands the focus on to the next stop, ring shown: the focus is not
 // parked on the window for good.
 TEST_F(RefreshFixture, ControlsTakenAwayByWhatTheWindowShowsHandTheFocusOn) {
+    // Whatever an earlier test left in the registry (under Wine one for all):
+    // the camera's server file is gone, so the camera needs installing.
+    for (const auto classId : tovask::vcam::kInstanceClassIds)
+        platform::writeRegistryValue(platform::RegistryHive::ClassesRoot, tovask::vcam::serverKeyPath(classId), "",
+                                     platform::pathToUtf8(env.root() / "gone.dll"), platform::RegistryView::Force64);
     open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
