@@ -8,11 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLayout>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,7 +27,6 @@
 #include "app/window/button.h"
 #include "app/window/main_window.h"
 #include "app/window/output_exit_dialog.h"
-#include "kit/core/keyboard_focus.h"
 #include "tests/app/updates/service/update_test_support.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/test_env.h"
