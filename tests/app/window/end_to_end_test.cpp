@@ -151,9 +151,7 @@ protected:
     }
     QTimer windowManager;
     tovask::ui::Button* buttonWithText(const QString& text) const {
-        for (auto* button : window->findChildren<tovask::ui::Button*>())
-            if (button->text() == text) return button;
-        return nullptr;
+        return windowtest::buttonWithText(window.get(), text);
     }
     // The combo box whose item `index` begins with `text`.
     QComboBox* comboWithItem(int index, const QString& text) const {

@@ -83,9 +83,7 @@ struct KeyboardWalk : ::testing::TestWithParam<Surface> {
     }
 
     tovask::ui::Button* button(const char* text) const {
-        for (auto* candidate : window->findChildren<tovask::ui::Button*>())
-            if (candidate->text() == QString::fromUtf8(text)) return candidate;
-        return nullptr;
+        return windowtest::buttonWithText(window.get(), QString::fromUtf8(text));
     }
 
     // The sidebar's entry of the page shown: the sidebar's stop, where the user came from.

@@ -410,10 +410,8 @@ TEST_F(RefreshFixture, ControlsTakenAwayByWhatTheWindowShowsHandTheFocusOn) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     tovask::ui::showMainWindowPage(window.get(), tovask::ui::OutputPage);
-    const auto button = [this](const char* text) -> tovask::ui::Button* {
-        for (auto* candidate : window->findChildren<tovask::ui::Button*>())
-            if (candidate->text() == QString::fromUtf8(text)) return candidate;
-        return nullptr;
+    const auto button = [this](const char* text) {
+        return windowtest::buttonWithText(window.get(), QString::fromUtf8(text));
     };
     // As the user gets there: with Tab.
     const auto tabTo = [this](QWidget* target) {

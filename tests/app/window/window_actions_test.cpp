@@ -157,9 +157,7 @@ struct WindowActions : ::testing::Test {
         window = tovask::ui::createMainWindow(options);
     }
     tovask::ui::Button* buttonWithText(const QString& text) const {
-        for (auto* button : window->findChildren<tovask::ui::Button*>())
-            if (button->text() == text) return button;
-        return nullptr;
+        return windowtest::buttonWithText(window.get(), text);
     }
     QLabel* labelWithText(const QString& text) const {
         for (auto* label : window->findChildren<QLabel*>())
