@@ -19,7 +19,9 @@
 //     keyed-mutex, create-texture, staging, map, query, acquire, release,
 //     handle-64 (a shared handle above 32 bits), getdesc-<index>.
 //   VANTREL_TEST_GPU_QUERY  completion of event queries: "delay=<ms>",
-//     "never", "fail" (E_FAIL, device well), "removed" (device removed);
+//     "polls=<n>" (not done until the n-th GetData after End, however late
+//     that comes, so a test holds on a loaded machine), "never", "fail"
+//     (E_FAIL, device well), "removed" (device removed);
 //     ",from=<n>" applies it from the n-th query of a device on (1-based).
 
 #include <cstddef>

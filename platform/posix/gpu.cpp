@@ -42,8 +42,9 @@ constexpr uint32_t kLuidBase = 0x1000;
 
 struct Faults {
     std::set<std::string> fail;
-    enum class QueryMode { Normal, Delay, Never, Fail, Removed } query = QueryMode::Normal;
+    enum class QueryMode { Normal, Delay, Polls, Never, Fail, Removed } query = QueryMode::Normal;
     uint32_t delayMs = 0;
+    uint64_t polls = 0;
     uint64_t from = 1;
     bool has(const std::string& point) const { return fail.count(point) != 0; }
 };
@@ -71,6 +72,10 @@ Faults readFaults() {
             if (item.rfind("delay=", 0) == 0) {
                 f.query = Faults::QueryMode::Delay;
                 f.delayMs = uint32_t(std::strtoul(item.c_str() + 6, nullptr, 10));
+            }
+            if (item.rfind("polls=", 0) == 0) {
+                f.query = Faults::QueryMode::Polls;
+                f.polls = std::strtoull(item.c_str() + 6, nullptr, 10);
             }
             if (item.rfind("from=", 0) == 0)
                 f.from = std::max<uint64_t>(1, std::strtoull(item.c_str() + 5, nullptr, 10));
@@ -273,6 +278,7 @@ public:
 class PosixQuery final : public Query {
 public:
     std::chrono::steady_clock::time_point ended{};
+    uint64_t polls = 0;  // GetData calls since the last End
     bool issued = false;
     Faults::QueryMode mode = Faults::QueryMode::Normal;
 };
@@ -494,6 +500,7 @@ public:
 void PosixContext::end(Query& query) {
     auto& q = static_cast<PosixQuery&>(query);
     q.ended = std::chrono::steady_clock::now();
+    q.polls = 0;
     q.issued = true;
     q.mode = m_device->nextQueryMode();
 }
@@ -508,6 +515,8 @@ HResult PosixContext::getData(Query& query) {
             return std::chrono::steady_clock::now() - q.ended >= std::chrono::milliseconds(m_device->faults.delayMs)
                        ? hr::kOk
                        : hr::kFalse;
+        case Faults::QueryMode::Polls:
+            return ++q.polls >= m_device->faults.polls ? hr::kOk : hr::kFalse;
         case Faults::QueryMode::Never:
             return hr::kFalse;
         case Faults::QueryMode::Fail:

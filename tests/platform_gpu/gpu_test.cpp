@@ -215,6 +215,23 @@ TEST(GpuFaults, EventQueriesFollowTheInjectedBehaviour) {
     }
 }
 
+TEST(GpuFaults, CountedQueryIsDoneFromItsCountedPollOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "fault injection belongs to the simulated devices of the Linux backend";
+#endif
+    testsupport::TestEnvironment env;
+    env.setEnv("VANTREL_TEST_GPU_QUERY", "polls=3");
+    Gpu g = makeDevice();
+    std::shared_ptr<gpu::Query> query;
+    ASSERT_EQ(g.device->createEventQuery(query), gpu::hr::kOk);
+    for (int round = 1; round <= 2; ++round) {  // every End starts the count again
+        SCOPED_TRACE(round);
+        g.context->end(*query);
+        const gpu::HResult expected[] = {gpu::hr::kFalse, gpu::hr::kFalse, gpu::hr::kOk, gpu::hr::kOk};
+        for (const gpu::HResult r : expected) EXPECT_EQ(g.context->getData(*query), r);
+    }
+}
+
 TEST(GpuFaults, FailurePointsFailTheirCalls) {
 #ifdef _WIN32
     GTEST_SKIP() << "fault injection belongs to the simulated devices of the Linux backend";
