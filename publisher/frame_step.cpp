@@ -18,8 +18,6 @@ namespace gpu = platform::gpu;
 namespace {
 
 constexpr uint32_t kSourceWaitMs = 5;
-constexpr auto kCompletionBudget = std::chrono::milliseconds(100);
-constexpr int kYieldsBeforeSleeping = 8;
 constexpr auto kTimerStep = std::chrono::microseconds(1000);
 
 bool onOwnerThread(const PublisherContext& ctx) {
@@ -105,14 +103,14 @@ gpu::HResult releaseOutputSlot(PublisherContext& ctx, uint64_t key) {
 bool waitForCopyCompletion(PublisherContext& ctx) {
     ctx.immediate->end(*ctx.eventQuery);
     ctx.immediate->flush();
-    const auto deadline = std::chrono::steady_clock::now() + kCompletionBudget;
+    const auto deadline = std::chrono::steady_clock::now() + ctx.copyCompletionBudget;
     int notYet = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         const gpu::HResult r = ctx.immediate->getData(*ctx.eventQuery);
         ctx.lastQueryResult = r;
         if (r == gpu::hr::kOk) return true;
         if (gpu::hr::failed(r)) return false;
-        if (++notYet <= kYieldsBeforeSleeping) {
+        if (++notYet <= kCopyYieldsBeforeSleeping) {
             std::this_thread::yield();
             continue;
         }

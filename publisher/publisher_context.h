@@ -35,6 +35,12 @@ struct StateBlockStamp {
     bool retired = false;
 };
 
+// A frame step's wait for its copy polls the query, yielding between the
+// first polls so that a quick copy costs no sleep, then sleeping on the timer
+// a millisecond at a time. Past the budget the copy is left in flight.
+inline constexpr int kCopyYieldsBeforeSleeping = 8;
+inline constexpr std::chrono::milliseconds kCopyCompletionBudget{100};
+
 struct ProducerLease {
     platform::Mutex mutex;
     bool held = false;
@@ -114,6 +120,9 @@ struct PublisherContext {
     // timing: the copy-completion waits and the pacing of frame steps; null
     // when the system gives none (both then sleep plainly)
     platform::WaitableTimer timer;
+    // Only tests that count the wait's polls change it: on a loaded machine
+    // the yields alone can outlast the product's budget.
+    std::chrono::milliseconds copyCompletionBudget = kCopyCompletionBudget;
 };
 
 bool isConnected(const PublisherContext& ctx);
