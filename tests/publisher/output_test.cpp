@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/gpu.h"
@@ -255,24 +256,35 @@ TEST(PublisherFrameStep, StopRequestAtTheCommitGateCommitsNothing) {
 }
 
 TEST(PublisherFrameStep, CopyCompletionWaitsOnTheTimerMadeAtTheStart) {
-    for (const auto& c : pubtest::kTimerModes) {
-        SCOPED_TRACE(c.name);
-        // The copy completes after 40 ms: past the yields even on a loaded
-        // machine, so the wait sleeps, on the timer or, without one, for a
-        // millisecond at a time.
-        Rig rig("delay=40", c.value);
-        EXPECT_EQ(rig.ctx.timer.valid(), c.timer);
-        ASSERT_TRUE(rig.connect());
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(publishFrame(rig.ctx));
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
-        EXPECT_EQ(rig.ctx.committedFrames, 1u);
-        EXPECT_FALSE(copyInFlight(rig.ctx));
-        if (c.timer) {
-            EXPECT_GE(rig.ctx.timer.waitsForTesting(), 1u) << "the wait did not go through the timer";
+    // The copy is done at a counted poll, not after a time, and the budget is
+    // out of reach: however slowly the yields run on a loaded machine, a copy
+    // still not done after them makes the wait sleep once a poll, on the timer
+    // or, without one, for a millisecond. A copy done within them never sleeps.
+    const struct {
+        int donePoll;
+        int sleeps;
+    } cases[] = {{kCopyYieldsBeforeSleeping + 1, 0}, {kCopyYieldsBeforeSleeping + 3, 2}};
+    for (const auto& mode : pubtest::kTimerModes) {
+        for (const auto& c : cases) {
+            const std::string query = "polls=" + std::to_string(c.donePoll);
+            SCOPED_TRACE(std::string(mode.name) + ", " + query);
+            Rig rig(query.c_str(), mode.value);
+            rig.ctx.copyCompletionBudget = std::chrono::minutes(1);
+            EXPECT_EQ(rig.ctx.timer.valid(), mode.timer);
+            ASSERT_TRUE(rig.connect());
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(publishFrame(rig.ctx));
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.sleeps));
+            EXPECT_EQ(rig.ctx.committedFrames, 1u);
+            EXPECT_EQ(rig.block().frameSerial, 1);
+            EXPECT_FALSE(copyInFlight(rig.ctx));
+            if (mode.timer) {
+                EXPECT_EQ(rig.ctx.timer.waitsForTesting(), uint64_t(c.sleeps))
+                    << "the wait sleeps on the timer once a poll past the yields";
+            }
+            teardownOutput(rig.ctx);
+            EXPECT_FALSE(rig.ctx.timer.valid());
         }
-        teardownOutput(rig.ctx);
-        EXPECT_FALSE(rig.ctx.timer.valid());
     }
 }
 
