@@ -19,7 +19,7 @@
 #include "app/webcast4k/file_primitives.h"
 #include "app/webcast4k/inspection.h"
 #include "app/webcast4k/installation_discovery.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_editor.h"
 #include "kit/textfields/number_box.h"

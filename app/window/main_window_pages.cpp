@@ -22,7 +22,7 @@
 #include "app/updates/update_service.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/install_root_picker.h"
 #include "app/window/link_label.h"
 #include "app/window/main_window_p.h"

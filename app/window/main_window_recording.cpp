@@ -24,7 +24,7 @@
 #include "app/recording/recording_status.h"
 #include "app/webcast4k/inspection.h"
 #include "app/window/application_theme.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_editor.h"

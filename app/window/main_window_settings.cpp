@@ -15,7 +15,7 @@
 #include "app/core/user_events.h"
 #include "app/recording/naming/naming_validation.h"
 #include "app/webcast4k/inspection.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/install_root_picker.h"
 #include "app/window/main_window_p.h"
 #include "app/window/window_state_display.h"

@@ -27,7 +27,7 @@
 #include "app/recording/naming/naming_validation.h"
 #include "app/updates/update_service.h"
 #include "app/webcast4k/inspection.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"

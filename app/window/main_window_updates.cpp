@@ -10,7 +10,7 @@
 #include "app/output/output_session.h"
 #include "app/updates/release_identity.h"
 #include "app/updates/update_service.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_summary.h"
 #include "kit/scrolling/scroll_bar.h"

@@ -5,15 +5,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "app/recording/naming/naming_validation.h"
 #include "app/window/button.h"
-#include "app/window/focus_return.h"
+#include "app/window/focus_place.h"
 #include "app/window/menu.h"
 #include "app/window/naming_widgets.h"
 #include "app/window/scroll_follow.h"
@@ -247,7 +245,7 @@ void NamingEditor::connectControls() {
         // Opened by the rules as they load, the panel is simply there: the
         // dialog opens at its top, with its main switch in view. Opened later,
         // it is brought into view below its switch.
-        if (checked && isVisible()) ui::revealFromTop(m_fixedToggle, m_fixedPanel);
+        if (checked && isVisible()) ui::bringIntoView(m_fixedToggle, m_fixedPanel);
     });
     connect(m_advancedToggle, &QAbstractButton::toggled, this, [this](bool checked) {
         m_advancedPanel->setVisible(checked);
@@ -256,7 +254,7 @@ void NamingEditor::connectControls() {
         // The preview's parts above grow or shrink with the section and shift
         // the toggle: the toggle the user pressed stays in view, the opened
         // section below it as far as the view allows.
-        if (isVisible()) ui::revealFromTop(m_advancedToggle, checked ? m_advancedPanel : m_advancedToggle);
+        if (isVisible()) ui::bringIntoView(m_advancedToggle, checked ? m_advancedPanel : m_advancedToggle);
     });
 }
 
@@ -275,6 +273,8 @@ void NamingEditor::setErrorText(const QString& text) {
 }
 
 void NamingEditor::setRowVisible(QFormLayout* form, QWidget* field, bool visible) {
+    // A row the user's own change hides goes for good: the keyboard moves on.
+    if (!visible) ui::passFocusOn(field);
     form->setRowVisible(field, visible);
 }
 
@@ -336,8 +336,8 @@ void NamingEditor::loadProfileFields() {
         hasProfile ? jsonToQString(profiles[size_t(m_selectedProfileIndex)].value("project", nlohmann::json("")))
                    : QString());
     m_accountField->setText(m_automaticAccountName);
-    m_projectField->setEnabled(hasProfile);
-    m_accountField->setEnabled(hasProfile);
+    ui::setEnabledKeepingFocusPlace(m_projectField, hasProfile, ui::FocusLoss::StateChange);
+    ui::setEnabledKeepingFocusPlace(m_accountField, hasProfile, ui::FocusLoss::StateChange);
     m_accountStatusLabel->setText(m_accountStatus);
     setRowVisible(m_fixedForm, m_accountStatusLabel,
                   hasNamingTag(m_heldConfig, "account") && m_automaticAccountName.isEmpty());
@@ -381,26 +381,18 @@ void NamingEditor::showValidationError(const QString& message) {
         m_projectError->setText(message);
         setRowVisible(m_fixedForm, m_projectError, true);
         m_projectField->setFocus();
-        ui::revealFromTop(m_projectField, m_projectError);
+        ui::bringIntoView(m_projectField, m_projectError);
         return;
     }
     showNotice(message);
     m_errorLabel->setFocus();
-    QTimer::singleShot(0, this, [this] {
-        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up)) {
-                area->ensureWidgetVisible(m_errorLabel, 50, 50);
-                return;
-            }
-        }
-    });
 }
 
 void NamingEditor::showNotice(const QString& message) {
     m_projectError->clear();
     setRowVisible(m_fixedForm, m_projectError, false);
     setErrorText(message);
-    ui::revealBesideFocus(m_errorLabel);
+    ui::bringIntoView(m_errorLabel);
 }
 
 }  // namespace tovask::materials

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "app/window/focus_place.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_widgets.h"
 #include "app/window/scroll_follow.h"
@@ -104,14 +105,14 @@ void NamingEditor::refreshTagControls() {
         const QString format = jsonToQString(tag.value("format", nlohmann::json("")));
         m_tagFormatChoice->setCurrentIndex(std::max(0, m_tagFormatChoice->findData(format)));
         textTag = field == QLatin1String("text");
-        m_customTextField->setEnabled(textTag);
+        ui::setEnabledKeepingFocusPlace(m_customTextField, textTag, ui::FocusLoss::StateChange);
         if (textTag) m_customTextField->setText(jsonToQString(tag.value("text", nlohmann::json(""))));
         formatEnabled =
             field == QLatin1String("date") || field == QLatin1String("time") || field == QLatin1String("segment");
     } else {
-        m_customTextField->setEnabled(false);
+        ui::setEnabledKeepingFocusPlace(m_customTextField, false, ui::FocusLoss::StateChange);
     }
-    m_tagFormatChoice->setEnabled(formatEnabled);
+    ui::setEnabledKeepingFocusPlace(m_tagFormatChoice, formatEnabled, ui::FocusLoss::StateChange);
     setRowVisible(m_tagFormatForm, m_tagFormatChoice, formatEnabled);
     setRowVisible(m_fixedForm, m_customTextField, textTag);
     updateFixedRows();
@@ -154,7 +155,7 @@ void NamingEditor::addTag(const QString& field) {
     if (focus) {
         m_fixedToggle->setChecked(true);
         focus->setFocus();
-        ui::scrollIntoView(focus);
+        ui::bringIntoView(focus);
     }
 }
 
@@ -218,13 +219,13 @@ void NamingEditor::focusTagEditor(QListWidgetItem* item) {
         m_fixedToggle->setChecked(true);
         target->setFocus();
         target->selectAll();
-        ui::scrollIntoView(target);
+        ui::bringIntoView(target);
         return;
     }
     if (!m_tagFormatChoice->isEnabled()) return;
     if (auto* toggle = findChild<QPushButton*>(QStringLiteral("namingAdvancedToggle"))) toggle->setChecked(true);
     m_tagFormatChoice->setFocus();
-    ui::scrollIntoView(m_tagFormatChoice);
+    ui::bringIntoView(m_tagFormatChoice);
 }
 
 void NamingEditor::applyTagFormat() {

@@ -13,7 +13,7 @@ namespace tovask::ui {
 
 namespace {
 
-// The margin kept between a control brought into view and the view's edge.
+// The margin kept between what is brought into view and the view's edge.
 constexpr int kViewMargin = 12;
 
 QScrollArea* enclosingScrollArea(QWidget* widget) {
@@ -34,21 +34,41 @@ struct Span {
     int bottom;
 };
 
-Span spanOnPage(QWidget* content, QWidget* widget) {
-    const int top = widget->mapTo(content, QPoint(0, 0)).y();
-    return {top, top + widget->height()};
+Span spanOnPage(QWidget* content, QWidget* first, QWidget* last) {
+    return {first->mapTo(content, QPoint(0, 0)).y(), last->mapTo(content, QPoint(0, last->height())).y()};
 }
 
 bool showsWhole(const Span& span, int value, int shown) {
     return span.top >= value && span.bottom <= value + shown;
 }
 
-// The least move from `value` that shows the span whole with the margin, or
-// its top with the margin when it is too tall for the view.
-int valueShowing(const Span& span, int value, int shown) {
-    if (showsWhole(span, value, shown)) return value;
-    if (span.top < value || span.bottom - span.top + 2 * kViewMargin > shown) return span.top - kViewMargin;
-    return span.bottom + kViewMargin - shown;
+bool within(QWidget* widget, QWidget* first, QWidget* last) {
+    for (QWidget* part : {first, last})
+        if (widget == part || part->isAncestorOf(widget)) return true;
+    return false;
+}
+
+// Scrolls the area by the one rule; `first` and `last` lie on its page.
+void bringSpanIntoView(QScrollArea* area, QWidget* first, QWidget* last) {
+    QWidget* content = area->widget();
+    settle(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    const int now = bar->value();
+    const int shown = area->viewport()->height();
+    const Span span = spanOnPage(content, first, last);
+    if (showsWhole(span, now, shown)) return;
+    int value = span.top < now || span.bottom - span.top + 2 * kViewMargin > shown ? span.top - kViewMargin
+                                                                                   : span.bottom + kViewMargin - shown;
+    if (value < now && span.bottom + kViewMargin <= shown) value = 0;
+    QWidget* focus = first->window()->focusWidget();
+    if (focus && content->isAncestorOf(focus) && !within(focus, first, last)) {
+        const Span at = spanOnPage(content, focus, focus);
+        // The focused control keeps its margin from the edge, or at least its place.
+        if (showsWhole(at, now, shown))
+            value =
+                std::clamp(value, std::min(now, at.bottom + kViewMargin - shown), std::max(now, at.top - kViewMargin));
+    }
+    bar->setValue(value);
 }
 
 // Qt's scroll area follows a Tab move only when it starts inside the area, and
@@ -61,22 +81,14 @@ public:
         if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
         // The keyboard's moves only: a click lands on what the user sees, an
         // activation returns to a control the user may have scrolled away from
-        // on purpose, and code that gives the focus shows what it means to.
+        // on purpose, and a control the program gives the focus to must not
+        // take the view from what the user reads.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
             return false;
         QWidget* content = m_area->widget();
         auto* control = static_cast<QWidget*>(watched);
-        if (!content || !content->isAncestorOf(control)) return false;
-        settle(m_area);
-        QScrollBar* bar = m_area->verticalScrollBar();
-        const Span span = spanOnPage(content, control);
-        const int shown = m_area->viewport()->height();
-        int value = valueShowing(span, bar->value(), shown);
-        // Going up to a stop that the top of the page shows too, the page goes
-        // to its top: the heading above the first stop comes with it.
-        if (value < bar->value() && span.bottom + kViewMargin <= shown) value = 0;
-        bar->setValue(value);
+        if (content && content->isAncestorOf(control)) bringSpanIntoView(m_area, control, control);
         return false;
     }
 
@@ -86,58 +98,20 @@ private:
 
 }  // namespace
 
-void scrollIntoView(QWidget* widget) {
-    if (!widget) return;
-    QTimer::singleShot(0, widget, [widget] {
-        if (QScrollArea* area = enclosingScrollArea(widget)) area->ensureWidgetVisible(widget, 0, kViewMargin);
-    });
-}
-
-void revealBesideFocus(QWidget* widget) {
-    if (!widget) return;
-    QTimer::singleShot(0, widget, [widget] {
-        QScrollArea* area = enclosingScrollArea(widget);
-        QWidget* content = area ? area->widget() : nullptr;
-        if (!content) return;
-        settle(area);
-        QScrollBar* bar = area->verticalScrollBar();
-        const int now = bar->value();
-        const int shown = area->viewport()->height();
-        int value = valueShowing(spanOnPage(content, widget), now, shown);
-        QWidget* focus = widget->window()->focusWidget();
-        if (focus && focus != widget && content->isAncestorOf(focus)) {
-            const Span at = spanOnPage(content, focus);
-            // The focused control keeps its margin from the edge, or at least its place.
-            if (showsWhole(at, now, shown))
-                value = std::clamp(value, std::min(now, at.bottom + kViewMargin - shown),
-                                   std::max(now, at.top - kViewMargin));
-        }
-        bar->setValue(value);
+void bringIntoView(QWidget* first, QWidget* last) {
+    if (!first) return;
+    const QPointer<QWidget> guardFirst(first);
+    const QPointer<QWidget> guardLast(last ? last : first);
+    QTimer::singleShot(0, first, [guardFirst, guardLast] {
+        if (!guardFirst || !guardLast) return;
+        QScrollArea* area = enclosingScrollArea(guardFirst);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(guardLast)) return;
+        bringSpanIntoView(area, guardFirst, guardLast);
     });
 }
 
 void keepFocusInView(QScrollArea* area) {
     if (area) new FocusInView(area);
-}
-
-void revealFromTop(QWidget* first, QWidget* last) {
-    if (!first || !last) return;
-    const QPointer<QWidget> guardFirst(first);
-    const QPointer<QWidget> guardLast(last);
-    QTimer::singleShot(0, first, [guardFirst, guardLast] {
-        if (!guardFirst || !guardLast) return;
-        QScrollArea* area = enclosingScrollArea(guardFirst);
-        if (!area || !area->widget()) return;
-        QWidget* content = area->widget();
-        settle(area);
-        const int top = std::max(0, guardFirst->mapTo(content, QPoint(0, 0)).y() - kViewMargin);
-        const int bottom = guardLast->mapTo(content, QPoint(0, guardLast->height())).y() + kViewMargin;
-        QScrollBar* bar = area->verticalScrollBar();
-        const int shown = area->viewport()->height();
-        const auto fits = [&](int value) { return top >= value && bottom <= value + shown; };
-        if (fits(bar->value())) return;
-        bar->setValue(fits(0) ? 0 : top);
-    });
 }
 
 }  // namespace tovask::ui

@@ -156,7 +156,13 @@ void Dialog::open() {
     m_life.closing = false;
     m_openedEmitted = false;
     QPointer<Dialog> guard(this);
-    if (QWidget* focus = QApplication::focusWidget(); !isSelfOrDescendant(this, focus)) m_focusRestoreTarget = focus;
+    if (QWidget* focus = QApplication::focusWidget(); !isSelfOrDescendant(this, focus)) {
+        // A surface holding a parked place stands for the control whose work
+        // took it away: that control opened the dialog, in effect.
+        QWidget* parked = parkedFocusPlace(focus);
+        m_focusRestoreTarget = parked ? parked : focus;
+        m_openedFromKeyboard = lastInputWasKeyboard();
+    }
 
     if (m_life.announceOpen([this] { emit opening(); }, [this] { emit aboutToShow(); },
                             [this] { emit isOpenChanged(true); }, [this, &guard] { return abortOpen(guard); }) ==
@@ -263,7 +269,7 @@ void Dialog::done(int result) {
         return;
     // Keys pressed during the exit fade must not reach the closing dialog's buttons.
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || isSelfOrDescendant(this, focus)) focusIfAble(m_focusRestoreTarget, Qt::PopupFocusReason);
+    if (!focus || isSelfOrDescendant(this, focus)) returnFocus();
     m_focusRestoreTarget.clear();
     if (m_animationEnabled && isVisible()) {
         m_fade->stop();
@@ -285,6 +291,17 @@ void Dialog::done(int result) {
     m_fade->setOpacity(1.0);
     if (!m_life.opening) m_life.closing = false;
     emit closed();
+}
+
+void Dialog::returnFocus() {
+    QWidget* target = m_focusRestoreTarget;
+    if (!target) return;
+    // The ring comes back for a keyboard user, never after a click.
+    const Qt::FocusReason reason =
+        m_openedFromKeyboard && lastInputWasKeyboard() ? Qt::PopupFocusReason : Qt::MouseFocusReason;
+    if (focusIfAble(target, reason)) return;
+    // The control that opened the dialog is out of reach now: the stop after it.
+    if (!target->isWindow()) focusIfAble(nextTabStopAfter(target), reason);
 }
 
 void Dialog::restoreSavedSize(const QSize& size) {

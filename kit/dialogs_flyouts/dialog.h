@@ -112,6 +112,8 @@ protected:
 
 private:
     bool abortOpen(const QPointer<Dialog>& guard);
+    // Back to the control that opened the dialog, or the stop after it when it is out of reach.
+    void returnFocus();
     void attachDialog();
     void prepareSize();
     void placeInHost();
@@ -133,6 +135,7 @@ private:
     QPointer<QWidget> m_explicitParent;
     QPointer<QWidget> m_initialFocusWidget;
     QPointer<QWidget> m_focusRestoreTarget;
+    bool m_openedFromKeyboard = false;
     fluent::overlay::OverlayCoordinator* m_coordinator = nullptr;
     bool m_animationEnabled = true;
     bool m_transitionPending = false;

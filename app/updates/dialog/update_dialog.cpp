@@ -24,6 +24,7 @@
 #include "app/updates/update_service.h"
 #include "app/window/application_theme.h"
 #include "app/window/button.h"
+#include "app/window/focus_place.h"
 #include "app/window/link_label.h"
 #include "app/window/main_window.h"
 #include "app/window/scroll_follow.h"
@@ -120,8 +121,7 @@ QString videoButtonText(double durationMs) {
     return QStringLiteral("加载并播放视频 · %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-Dialog::Dialog(Service* service, QWidget* parent)
-    : fluent::dialogs_flyouts::Dialog(parent), m_service(service), m_previousFocus(QApplication::focusWidget()) {
+Dialog::Dialog(Service* service, QWidget* parent) : fluent::dialogs_flyouts::Dialog(parent), m_service(service) {
     setObjectName(QStringLiteral("softwareUpdateDialog"));
     setModal(true);
     setDim(true);
@@ -178,14 +178,7 @@ Dialog::Dialog(Service* service, QWidget* parent)
     setInitialFocusWidget(m_secondary);
     connect(m_secondary, &QAbstractButton::clicked, this, [this] { onSecondary(); });
     connect(m_primary, &QAbstractButton::clicked, this, [this] { onPrimary(); });
-    connect(this, &QDialog::finished, this, [this] {
-        stopMedia();
-        const QPointer<QWidget> focus = m_previousFocus;
-        QObject* context = hostWidget() ? static_cast<QObject*>(hostWidget()) : qApp;
-        QTimer::singleShot(0, context, [focus] {
-            if (focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
-        });
-    });
+    connect(this, &QDialog::finished, this, [this] { stopMedia(); });
 
     setStyleSheet(tovask::ui::applicationStyleSheet() + QLatin1String(kDialogStyle));
     refresh();
@@ -230,10 +223,14 @@ void Dialog::refresh() {
         primaryEnabled = false;
         secondaryEnabled = false;
     }
+    // The download and the check before the install take the buttons away
+    // for a while: a keyboard user's place waits on them. An install that
+    // the output or a recording forbids may stay forbidden: the focus moves on.
+    const ui::FocusLoss why = ui::focusLossWhile(state != QLatin1String("ready"));
     m_primary->setText(primaryText);
-    m_primary->setEnabled(primaryEnabled);
+    ui::setEnabledKeepingFocusPlace(m_primary, primaryEnabled, why);
     m_secondary->setText(secondaryText);
-    m_secondary->setEnabled(secondaryEnabled);
+    ui::setEnabledKeepingFocusPlace(m_secondary, secondaryEnabled, why);
     if (!mayProceed) m_status->setText(QStringLiteral("安装包已就绪。请先停止扩展的画布输出与录制，再安装更新。"));
 }
 
@@ -470,8 +467,12 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
         video->stop();
         video->hide();
         picture->show();
-        controls->hide();
         load->show();
+        // The player's controls go; a keyboard on them goes back to the load
+        // button they took over from, without scrolling the notes.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && controls->isAncestorOf(focus)) load->setFocus(Qt::OtherFocusReason);
+        controls->hide();
         pause->setText(QStringLiteral("暂停"));
     };
     video->onError = [status] { status->setText(QStringLiteral("此视频无法播放，请查看文字说明或重试。")); };
@@ -492,8 +493,10 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
     const auto finishLoad = [token, cancel, load, progress] {
         if (*token) (*token)->deleteLater();
         *token = nullptr;
-        cancel->hide();
         load->setEnabled(true);
+        // "取消加载" pressed goes: the load button it stood in for takes the keyboard back.
+        if (cancel->hasFocus()) load->setFocus(Qt::OtherFocusReason);
+        cancel->hide();
         progress->hide();
     };
     connect(cancel, &QAbstractButton::clicked, container, [token, finishLoad, status] {
@@ -502,9 +505,10 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
         status->clear();
     });
     connect(load, &QAbstractButton::clicked, container,
-            [dialog, container, resource, token, finishLoad, video, picture, load, status, progress, controls, cancel] {
+            [dialog, container, resource, token, finishLoad, video, picture, load, status, progress, controls, cancel,
+             pause] {
                 if (!dialog) return;
-                load->setEnabled(false);
+                ui::disableKeepingFocusPlace(load);
                 progress->show();
                 cancel->show();
                 status->setText(QStringLiteral("正在加载视频…"));
@@ -512,8 +516,8 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
                 *token = loadToken;
                 dialog->m_service->media(
                     resource, loadToken,
-                    [dialog, resource, finishLoad, video, picture, load, status, controls](const QString& path,
-                                                                                           QString code) {
+                    [dialog, resource, finishLoad, video, picture, load, status, controls, pause](const QString& path,
+                                                                                                  QString code) {
                         finishLoad();
                         if (!dialog) return;
                         if (code.isEmpty()) {
@@ -532,9 +536,9 @@ QWidget* Dialog::mediaBlock(const QJsonObject& resource, const QString& accessib
                             load->hide();
                             controls->show();
                             status->clear();
-                            QTimer::singleShot(0, video, [dialog, video] {
-                                if (dialog) dialog->m_notesArea->ensureWidgetVisible(video, 0, 12);
-                            });
+                            // The place the load kept goes to the player's controls, which take over from it.
+                            if (fluent::parkedFocusPlace(dialog) == load) pause->setFocus(Qt::OtherFocusReason);
+                            ui::bringIntoView(video);
                         } else {
                             video->hide();
                             status->setText(errorText(code));

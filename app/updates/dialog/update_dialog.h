@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 
 #include "kit/dialogs_flyouts/dialog.h"
 
@@ -67,7 +66,6 @@ private:
     tovask::ui::Button* m_primary = nullptr;
     tovask::ui::Button* m_secondary = nullptr;
     QProgressBar* m_progress = nullptr;
-    QPointer<QWidget> m_previousFocus;
     quint32 m_documentGeneration = 0;
 };
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit/core/keyboard_focus.h"
 #include "kit/overlay/overlay_coordinator.h"
 #include "kit/overlay/overlay_scrim.h"
 #include "tests/kit/dialogs_flyouts/overlay_test_support.h"
@@ -165,6 +167,84 @@ TEST(Dialog, ModalDialogBlocksTheWindowAndKeepsTabInside) {
     clickAt(&host.window, QPoint(60, 30));
     EXPECT_FALSE(dialog->isOpen());
     EXPECT_EQ(host.clicks, 0);
+}
+
+// A closed dialog gives the focus back to the control that opened it: also
+// to one whose work had parked its place on the window when the dialog opened,
+// and to the stop after it when that control is out of reach by then.
+TEST(Dialog, ClosedItGivesTheFocusBackToItsOpenerOrTheStopAfterIt) {
+    const struct {
+        const char* name;
+        bool parkedWhenOpened;
+        bool enabledWhenClosed;
+    } cases[] = {{"opener at hand", false, true},
+                 {"opener's place parked, back when closed", true, true},
+                 {"opener out of reach when closed", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWindow host;
+        auto* after = new QPushButton(QStringLiteral("After"), &host.window);
+        after->setGeometry(140, 20, 100, 30);
+        after->show();
+        host.button->setFocus(Qt::TabFocusReason);
+        pressKey(&host.window, Qt::Key_Shift);  // the user is at the keyboard
+        if (c.parkedWhenOpened) {
+            fluent::parkFocusPlace(host.button);
+            host.button->setEnabled(false);
+            ASSERT_EQ(QApplication::focusWidget(), &host.window);
+        }
+        Dialog* dialog = makeDialog(host, false);
+        auto* inside = new QPushButton(QStringLiteral("Inside"), dialog);
+        dialog->setLayout(new QVBoxLayout);
+        dialog->layout()->addWidget(inside);
+        dialog->open();
+        inside->setFocus(Qt::TabFocusReason);
+        host.button->setEnabled(c.enabledWhenClosed);
+        pressKey(dialog, Qt::Key_Escape);
+        ASSERT_FALSE(dialog->isOpen());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.enabledWhenClosed ? host.button : after);
+        delete dialog;
+    }
+}
+
+// A place parked on a control inside a modal dialog stays in the dialog: Tab
+// goes round the dialog's stops, never to the window behind it, and the
+// control takes the focus back when it returns, unless the user moved it.
+TEST(Dialog, APlaceParkedInsideStaysInside) {
+    HostWindow host;
+    Dialog* dialog = makeDialog(host, false);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* first = new QPushButton(QStringLiteral("First"), dialog);
+    auto* working = new QPushButton(QStringLiteral("Working"), dialog);
+    layout->addWidget(first);
+    layout->addWidget(working);
+    dialog->open();
+    working->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(fluent::focusSurface(working), dialog);
+
+    fluent::parkFocusPlace(working);
+    working->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), dialog);
+    EXPECT_EQ(fluent::parkedFocusPlace(dialog), working);
+    EXPECT_EQ(fluent::parkedFocusPlace(&host.window), nullptr);
+    for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        pressKey(dialog, key);
+        EXPECT_TRUE(fluent::isSelfOrDescendant(dialog, QApplication::focusWidget())) << "the keyboard left the dialog";
+        dialog->setFocus(Qt::OtherFocusReason);
+    }
+    working->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), working);
+
+    // Moved by the user meanwhile, the focus stays where they put it.
+    fluent::parkFocusPlace(working);
+    working->setEnabled(false);
+    first->setFocus(Qt::TabFocusReason);
+    working->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(fluent::parkedFocusPlace(dialog), nullptr);
 }
 
 TEST(Dialog, EscapeFollowsTheClosePolicy) {

@@ -3,13 +3,14 @@
 // A control that the keyboard's focus is on can go out of reach: disabled or
 // hidden. Qt then hands the focus to the next control, and a scrolling page
 // jumps to it. Which is right depends on why the control went:
-// - The window's own work (an operation, a check) takes it away for a while:
-//   the control lets go of the focus without passing it on (the place is
-//   parked on the window) and takes it back once it is shown and enabled
-//   again, unless the user has put the focus elsewhere meanwhile.
-// - What the window shows changed, with no work of the window running: the
-//   control may stay out of reach for good, so the focus moves on to the next
-//   stop, as Tab would take it there.
+// - The work of the window or of a dialog (an operation, a check, a download)
+//   takes it away for a while: its place is kept on the surface that holds it
+//   (the dialog, for a control inside one) and it takes the focus back once it
+//   is shown and enabled again, unless the user has put the focus elsewhere
+//   meanwhile.
+// - What the window shows changed, with no work running: the control may stay
+//   out of reach for good, so the focus moves on to the next stop, as Tab would
+//   take it there (the page follows and the ring shows for a keyboard user).
 
 class QWidget;
 
