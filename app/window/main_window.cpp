@@ -74,6 +74,10 @@ QtExtensionWindow::QtExtensionWindow(bool startHidden, std::optional<std::wstrin
 }
 
 QtExtensionWindow::~QtExtensionWindow() {
+    // The children outlive this part of the window and may still signal as
+    // they are torn down (a focused field's focus-out emits editingFinished):
+    // nothing of theirs may reach the window's handlers from now on.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
     stopNamingRecoveries();
     if (!m_recordingRequestFile.empty()) {
         std::error_code ignored;

@@ -386,6 +386,24 @@ TEST_F(WindowFixture, RedetectKeepsTheFocusAcrossAPeriodicCheck) {
     EXPECT_EQ(stack()->currentIndex(), 0);
 }
 
+// The window goes while the keyboard is in an edited field: the field's
+// focus-out, sent as the window's children are torn down, finds no handler of
+// the window's, and what was typed changes no setting on the way out.
+TEST_F(WindowFixture, GoesCleanlyWithTheFocusInAnEditedField) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::Local4KPage);
+    auto* edit = installRootEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("D:/webcast_mate"));
+    const std::string settingsBefore = settingsFileBytes();
+    window.reset();
+    EXPECT_EQ(settingsFileBytes(), settingsBefore);
+}
+
 TEST_F(WindowFixture, RootBrowseAsksForAFolderAndAppliesWhatWasChosen) {
     open();
     struct Asked {
