@@ -25,6 +25,7 @@
 #include "app/window/button.h"
 #include "app/window/main_window.h"
 #include "app/window/output_exit_dialog.h"
+#include "keyboard_work.h"
 #include "kit/core/focus_visual.h"
 #include "kit/textfields/line_edit.h"
 #include "message_box_answer.h"
@@ -131,12 +132,14 @@ protected:
     std::vector<Balloon> balloons;
 };
 
-// A keyboard user keeps their place through the window's own work: the
-// control they acted from, or that held the focus while the tray started the
-// work, has the focus and its ring once the work is over, and the page did
-// not scroll. Every control here is disabled or hidden while the work runs.
-class KeyboardFocus : public WindowEndToEnd {
+// The window's own work on its pages, each control a row of the keyboard-work
+// table: started from the control itself (Space and a click), from the tray,
+// or from another control of the page while the keyboard is on this one.
+class KeyboardWork : public WindowEndToEnd {
 protected:
+    using Press = windowtest::Press;
+    using WorkRow = windowtest::WorkRow;
+
     void SetUp() override {
         WindowEndToEnd::SetUp();
         if (IsSkipped()) return;
@@ -169,62 +172,30 @@ protected:
             if (auto* button = buttonWithText(QString::fromUtf8(text))) return button;
         return nullptr;
     }
-    // Waits until the previous work is over and its control may act again.
-    void waitIdle(QWidget* control) {
-        ASSERT_EVENTUALLY(control->isEnabled() && tovask::ui::runningMainWindowWorkersForTesting() == 0, 30000);
+    // The control as `find` gives it, on its page.
+    std::function<QWidget*()> on(int page, std::function<QWidget*()> find) {
+        return [this, page, find = std::move(find)] {
+            tovask::ui::showMainWindowPage(window.get(), page);
+            return find();
+        };
+    }
+    void run(const WorkRow& row) {
+        windowtest::runWorkRow(row, [] { return tovask::ui::runningMainWindowWorkersForTesting() == 0; });
     }
 
-    struct Case {
-        const char* name;
-        int page;
-        const char* scroll;
-        std::function<QWidget*()> control;
-        std::function<void(QWidget* control)> act;  // starts the work; returns once it is over
-    };
-    void run(const Case& c) {
-        SCOPED_TRACE(c.name);
-        tovask::ui::showMainWindowPage(window.get(), c.page);
-        QWidget* control = c.control();
-        ASSERT_NE(control, nullptr);
-        waitIdle(control);
-        auto* page = window->findChild<QScrollArea*>(QString::fromLatin1(c.scroll));
-        ASSERT_NE(page, nullptr);
-        QScrollBar* bar = page->verticalScrollBar();
-        windowtest::scrollToBottomEdge(page, control);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), control);
-        const int before = bar->value();
-
-        c.act(control);
-        ASSERT_EVENTUALLY(QApplication::focusWidget() == control, 30000)
-            << "the focus is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-        EXPECT_EQ(bar->value(), before) << "the page scrolled";
-        QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
-        ASSERT_NE(ring, nullptr) << "no focus ring shows";
-        EXPECT_EQ(ring->parentWidget(), control->parentWidget());
-        EXPECT_TRUE(ring->geometry().contains(control->geometry() & control->parentWidget()->rect()));
-    }
-
-    // Presses the key on the control, as the user does.
-    static void press(QWidget* control, Qt::Key key = Qt::Key_Space) { QTest::keyClick(control, key); }
     void trayOutput() {
         for (const char* text : {"启动 Loomcam 主画布输出", "停止 Loomcam 主画布输出"})
             if (QAction* action = trayAction(QString::fromUtf8(text))) return action->trigger();
         FAIL() << "no output entry in the tray menu";
     }
-    // Runs `begin` and waits for the balloon that says the work succeeded.
-    void succeeds(const std::function<void()>& begin, const char* message) {
-        balloons.clear();
-        begin();
+    // Waits for the balloon that says the work succeeded.
+    void succeeded(const char* message) {
         ASSERT_EVENTUALLY(!balloons.empty(), 40000);
         EXPECT_EQ(balloons.back().message, QString::fromUtf8(message));
     }
-    // Runs `begin` refused by the elevation prompt; the user closes the failure with Escape.
-    void refused(const std::function<void()>& begin) {
-        chain.env.setEnv("VANTREL_TEST_ELEVATION", "refuse");
-        // Armed after `begin`, which may answer a confirmation first.
-        begin();
+    // The elevation prompt refuses the next work; the user closes the failure with Escape.
+    void refuseElevation() { chain.env.setEnv("VANTREL_TEST_ELEVATION", "refuse"); }
+    void closeTheRefusal() {
         auto failure = windowtest::answerNextBox(QString());
         ASSERT_EVENTUALLY(failure->shown, 40000);
         EXPECT_EQ(failure->title, QStringLiteral("操作失败"));
@@ -232,7 +203,7 @@ protected:
     }
 };
 
-TEST_F(KeyboardFocus, LocalCanvasControlsKeepTheFocusThroughTheOperation) {
+TEST_F(KeyboardWork, LocalCanvasControlsKeepTheFocusThroughTheOperation) {
     const char* const kEnabled = "本地 4K 画布选项已启用；请重新打开 Webcast Mate 后在画布设置中选择 4K。";
     const char* const kRestored = "已从逐文件原始备份恢复官方分辨率选项。";
     // The page's operation runs the real executor on the fake installation.
@@ -242,109 +213,134 @@ TEST_F(KeyboardFocus, LocalCanvasControlsKeepTheFocusThroughTheOperation) {
     emit edit->editingFinished();
     ASSERT_EVENTUALLY(local4kButton() && local4kButton()->isEnabled(), 20000);
 
-    const auto confirmed = [](const std::function<void()>& click) {
-        return [click] {
-            windowtest::answerNextBox(QStringLiteral("继续"));
-            click();
-        };
+    const auto action = on(tovask::ui::Local4KPage, [this] { return local4kButton(); });
+    const auto confirm = [this](QWidget*) {
+        balloons.clear();
+        windowtest::answerNextBox(QStringLiteral("继续"));
     };
-    const auto keyOn4kButton = [&](QWidget* control) { return confirmed([control] { press(control); }); };
-    // The root field and the browse button keep the focus while the page's action runs.
-    const auto actionClicked = confirmed([this] {
+    // A failing operation: its confirmation answered, then its failure closed
+    // with Escape, whenever it comes (the window is active again only after
+    // the confirmation, and the failure may come first).
+    std::shared_ptr<std::vector<windowtest::SeenBox>> boxes;
+    const auto confirmThenClose = [&] { boxes = windowtest::answerNextBoxes({QStringLiteral("继续"), QString()}); };
+    const auto failureClosed = [&] {
+        ASSERT_EVENTUALLY(boxes->size() == 2, 40000);
+        EXPECT_EQ(boxes->back().title, QStringLiteral("操作失败"));
+    };
+    const auto clickAction = [this] {
+        balloons.clear();
         // Enabled once the page has inspected the result of the previous operation.
         ASSERT_EVENTUALLY(local4kButton() && local4kButton()->isEnabled(), 20000);
         local4kButton()->click();
-    });
+    };
+    // The root field and the browse button keep the focus while the page's action runs.
+    const auto actionClicked = [&](QWidget*) {
+        windowtest::answerNextBox(QStringLiteral("继续"));
+        clickAction();
+    };
+    const auto confirmRefused = [&](QWidget*) {
+        refuseElevation();
+        confirmThenClose();
+    };
+    const auto clickRefused = [&](QWidget*) {
+        refuseElevation();
+        confirmThenClose();
+        clickAction();
+    };
+    const auto closeRefusal = [&](QWidget*) {
+        failureClosed();
+        chain.env.setEnv("VANTREL_TEST_ELEVATION", "");
+    };
     // A file where the backups go: the executor cannot save the originals and fails.
     const std::filesystem::path backups = tovask::webcast4kBackupDirectory();
     const std::filesystem::path keptBackups = backups.string() + ".kept";
-    const auto blockedBackups = [&] {
+    const auto blockedBackups = [&](QWidget*) {
         if (std::filesystem::exists(backups)) std::filesystem::rename(backups, keptBackups);
         testsupport::writeFile(backups, "not a folder");
+        confirmThenClose();
     };
-    const auto freeBackups = [&] {
+    const auto failedAndFreed = [&](QWidget*) {
+        failureClosed();
         std::filesystem::remove(backups);
         if (std::filesystem::exists(keptBackups)) std::filesystem::rename(keptBackups, backups);
     };
-    const Case cases[] = {
-        {"4K action, Space: enable", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return local4kButton(); },
-         [&](QWidget* control) { succeeds(keyOn4kButton(control), kEnabled); }},
-        {"4K action, Space: restore", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return local4kButton(); },
-         [&](QWidget* control) { succeeds(keyOn4kButton(control), kRestored); }},
-        {"4K action, Space: refused", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return local4kButton(); },
-         [&](QWidget* control) { refused(keyOn4kButton(control)); }},
-        {"4K action, Space: failed", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return local4kButton(); },
-         [&](QWidget* control) {
-             blockedBackups();
-             keyOn4kButton(control)();
-             auto failure = windowtest::answerNextBox(QString());
-             ASSERT_EVENTUALLY(failure->shown, 40000);
-             EXPECT_EQ(failure->title, QStringLiteral("操作失败"));
-             freeBackups();
-         }},
-        {"root field: operation done", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return rootEdit(); },
-         [&](QWidget*) { succeeds(actionClicked, kEnabled); }},
-        {"root field: operation refused", tovask::ui::Local4KPage, "local4kPageScroll", [this] { return rootEdit(); },
-         [&](QWidget*) { refused(actionClicked); }},
-        {"browse button: operation done", tovask::ui::Local4KPage, "local4kPageScroll",
-         [this] { return buttonWithText(QStringLiteral("选择目录")); },
-         [&](QWidget*) { succeeds(actionClicked, kRestored); }},
-        {"browse button: operation refused", tovask::ui::Local4KPage, "local4kPageScroll",
-         [this] { return buttonWithText(QStringLiteral("选择目录")); }, [&](QWidget*) { refused(actionClicked); }},
+    const auto enabled = [&](QWidget*) { succeeded(kEnabled); };
+    const auto restored = [&](QWidget*) { succeeded(kRestored); };
+    const auto root = on(tovask::ui::Local4KPage, [this] { return rootEdit(); });
+    const auto browse = on(tovask::ui::Local4KPage, [this] { return buttonWithText(QStringLiteral("选择目录")); });
+    const WorkRow rows[] = {
+        {"4K action, Space: enable", Press::Space, action, confirm, enabled},
+        {"4K action, click: restore", Press::Click, action, confirm, restored},
+        {"4K action, Space: refused", Press::Space, action, confirmRefused, closeRefusal},
+        {"4K action, Space: failed", Press::Space, action, blockedBackups, failedAndFreed},
+        {"root field: operation done", Press::Elsewhere, root, actionClicked, enabled},
+        {"root field: operation refused", Press::Elsewhere, root, clickRefused, closeRefusal},
+        {"选择目录: operation done", Press::Elsewhere, browse, actionClicked, restored},
+        {"选择目录: operation refused", Press::Elsewhere, browse, clickRefused, closeRefusal},
     };
-    for (const Case& c : cases) run(c);
+    for (const WorkRow& row : rows) run(row);
 }
 
-TEST_F(KeyboardFocus, OutputControlsKeepTheFocusThroughStartAndStop) {
+TEST_F(KeyboardWork, OutputControlsKeepTheFocusThroughStartAndStop) {
     chain.startMedia();
     ASSERT_TRUE(chain.media->ready());
-    const auto output = [this] { return outputButton(); };
-    const auto startAndStopFromTray = [this](QWidget*) {
-        succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已经启动。");
-        succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已停止，实例已经释放。");
+    const char* const kStarted = "Loomcam 主画布输出已经启动。";
+    const char* const kStopped = "Loomcam 主画布输出已停止，实例已经释放。";
+    const auto output = on(tovask::ui::OutputPage, [this] { return outputButton(); });
+    const auto expectBalloon = [this](QWidget*) { balloons.clear(); };
+    const auto started = [&](QWidget*) { succeeded(kStarted); };
+    const auto stopped = [&](QWidget*) { succeeded(kStopped); };
+    const auto fromTray = [this](QWidget*) {
+        balloons.clear();
+        trayOutput();
     };
-    const auto refusedFromTray = [this](QWidget*) { refused([this] { trayOutput(); }); };
+    // The output started from the tray, and once it runs a while, stopped from there.
+    const auto startedThenStoppedFromTray = [&](QWidget* control) {
+        succeeded(kStarted);
+        // Hidden or disabled while the output runs; a hidden one is enabled again meanwhile.
+        ASSERT_EVENTUALLY(control->isHidden() || !control->isEnabled(), 30000);
+        if (control->isHidden()) {
+            ASSERT_EVENTUALLY(control->isEnabled(), 30000);
+        }
+        fromTray(control);
+        succeeded(kStopped);
+    };
+    const auto refusedFromTray = [&](QWidget* control) {
+        refuseElevation();
+        fromTray(control);
+    };
+    const auto refused = [this](QWidget*) { refuseElevation(); };
+    const auto closeRefusal = [&](QWidget*) { closeTheRefusal(); };
     const auto combo = [this](int index, const char* text) {
-        return [this, index, text] { return comboWithItem(index, QString::fromUtf8(text)); };
+        return on(tovask::ui::OutputPage,
+                  [this, index, text] { return comboWithItem(index, QString::fromUtf8(text)); });
     };
-    const Case cases[] = {
-        {"output button, Space: start", tovask::ui::OutputPage, "vcamPageScroll", output,
-         [&](QWidget* control) { succeeds([control] { press(control); }, "Loomcam 主画布输出已经启动。"); }},
-        {"output button, Space: stop", tovask::ui::OutputPage, "vcamPageScroll", output,
-         [&](QWidget* control) {
-             succeeds([control] { press(control); }, "Loomcam 主画布输出已停止，实例已经释放。");
-         }},
-        {"output button, tray: start", tovask::ui::OutputPage, "vcamPageScroll", output,
-         [&](QWidget*) { succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已经启动。"); }},
-        {"output button, tray: stop", tovask::ui::OutputPage, "vcamPageScroll", output,
-         [&](QWidget*) { succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已停止，实例已经释放。"); }},
-        {"output button, Space: start refused", tovask::ui::OutputPage, "vcamPageScroll", output,
-         [&](QWidget* control) { refused([control] { press(control); }); }},
-        {"instance list: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "Loomcam "),
-         startAndStopFromTray},
-        {"instance list: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "Loomcam "),
-         refusedFromTray},
-        {"start mode: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "手动启动"),
-         startAndStopFromTray},
-        {"start mode: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(0, "手动启动"), refusedFromTray},
-        {"offline wait: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll",
-         combo(1, "5 分钟后停止（推荐）"), startAndStopFromTray},
-        {"offline wait: start refused", tovask::ui::OutputPage, "vcamPageScroll", combo(1, "5 分钟后停止（推荐）"),
-         refusedFromTray},
+    const auto redetect = on(tovask::ui::OutputPage, [this]() -> QWidget* {
+        auto* button = buttonWithText(QStringLiteral("重新检测"));
+        return button ? button : buttonWithText(QStringLiteral("正在检测…"));
+    });
+    const WorkRow rows[] = {
+        {"output button, Space: start", Press::Space, output, expectBalloon, started},
+        {"output button, Space: stop", Press::Space, output, expectBalloon, stopped},
+        {"output button, click: start", Press::Click, output, expectBalloon, started},
+        {"output button, click: stop", Press::Click, output, expectBalloon, stopped},
+        {"output button, tray: start", Press::Elsewhere, output, fromTray, started},
+        {"output button, tray: stop", Press::Elsewhere, output, fromTray, stopped},
+        {"output button, Space: start refused", Press::Space, output, refused, closeRefusal},
+        {"instance list: output started and stopped", Press::Elsewhere, combo(0, "Loomcam "), fromTray,
+         startedThenStoppedFromTray},
+        {"instance list: start refused", Press::Elsewhere, combo(0, "Loomcam "), refusedFromTray, closeRefusal},
+        {"start mode: output started and stopped", Press::Elsewhere, combo(0, "手动启动"), fromTray,
+         startedThenStoppedFromTray},
+        {"start mode: start refused", Press::Elsewhere, combo(0, "手动启动"), refusedFromTray, closeRefusal},
+        {"offline wait: output started and stopped", Press::Elsewhere, combo(1, "5 分钟后停止（推荐）"), fromTray,
+         startedThenStoppedFromTray},
+        {"offline wait: start refused", Press::Elsewhere, combo(1, "5 分钟后停止（推荐）"), refusedFromTray,
+         closeRefusal},
         // Hidden while the output runs, it takes the focus back once shown again.
-        {"redetect: output started and stopped", tovask::ui::OutputPage, "vcamPageScroll",
-         [this] {
-             auto* button = buttonWithText(QStringLiteral("重新检测"));
-             return button ? button : buttonWithText(QStringLiteral("正在检测…"));
-         },
-         [&](QWidget* control) {
-             succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已经启动。");
-             // The output runs a while: hidden, the button is enabled again meanwhile.
-             ASSERT_EVENTUALLY(control->isHidden() && control->isEnabled(), 30000);
-             succeeds([this] { trayOutput(); }, "Loomcam 主画布输出已停止，实例已经释放。");
-         }},
+        {"重新检测: output started and stopped", Press::Elsewhere, redetect, fromTray, startedThenStoppedFromTray},
     };
-    for (const Case& c : cases) run(c);
+    for (const WorkRow& row : rows) run(row);
     chain.expectNothingLeft();
 }
 

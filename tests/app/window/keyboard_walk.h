@@ -54,6 +54,16 @@ inline QAbstractScrollArea* scrollAreaShowing(QWidget* widget) {
     return nullptr;
 }
 
+// The kit's focus ring shows round the control.
+inline ::testing::AssertionResult ringIsOn(QWidget* control) {
+    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
+    if (!ring) return ::testing::AssertionFailure() << "no focus ring shows";
+    if (!control || ring->parentWidget() != control->parentWidget() ||
+        !ring->geometry().contains(control->geometry() & control->parentWidget()->rect()))
+        return ::testing::AssertionFailure() << "the focus ring is elsewhere";
+    return ::testing::AssertionSuccess();
+}
+
 // Checks the stop the focus is on after a press: in view, with its ring.
 inline ::testing::AssertionResult stopIsShown(QWidget* focus) {
     for (QWidget* inner = focus; QAbstractScrollArea* area = scrollAreaShowing(inner); inner = area) {
@@ -62,12 +72,19 @@ inline ::testing::AssertionResult stopIsShown(QWidget* focus) {
             return ::testing::AssertionFailure() << "not whole in view: at y " << at.top() << ".." << at.bottom()
                                                  << " of a viewport " << area->viewport()->height() << " high";
     }
-    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
-    if (!ring) return ::testing::AssertionFailure() << "no focus ring";
-    if (ring->parentWidget() != focus->parentWidget() ||
-        !ring->geometry().contains(focus->geometry() & focus->parentWidget()->rect()))
-        return ::testing::AssertionFailure() << "the focus ring is elsewhere";
-    return ::testing::AssertionSuccess();
+    return ringIsOn(focus);
+}
+
+// Presses Tab, as the user gets to a control, until the focus is on `target`;
+// fails when it is not there within `bound` presses.
+inline ::testing::AssertionResult tabUntil(QWidget* target, int bound = 40) {
+    for (int press = 0; press < bound && QApplication::focusWidget() != target; ++press) {
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : target->window();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() == target) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Tab never reaches " << describe({target, -1}) << " within " << bound
+                                         << " presses";
 }
 
 // One way round from the focus as it is now: presses Tab (or Shift+Tab) until

@@ -257,8 +257,9 @@ const Surface kSurfaces[] = {
          QScrollBar* bar = dialog->notesAreaForTesting()->verticalScrollBar();
          ASSERT_GT(bar->maximum(), 0) << "the notes do not scroll";
          bar->setValue(bar->maximum());
-         // It opens with the focus on "稍后更新".
-         ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "opened with no focused control";
+         // It opens with the focus on "稍后更新", the choice that changes nothing.
+         ASSERT_EQ(QApplication::focusWidget(), dialog->secondaryButtonForTesting())
+             << "opened on " << windowtest::describe(windowtest::currentStop());
          walk();
          dialog->reject();
      }},

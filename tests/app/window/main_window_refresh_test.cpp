@@ -24,6 +24,7 @@
 #include "app/window/main_window.h"
 #include "keyboard_walk.h"
 #include "kit/basicinput/combobox/combo_box.h"
+#include "kit/core/keyboard_focus.h"
 #include "kit/textfields/line_edit.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"
@@ -413,43 +414,37 @@ TEST_F(RefreshFixture, ControlsTakenAwayByWhatTheWindowShowsHandTheFocusOn) {
     const auto button = [this](const char* text) {
         return windowtest::buttonWithText(window.get(), QString::fromUtf8(text));
     };
-    // As the user gets there: with Tab.
-    const auto tabTo = [this](QWidget* target) {
-        for (int press = 0; press < 40 && QApplication::focusWidget() != target; ++press)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reaches it";
-    };
-    const auto handedOn = [this](QWidget* from) {
-        QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus && focus != window.get() && focus != from)
-            << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
-        if (focus) {
-            EXPECT_TRUE(windowtest::stopIsShown(focus));
-        }
+    // The focus went on to `next`, the stop after the control, shown with its ring.
+    const auto handedOn = [](QWidget* next) {
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), next)
+            << "the focus is on " << windowtest::describe(windowtest::currentStop());
+        EXPECT_TRUE(windowtest::stopIsShown(next));
     };
 
     // The camera installed while Webcast Mate is closed: "前往 Loomcam 官网"
     // becomes a start that cannot run.
     ASSERT_EVENTUALLY(button("前往 Loomcam 官网") && button("前往 Loomcam 官网")->isEnabled(), kTwoTicks);
     QWidget* output = button("前往 Loomcam 官网");
-    tabTo(output);
+    ASSERT_TRUE(windowtest::tabUntil(output));
     installCamera(0b1111);
     tovask::ui::advanceMainWindowClockForTesting(std::chrono::seconds(5));
     ASSERT_EVENTUALLY(button("启动 Loomcam 主画布输出") && !output->isEnabled(), kTwoTicks);
-    handedOn(output);
     // The next stop, not the top of the window.
-    EXPECT_EQ(QApplication::focusWidget(), button("重新检测"));
+    handedOn(button("重新检测"));
 
     // An output started elsewhere hides "重新检测".
     QWidget* redetect = button("重新检测");
     ASSERT_NE(redetect, nullptr);
     ASSERT_EVENTUALLY(redetect->isEnabled(), kTwoTicks);
-    tabTo(redetect);
+    ASSERT_TRUE(windowtest::tabUntil(redetect));
+    QWidget* after = fluent::nextTabStopAfter(redetect);
+    ASSERT_NE(after, nullptr);
     Sleeper supervisor;
     const platform::FileMapping beacon = quietBeacon(4242, 99);
     writeJson(tovask::outputSessionRecordPath(), sessionRecord(supervisor.process, 4242, 99));
     ASSERT_EVENTUALLY(redetect->isHidden(), kTwoTicks);
-    handedOn(redetect);
+    handedOn(after);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The main window with its update service against the local HTTPS update server.
 #include <QAction>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -15,6 +18,8 @@
 #include "app/updates/update_service.h"
 #include "app/window/button.h"
 #include "app/window/main_window.h"
+#include "keyboard_work.h"
+#include "kit/core/focus_visual.h"
 #include "platform/kernel_objects.h"
 #include "platform/process.h"
 #include "tests/app/updates/service/update_test_support.h"
@@ -140,9 +145,52 @@ TEST_F(WindowUpdateTest, FailedChecksShowTheErrorOnlyWhenAsked) {
     EXPECT_EQ(dialog(), nullptr);
 }
 
-// The button is disabled while its check runs; the user who pressed it, with
-// a key or the mouse, has the focus on it again afterwards, and the page stays.
-TEST_F(WindowUpdateTest, CheckButtonKeepsTheFocusThroughItsCheck) {
+// The settings page's check and the dialog's download, each a row of the
+// keyboard-work table: pressed with Space or clicked, the button has the focus
+// again when its work is over (the download's button as "安装更新并退出"),
+// though the notes were scrolled down, and the keyboard stayed in the dialog.
+class KeyboardWork : public WindowUpdateTest {
+protected:
+    using Press = windowtest::Press;
+    using WorkRow = windowtest::WorkRow;
+
+    // A new window over a release whose notes start with a link and scroll;
+    // its first check opens the dialog, whose notes are read down to their end.
+    Button* downloadButtonOfANewDialog() {
+        window.reset();
+        const QString help = QString::fromLatin1(kHelpOrigin) + QStringLiteral("help/");
+        const auto paragraph = [](const QJsonArray& content) {
+            return QJsonObject{{"type", "paragraph"}, {"content", content}};
+        };
+        QJsonArray blocks{paragraph({QJsonObject{{"text", "帮助中心"}, {"href", help + "faq"}}})};
+        for (int i = 1; i <= 16; ++i)
+            blocks.append(paragraph({QJsonObject{{"text", QStringLiteral("第 %1 段说明文字。").arg(i)}}}));
+        Release release;
+        QJsonObject document = QJsonDocument::fromJson(validDocument(release)).object();
+        document[QStringLiteral("blocks")] = blocks;
+        release.document = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        publish(release);
+        open();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                if (!dialogShown()) return false;
+                for (QLabel* label : dialog()->findChildren<QLabel*>())
+                    if (label->text().contains(QStringLiteral("<a href="))) return true;
+                return false;
+            },
+            15000);
+        if (!shown) return nullptr;
+        QScrollBar* notes = dialog()->notesAreaForTesting()->verticalScrollBar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (notes->maximum() == 0) return nullptr;
+        notes->setValue(notes->maximum());
+        return dialog()->primaryButtonForTesting();
+    }
+};
+
+TEST_F(KeyboardWork, UpdateControlsKeepTheFocusThroughTheirWork) {
     Release current;
     current.version = QStringLiteral("1.0.2");
     publish(current);
@@ -152,46 +200,86 @@ TEST_F(WindowUpdateTest, CheckButtonKeepsTheFocusThroughItsCheck) {
     tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
     waitForCheckEnd();
-    Button* check = button(QStringLiteral("检查更新"));
-    auto* page = window->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
-    ASSERT_NE(page, nullptr);
-    QScrollBar* bar = page->verticalScrollBar();
-    const struct {
-        const char* name;
-        bool failing;
-        bool mouse;
-        const char* message;
-    } cases[] = {
-        {"key, nothing newer", false, false, "暂无比当前版本更新的发布。"},
-        {"key, server failing", true, false, "无法连接更新服务器，请检查网络后重试。"},
-        {"mouse, nothing newer", false, true, "暂无比当前版本更新的发布。"},
-        {"mouse, server failing", true, true, "无法连接更新服务器，请检查网络后重试。"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.failing) {
+
+    const auto check = [this]() -> QWidget* { return button(QStringLiteral("检查更新")); };
+    const auto serving = [this, current](bool failing) {
+        return [this, current, failing](QWidget*) {
+            if (!failing) return publish(current);
             updateserver::Reply broken = updateserver::Reply::json("{}");
             broken.status = 500;
             server.serve(kOfferTarget, broken);
+        };
+    };
+    const auto checked = [this](const char* message) {
+        return [this, message](QWidget*) {
+            waitForCheckEnd();
+            EXPECT_EQ(statusLabel()->text(), QString::fromUtf8(message));
+        };
+    };
+    const auto download = [this]() -> QWidget* { return downloadButtonOfANewDialog(); };
+    const auto downloaded = [this](QWidget*) {
+        ASSERT_TRUE(waitForState(*service, QStringLiteral("ready"), 20000));
+        EXPECT_EQ(dialog()->primaryButtonForTesting()->text(), QStringLiteral("安装更新并退出"));
+    };
+    const auto install = [this]() -> QWidget* { return dialog()->primaryButtonForTesting(); };
+    const WorkRow rows[] = {
+        {"检查更新, Space: nothing newer", Press::Space, check, serving(false), checked("暂无比当前版本更新的发布。")},
+        {"检查更新, Space: server failing", Press::Space, check, serving(true),
+         checked("无法连接更新服务器，请检查网络后重试。")},
+        {"检查更新, click: nothing newer", Press::Click, check, serving(false), checked("暂无比当前版本更新的发布。")},
+        {"检查更新, click: server failing", Press::Click, check, serving(true),
+         checked("无法连接更新服务器，请检查网络后重试。")},
+        {"下载更新, Space", Press::Space, download, nullptr, downloaded, install},
+        {"下载更新, click", Press::Click, download, nullptr, downloaded, install},
+    };
+    for (const WorkRow& row : rows) windowtest::runWorkRow(row);
+}
+
+// A dialog that closes gives the focus back to the button that opened it: also
+// "检查更新", whose check had taken the focus away when the dialog opened. The
+// ring comes back for a keyboard user; after a click none shows.
+TEST_F(WindowUpdateTest, ClosedTheDialogGivesTheFocusBackToTheButtonThatOpenedIt) {
+    Release current;
+    current.version = QStringLiteral("1.0.2");
+    publish(current);
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
+    waitForCheckEnd();
+    publish(Release{});
+
+    const struct {
+        const char* opener;
+        bool keyboard;
+    } cases[] = {{"检查更新", true}, {"查看更新", true}, {"检查更新", false}, {"查看更新", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.keyboard ? ", keyboard" : ", mouse"));
+        Button* opener = button(QString::fromUtf8(c.opener));
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener->isVisible() && opener->isEnabled(); }, 10000));
+        if (c.keyboard) {
+            ASSERT_TRUE(windowtest::tabUntil(opener));
+            QTest::keyClick(opener, Qt::Key_Space);
         } else {
-            publish(current);
+            QTest::mouseClick(opener, Qt::LeftButton);
         }
-        windowtest::scrollToBottomEdge(page, check);
-        const int before = bar->value();
-        if (c.mouse) {
-            QTest::mouseClick(check, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown(); }, 15000));
+        QTest::qWait(0);
+        EXPECT_EQ(QApplication::focusWidget(), dialog()->secondaryButtonForTesting()) << "it opens on 稍后更新";
+        if (c.keyboard) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else {
-            check->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(check, Qt::Key_Space);
+            QTest::mouseClick(dialog()->secondaryButtonForTesting(), Qt::LeftButton);
         }
-        ASSERT_EQ(service->state, QStringLiteral("checking"));
-        EXPECT_FALSE(check->isEnabled());
-        waitForCheckEnd();
-        EXPECT_EQ(statusLabel()->text(), QString::fromUtf8(c.message));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == check; }, 5000))
-            << "the focus is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-        EXPECT_EQ(bar->value(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), opener);
+        if (c.keyboard) {
+            EXPECT_TRUE(windowtest::ringIsOn(opener));
+        } else {
+            EXPECT_EQ(fluent::FocusVisual::visibleRingForTesting(), nullptr);
+        }
     }
 }
 

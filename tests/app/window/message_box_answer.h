@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace windowtest {
 
@@ -34,6 +37,23 @@ inline bool messageTextFits(QMessageBox* box) {
            label->geometry().right() <= box->contentsRect().right();
 }
 
+// Notes what the box shows, then clicks the button with this text (an empty
+// text presses Escape).
+inline void answerBox(QMessageBox* box, const QString& buttonText, SeenBox* seen) {
+    seen->shown = true;
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+    seen->textFits = messageTextFits(box);
+    if (buttonText.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+    }
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == buttonText) return button->click();
+    box->done(QMessageBox::Ok);
+}
+
 // Answers the next modal message box by clicking the button with this text
 // (an empty text presses Escape).
 inline std::shared_ptr<SeenBox> answerNextBox(const QString& buttonText) {
@@ -42,19 +62,27 @@ inline std::shared_ptr<SeenBox> answerNextBox(const QString& buttonText) {
     QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, buttonText] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
-        seen->textFits = messageTextFits(box);
         timer->deleteLater();
-        if (buttonText.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == buttonText) return button->click();
-        box->done(QMessageBox::Ok);
+        answerBox(box, buttonText, seen.get());
+    });
+    timer->start(20);
+    return seen;
+}
+
+// Answers the next message boxes one after the other, each with its button
+// text in turn; the boxes seen, in order.
+inline std::shared_ptr<std::vector<SeenBox>> answerNextBoxes(const QStringList& buttonTexts) {
+    auto seen = std::make_shared<std::vector<SeenBox>>();
+    auto answered = std::make_shared<QPointer<QMessageBox>>();
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, answered, buttonTexts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answered->data()) return;
+        *answered = box;
+        seen->emplace_back();
+        const QString text = buttonTexts.value(int(seen->size()) - 1);
+        if (seen->size() >= size_t(buttonTexts.size())) timer->deleteLater();
+        answerBox(box, text, &seen->back());
     });
     timer->start(20);
     return seen;

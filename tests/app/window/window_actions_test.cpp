@@ -38,6 +38,7 @@
 #include "app/window/main_window.h"
 #include "app/window/naming_dialog.h"
 #include "app/window/naming_summary.h"
+#include "keyboard_work.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/core/focus_visual.h"
 #include "kit/textfields/number_box.h"
@@ -444,6 +445,50 @@ TEST_F(LateRecovery, WindowThatGoesStopsTheWatchAndTheNextOneShowsTheOutcome) {
     withNamingDialog(window.get(), [&](tovask::materials::NamingDialog*, QLabel* error) {
         EXPECT_EQ(error->text(), warning);
         EXPECT_EQ(resultFiles(), std::vector<fs::path>{});
+    });
+}
+
+// "重试未完成命名", a row of the keyboard-work table: its recovery takes the
+// button away, and the keyboard's place waits on it inside the naming dialog,
+// not on the window behind the modal dialog.
+struct KeyboardWork : LateRecovery {
+    void SetUp() override {
+        LateRecovery::SetUp();
+        if (IsSkipped()) return;
+        // The recovery ends when the test lets it, well within the dialog's wait.
+        env.setEnv("VANTREL_TEST_RECOVERY_WAIT_MS", "60000");
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+};
+
+TEST_F(KeyboardWork, NamingRetryKeepsTheFocusInItsDialog) {
+    withNamingDialog(window.get(), [&](tovask::materials::NamingDialog* dialog, QLabel* error) {
+        auto* advanced = dialog->findChild<QAbstractButton*>(QStringLiteral("namingAdvancedToggle"));
+        ASSERT_NE(advanced, nullptr);
+        advanced->setChecked(true);
+        QCoreApplication::processEvents();
+        const auto retry = [dialog]() -> QWidget* { return dialog->retryButton(); };
+        const auto held = [this, error](QWidget*) {
+            hold.reset();
+            error->clear();
+        };
+        const auto released = [this, error](QWidget*) {
+            hold.set();
+            ASSERT_EVENTUALLY(error->text() == warning, 10000);
+        };
+        // The outcome line under the button in view too: only a jump of the focus would scroll.
+        const auto midView = [](QScrollArea* view, QWidget* control) {
+            const int middle = control->mapTo(view->widget(), QPoint(0, control->height() / 2)).y();
+            view->verticalScrollBar()->setValue(middle - view->viewport()->height() / 2);
+        };
+        const windowtest::WorkRow rows[] = {
+            {"重试未完成命名, Space", windowtest::Press::Space, retry, held, released, nullptr, midView},
+            {"重试未完成命名, click", windowtest::Press::Click, retry, held, released, nullptr, midView},
+        };
+        for (const auto& row : rows)
+            windowtest::runWorkRow(row, [] { return tovask::ui::runningMainWindowWorkersForTesting() == 0; });
     });
 }
 
