@@ -23,10 +23,16 @@
 // DIR/window_update-offer-media-dark.png show the dialog it opens, then
 // DIR/window_update-video-playing-dark.png while its release video plays,
 // DIR/window_update-video-scrolled-dark.png still playing with the notes
-// scrolled half the video's height past it, and
+// scrolled half the video's height past it,
 // DIR/window_update-video-ended-dark.png after it ended, with the pointer over
-// "稍后更新". The plain run also writes both 4K confirmations
-// (DIR/window_confirm-4k-enable-dark.png, DIR/window_confirm-4k-restore-dark.png),
+// "稍后更新", and DIR/window_update-download-before-dark.png and
+// DIR/window_update-download-after-dark.png round a click on "下载更新" with
+// the notes read halfway down. The plain run also shoots that click as
+// DIR/window_update-held-download-before-dark.png and -after-dark.png, on a
+// dialog over an offer held with no server behind it (its download fails
+// checking the release), so that Wine, whose TLS fails, has them too. It
+// also writes both 4K confirmations (DIR/window_confirm-4k-enable-dark.png,
+// DIR/window_confirm-4k-restore-dark.png),
 // the recording notes box (DIR/window_recording-notes-dark.png), the folder
 // picker of the local 4K page (DIR/window_folder-picker-dark.png; under
 // Windows the system's dialog, taken from the screen around the window), the
@@ -59,6 +65,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -437,6 +445,62 @@ bool shootReleaseVideo(tovask::updates::Dialog* dialog, QWidget* window, const Q
     return ok;
 }
 
+// A click on "下载更新" while the notes are read halfway down: the download
+// takes the button away for a while, and neither the notes nor a focus ring
+// may move. Before the click and once the installer is ready.
+bool shootDownloadClick(tovask::updates::Dialog* dialog, QWidget* window, const QString& outDir,
+                        const tovask::updates::Service& service, const QString& stem) {
+    QScrollBar* bar = dialog->notesAreaForTesting()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QAbstractButton* download = dialog->primaryButtonForTesting();
+    QCursor::setPos(download->mapToGlobal(download->rect().center()));
+    waitFor([download] { return download->underMouse(); }, 2000);
+    const int before = bar->value();
+    bool ok = save(window, outDir, stem + QStringLiteral("-before"));
+    QTest::mouseClick(download, Qt::LeftButton);
+    if (!waitFor([&service] { return service.state != QLatin1String("downloading"); }, 20000)) {
+        std::fprintf(stderr, "window-shot: the download never ended\n");
+        return false;
+    }
+    waitFor([] { return false; }, 500);
+    const QWidget* focus = QApplication::focusWidget();
+    std::printf("download clicked: notes at %d before, %d after; state %s; focus on \"%s\"; ring %s\n", before,
+                bar->value(), qPrintable(service.state), focus ? qPrintable(focus->property("text").toString()) : "",
+                fluent::FocusVisual::visibleRingForTesting() ? "shown" : "none");
+    ok = save(window, outDir, stem + QStringLiteral("-after")) && ok;
+    return ok;
+}
+
+// The same click on a dialog over an offer the service holds with no update
+// server behind it (under Wine the loopback server's TLS fails): the download
+// begins, and its check of the release fails at once.
+bool shootHeldOfferDownload(QWidget* window, const QTemporaryDir& userRoot, const QString& outDir) {
+    tovask::updates::Service service(QDir(userRoot.path()).filePath(QStringLiteral("held-offer")), nullptr);
+    service.offer = QJsonObject{{"version", "1.0.3"},
+                                {"publishedAt", "2026-12-01T08:00:00Z"},
+                                {"sizeBytes", 4096},
+                                {"releaseNotes", QJsonObject{{"zh-CN", "修复若干问题。"}}}};
+    service.message = QStringLiteral("发现新版本");
+    auto* dialog = new tovask::updates::Dialog(&service, window);
+    const auto paragraph = [](const QString& text, const QString& link = QString()) {
+        QJsonObject span{{"text", text}};
+        if (!link.isEmpty()) span[QStringLiteral("href")] = link;
+        return QJsonObject{{"type", "paragraph"}, {"content", QJsonArray{span}}};
+    };
+    QJsonArray blocks{
+        QJsonObject{{"type", "heading"}, {"level", 2}, {"content", QJsonArray{QJsonObject{{"text", "新功能"}}}}},
+        paragraph(QStringLiteral("帮助中心"),
+                  QString::fromLatin1(tovask::updates::release_setup::kHelpWebOrigin) + QStringLiteral("/help"))};
+    for (int i = 1; i <= 24; ++i) blocks.append(paragraph(QStringLiteral("第 %1 段说明：改进与修复。").arg(i)));
+    dialog->renderDocumentForTesting({{"locale", "zh-CN"}, {"resources", QJsonArray{}}, {"blocks", blocks}});
+    dialog->open();
+    waitFor([] { return false; }, 300);
+    const bool ok = shootDownloadClick(dialog, window, outDir, service, QStringLiteral("window_update-held-download"));
+    dialog->done(0);
+    delete dialog;
+    return ok;
+}
+
 // The output chain cannot run here (under Wine least of all), so the output
 // button drives stand-ins: the camera in the registry, this program copied
 // under the media service's name, and a start and stop that only write and
@@ -602,6 +666,7 @@ bool shootUpdateOffer(const QTemporaryDir& userRoot, const QString& outDir) {
     }
     ok = save(window.get(), outDir, QStringLiteral("window_update-offer-media")) && ok;
     ok = shootReleaseVideo(dialog(), window.get(), outDir) && ok;
+    ok = shootDownloadClick(dialog(), window.get(), outDir, *service, QStringLiteral("window_update-download")) && ok;
     return ok;
 }
 
@@ -721,6 +786,7 @@ int main(int argc, char** argv) {
     naming->done(0);
     delete naming;
     ok = shootRecordingStart(window.get(), outDir) && ok;
+    ok = shootHeldOfferDownload(window.get(), userRoot, outDir) && ok;
     // A window of its own, made once the output chain's stand-ins are there.
     window->hide();
     ok = shootOutputFromKeyboard(userRoot, outDir) && ok;

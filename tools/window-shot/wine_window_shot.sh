@@ -28,8 +28,9 @@ fi
 
 echo "left out under Wine:"
 echo "  window_output-live: the live output page runs against the Linux stand-ins of the output chain (vantrel-output-demo)"
-echo "  window_update-offer, window_update-offer-media, window_update-video-*: the offer comes over HTTPS from the test's own server, and TLS fails inside Wine's Schannel (tests/wine_skips.txt)"
+echo "  window_update-offer, window_update-offer-media, window_update-video-*, window_update-download-*: the offer comes over HTTPS from the test's own server, and TLS fails inside Wine's Schannel (tests/wine_skips.txt)"
 for picture in output local-4k recording settings tray-menu exit-dialog naming-dialog naming-editor \
+    update-held-download-before update-held-download-after \
     naming-editor-drag naming-editor-error confirm-4k-enable confirm-4k-restore recording-notes folder-picker \
     combo-popup output-keyboard-started output-keyboard-stopped; do
     [ -f "$out/window_$picture-wine.png" ] || echo "  window_$picture: window-shot.exe wrote no picture of it"
