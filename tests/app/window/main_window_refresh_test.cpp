@@ -24,7 +24,6 @@
 #include "app/window/main_window.h"
 #include "keyboard_walk.h"
 #include "kit/basicinput/combobox/combo_box.h"
-#include "kit/core/keyboard_focus.h"
 #include "kit/textfields/line_edit.h"
 #include "platform/clock.h"
 #include "platform/kernel_objects.h"
@@ -438,13 +437,12 @@ TEST_F(RefreshFixture, ControlsTakenAwayByWhatTheWindowShowsHandTheFocusOn) {
     ASSERT_NE(redetect, nullptr);
     ASSERT_EVENTUALLY(redetect->isEnabled(), kTwoTicks);
     ASSERT_TRUE(windowtest::tabUntil(redetect));
-    QWidget* after = fluent::nextTabStopAfter(redetect);
-    ASSERT_NE(after, nullptr);
     Sleeper supervisor;
     const platform::FileMapping beacon = quietBeacon(4242, 99);
     writeJson(tovask::outputSessionRecordPath(), sessionRecord(supervisor.process, 4242, 99));
     ASSERT_EVENTUALLY(redetect->isHidden(), kTwoTicks);
-    handedOn(after);
+    // The last stop of the page while the output runs: Tab goes on to the page's sidebar entry.
+    handedOn(button("Loomcam 主画布"));
 }
 
 }  // namespace
