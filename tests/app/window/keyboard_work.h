@@ -117,7 +117,7 @@ inline void runWorkRow(const WorkRow& row, const std::function<bool()>& idle = n
     QWidget* expected = row.after ? row.after() : control;
     ASSERT_NE(expected, nullptr);
     ASSERT_EVENTUALLY(QApplication::focusWidget() == expected, waitMs)
-        << "the focus is on " << describe({QApplication::focusWidget(), -1});
+        << "; the focus is on " << describe({QApplication::focusWidget(), -1});
     EXPECT_TRUE(before.unchanged());
     if (row.press == Press::Click) {
         EXPECT_EQ(fluent::FocusVisual::visibleRingForTesting(), nullptr) << "a ring shows after a click";

@@ -197,6 +197,10 @@ TEST(Dialog, ClosedItGivesTheFocusBackToItsOpenerOrTheStopAfterIt) {
         auto* inside = new QPushButton(QStringLiteral("Inside"), dialog);
         dialog->setLayout(new QVBoxLayout);
         dialog->layout()->addWidget(inside);
+        // After the dialog's own in the focus chain: where Qt itself would send the focus.
+        auto* later = new QPushButton(QStringLiteral("Later"), &host.window);
+        later->setGeometry(260, 20, 100, 30);
+        later->show();
         dialog->open();
         inside->setFocus(Qt::TabFocusReason);
         host.button->setEnabled(c.enabledWhenClosed);
