@@ -463,7 +463,8 @@ bool shootDownloadClick(tovask::updates::Dialog* dialog, QWidget* window, const 
         return false;
     }
     waitFor([] { return false; }, 500);
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's own focus widget: without a window manager the window may not be the active one.
+    const QWidget* focus = window->focusWidget();
     std::printf("download clicked: notes at %d before, %d after; state %s; focus on \"%s\"; ring %s\n", before,
                 bar->value(), qPrintable(service.state), focus ? qPrintable(focus->property("text").toString()) : "",
                 fluent::FocusVisual::visibleRingForTesting() ? "shown" : "none");
@@ -482,6 +483,8 @@ bool shootHeldOfferDownload(QWidget* window, const QTemporaryDir& userRoot, cons
                                 {"releaseNotes", QJsonObject{{"zh-CN", "修复若干问题。"}}}};
     service.message = QStringLiteral("发现新版本");
     auto* dialog = new tovask::updates::Dialog(&service, window);
+    // As the window does for its own service: every change reaches the dialog.
+    service.onStateChanged = [dialog] { dialog->refresh(); };
     const auto paragraph = [](const QString& text, const QString& link = QString()) {
         QJsonObject span{{"text", text}};
         if (!link.isEmpty()) span[QStringLiteral("href")] = link;
@@ -496,6 +499,7 @@ bool shootHeldOfferDownload(QWidget* window, const QTemporaryDir& userRoot, cons
     dialog->open();
     waitFor([] { return false; }, 300);
     const bool ok = shootDownloadClick(dialog, window, outDir, service, QStringLiteral("window_update-held-download"));
+    service.onStateChanged = nullptr;
     dialog->done(0);
     delete dialog;
     return ok;
