@@ -73,6 +73,23 @@ protected:
     void waitForCheckEnd() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return service->state != QLatin1String("checking"); }, 10000));
     }
+    // The release that runs: offered, it is nothing newer.
+    static Release runningRelease() {
+        Release current;
+        current.version = QStringLiteral("1.0.2");
+        return current;
+    }
+    // The window active on its settings page, its first check over with
+    // nothing newer offered, so that no dialog opened.
+    void openOnSettingsAfterAFirstCheckWithNothingNewer() {
+        publish(runningRelease());
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
+        waitForCheckEnd();
+    }
 
     std::unique_ptr<QWidget> window;
     tovask::updates::Service* service = nullptr;
@@ -104,9 +121,7 @@ TEST_F(WindowUpdateTest, FirstCheckOfferingANewerReleaseOpensTheDialog) {
 }
 
 TEST_F(WindowUpdateTest, ManualCheckWithoutANewerReleaseShowsOnlyItsMessage) {
-    Release current;
-    current.version = QStringLiteral("1.0.2");
-    publish(current);
+    publish(runningRelease());
     open();
     button(QStringLiteral("检查更新"))->click();
     EXPECT_FALSE(button(QStringLiteral("检查更新"))->isEnabled());
@@ -191,15 +206,8 @@ protected:
 };
 
 TEST_F(KeyboardWork, UpdateControlsKeepTheFocusThroughTheirWork) {
-    Release current;
-    current.version = QStringLiteral("1.0.2");
-    publish(current);
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
-    waitForCheckEnd();
+    ASSERT_NO_FATAL_FAILURE(openOnSettingsAfterAFirstCheckWithNothingNewer());
+    const Release current = runningRelease();
 
     const auto check = [this]() -> QWidget* { return button(QStringLiteral("检查更新")); };
     const auto serving = [this, current](bool failing) {
@@ -239,15 +247,7 @@ TEST_F(KeyboardWork, UpdateControlsKeepTheFocusThroughTheirWork) {
 // "检查更新", whose check had taken the focus away when the dialog opened. The
 // ring comes back for a keyboard user; after a click none shows.
 TEST_F(WindowUpdateTest, ClosedTheDialogGivesTheFocusBackToTheButtonThatOpenedIt) {
-    Release current;
-    current.version = QStringLiteral("1.0.2");
-    publish(current);
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    tovask::ui::showMainWindowPage(window.get(), tovask::ui::SettingsPage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->state == QLatin1String("checking"); }, 10000));
-    waitForCheckEnd();
+    ASSERT_NO_FATAL_FAILURE(openOnSettingsAfterAFirstCheckWithNothingNewer());
     publish(Release{});
 
     const struct {
