@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 
@@ -343,6 +344,13 @@ TEST(Button, FocusRingForKeyboardFocusOrFocusVisual) {
     EXPECT_TRUE(near(ringAt(), plain)) << "no ring without focus";
     button->setFocus(Qt::OtherFocusReason);  // by code, after keyboard use
     EXPECT_TRUE(near(ringAt(), ringed));
+    // A wheel turn is the pointer's: focus that code gives afterwards shows none.
+    other->setFocus(Qt::TabFocusReason);
+    QWheelEvent wheel(QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(button, &wheel);
+    button->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(near(ringAt(), plain)) << "a ring after a wheel turn";
 
     button->setEnabled(false);
     EXPECT_FALSE(containsPixel(render(button), QRect(30, 1, 20, 1), composite({colors.controlDisabled, ring}), 1));
