@@ -35,6 +35,7 @@
 #include "app/window/install_root_picker.h"
 #include "app/window/main_window_p.h"
 #include "app/window/naming_dialog.h"
+#include "keyboard_walk.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/basicinput/combobox/combo_box.h"
 #include "kit/core/focus_visual.h"
@@ -540,12 +541,7 @@ TEST_F(WindowFixture, ContainersAreNoTabStopsAndShowNoFocusRing) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus, fluent::firstTabStop(&naming));
-    QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
-    EXPECT_TRUE(!ring || !fluent::firstTabStop(focus))
-        << "a ring round " << focus->metaObject()->className() << " " << focus->objectName().toStdString();
-    ASSERT_NE(ring, nullptr) << "no ring round " << focus->objectName().toStdString();
-    EXPECT_EQ(ring->parentWidget(), focus->parentWidget());
-    EXPECT_TRUE(ring->geometry().contains(focus->geometry() & focus->parentWidget()->rect()));
+    EXPECT_TRUE(windowtest::ringIsOn(focus));
     naming.done(0);
 }
 

@@ -21,6 +21,7 @@
 #include "app/window/main_window.h"
 #include "app/window/naming_editor.h"
 #include "app/window/naming_summary.h"
+#include "keyboard_walk.h"
 #include "kit/basicinput/check_box.h"
 #include "kit/core/focus_visual.h"
 #include "kit/core/keyboard_focus.h"
@@ -164,10 +165,7 @@ TEST_F(WindowNamingFixture, OpenedFromTheKeyboardItsFirstControlHasTheFocusAndTh
         ASSERT_NE(enabled, nullptr);
         EXPECT_EQ(fluent::firstTabStop(dialog()), enabled);
         ASSERT_EQ(QApplication::focusWidget(), enabled);
-        QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
-        ASSERT_NE(ring, nullptr);
-        EXPECT_EQ(ring->parentWidget(), enabled->parentWidget());
-        EXPECT_TRUE(ring->geometry().contains(enabled->geometry()));
+        EXPECT_TRUE(windowtest::ringIsOn(enabled));
         const bool was = enabled->isChecked();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_NE(enabled->isChecked(), was);

@@ -579,10 +579,7 @@ TEST_F(WindowActions, RetryKeepsTheFocusThroughItsRecovery) {
             ASSERT_EVENTUALLY(QApplication::focusWidget() == retry, 5000);
             QCoreApplication::processEvents();
             EXPECT_TRUE(retry->isEnabled());
-            QWidget* ring = fluent::FocusVisual::visibleRingForTesting();
-            ASSERT_NE(ring, nullptr);
-            EXPECT_EQ(ring->parentWidget(), retry->parentWidget());
-            EXPECT_TRUE(ring->geometry().contains(retry->geometry()));
+            EXPECT_TRUE(windowtest::ringIsOn(retry));
             EXPECT_TRUE(showsWhole(retry));
             EXPECT_TRUE(showsWhole(error)) << "the message is out of view";
             // Down, and only as far as the message with its margin.
