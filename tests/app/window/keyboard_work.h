@@ -92,9 +92,11 @@ inline void runWorkRow(const WorkRow& row, const std::function<bool()>& idle = n
     if (row.press == Press::Click) QTest::mouseClick(control, Qt::LeftButton);
     ASSERT_FALSE(control->isEnabled() && control->isVisible()) << "the work did not take the control away";
 
-    // While it runs, with no event handled since it began, the keyboard goes
-    // round the surface and no further. (After a click the keys would make the
-    // user a keyboard user: the keyboard row of the same control tries them.)
+    // While it runs the keyboard goes round the surface and no further: no
+    // event is handled between the press and these keys, but for the window
+    // becoming active again after a message box that asked first. (After a
+    // click the keys would make the user a keyboard user: the keyboard row of
+    // the same control tries them.)
     if (row.press != Press::Click) {
         // A message box that asked first has closed: the window manager makes the window active again.
         if (!QApplication::focusWidget()) {
