@@ -8,15 +8,10 @@ namespace tovask::ui {
 
 namespace {
 
-bool holdsFocus(QWidget* control) {
-    QWidget* focus = control->window()->focusWidget();
-    return control->hasFocus() || (focus && (focus == control || control->isAncestorOf(focus)));
-}
-
 // Once parked, the control holds the focus no more, so a refresh that takes
 // it away again leaves the place as it is.
 void letGoOfFocus(QWidget* control, FocusLoss why) {
-    if (!holdsFocus(control)) return;
+    if (!fluent::holdsFocus(control)) return;
     if (why == FocusLoss::StateChange) {
         if (QWidget* next = fluent::nextTabStopAfter(control)) {
             // As Tab would: the page follows, and the ring shows for a keyboard user.

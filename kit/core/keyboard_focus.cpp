@@ -101,11 +101,6 @@ FocusPlace* placeOn(QWidget* surface) {
     return nullptr;
 }
 
-bool holdsFocus(QWidget* control) {
-    QWidget* focus = control->window()->focusWidget();
-    return control->hasFocus() || (focus && (focus == control || control->isAncestorOf(focus)));
-}
-
 }  // namespace
 
 bool isTabStop(const QWidget* container, const QWidget* w) {
@@ -175,6 +170,11 @@ bool cycleFocusWithin(QWidget* container, bool next) {
         }
     }
     return false;
+}
+
+bool holdsFocus(const QWidget* control) {
+    const QWidget* focus = control->window()->focusWidget();
+    return control->hasFocus() || (focus && (focus == control || control->isAncestorOf(focus)));
 }
 
 QWidget* focusSurface(QWidget* control) {

@@ -38,6 +38,10 @@ bool isTabStop(const QWidget* container, const QWidget* widget);
 // The first widget inside `container` that Tab reaches, or null.
 QWidget* firstTabStop(QWidget* container);
 
+// Whether the focus of the control's window is on the control or inside it,
+// its window active or not.
+bool holdsFocus(const QWidget* control);
+
 // The surface that holds a control: the dialog it sits in, else its window.
 // Tab stays inside a modal dialog, so a place kept for a control in one stays there.
 QWidget* focusSurface(QWidget* control);

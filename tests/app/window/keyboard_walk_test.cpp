@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -48,16 +47,10 @@ struct Surface {
 // The local update server with its test CA and the release setup that trusts
 // them, for the update dialog's walk.
 struct UpdateStage : updatetest::UpdateServiceTest {
+    using UpdateServiceTest::documentWith;
     using UpdateServiceTest::pki;
     using UpdateServiceTest::publish;
     void TestBody() override {}
-
-    // The release's notes document with these blocks.
-    static QByteArray documentWith(const updatetest::Release& release, const QJsonArray& blocks) {
-        QJsonObject document = QJsonDocument::fromJson(validDocument(release)).object();
-        document[QStringLiteral("blocks")] = blocks;
-        return QJsonDocument(document).toJson(QJsonDocument::Compact);
-    }
 };
 
 struct KeyboardWalk : ::testing::TestWithParam<Surface> {

@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
@@ -181,9 +180,7 @@ protected:
         for (int i = 1; i <= 16; ++i)
             blocks.append(paragraph({QJsonObject{{"text", QStringLiteral("第 %1 段说明文字。").arg(i)}}}));
         Release release;
-        QJsonObject document = QJsonDocument::fromJson(validDocument(release)).object();
-        document[QStringLiteral("blocks")] = blocks;
-        release.document = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        release.document = documentWith(release, blocks);
         publish(release);
         open();
         window->activateWindow();

@@ -56,8 +56,7 @@ QByteArray Release::documentTarget() const {
         .toUtf8();
 }
 
-UpdateServiceTest::UpdateServiceTest()
-    : server(serverCertificate(pki), serverKey(pki)), cacheRoot(env.localAppData()) {
+UpdateServiceTest::UpdateServiceTest() : server(serverCertificate(pki), serverKey(pki)), cacheRoot(env.localAppData()) {
     if (!server.start()) throw std::runtime_error("update server cannot listen");
     const std::string origin = server.origin().toStdString();
     signer = {updateserver::SigningKey::generate(), kKeyId, origin, kAudience};
@@ -136,6 +135,12 @@ QByteArray UpdateServiceTest::validDocument(const Release& release) {
                                      {"resources", QJsonArray{}},
                                      {"blocks", blocks}})
         .toJson(QJsonDocument::Compact);
+}
+
+QByteArray UpdateServiceTest::documentWith(const Release& release, const QJsonArray& blocks) {
+    QJsonObject document = QJsonDocument::fromJson(validDocument(release)).object();
+    document[QStringLiteral("blocks")] = blocks;
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 void UpdateServiceTest::publish(const Release& release) {

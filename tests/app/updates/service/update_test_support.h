@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <filesystem>
@@ -76,6 +77,8 @@ protected:
     bool waitForState(tovask::updates::Service& service, const QString& state, int ms = 10000);
     // A release-notes document for the release.
     static QByteArray validDocument(const Release& release);
+    // The same document holding these blocks.
+    static QByteArray documentWith(const Release& release, const QJsonArray& blocks);
 
     testsupport::TestEnvironment env;
     TestPki pki;
